@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include "validator/cli.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        return veltrona::validator::main_entry(arguments, std::cout, std::cerr);
+    } catch (const std::exception& error) {
+        // Anything no step catches ends the run with its description and status 1.
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,72 @@
+// Peak memory of a result that receives many findings: only 400 stay in memory, the
+// rest goes to the spool file, so 10,000 and 200,000 findings should cost about the same.
+// Each count runs in its own child process so that its peak is its own.
+//
+//   build/bench/findings_memory [count ...]
+
+#include "core/result.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+long peak_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void fill(long count) {
+    veltrona::core::FileResult result("/tmp/bench.xml");
+    for (long i = 0; i < count; ++i) {
+        result.add(veltrona::core::LEVEL_WARNING, "KONTRAHENT", "KONTRAHENT_BEZ_POWIAZANIA",
+                   "T_1='K" + std::to_string(i) +
+                       "' nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
+                       "prawidlowy.",
+                   {.line = i + 10, .field_path = "Kontrahent → T_1"});
+    }
+    long read_back = 0;
+    auto reader = result.iter_all_issues();
+    while (reader.next()) ++read_back;
+    if (read_back != count) std::abort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long> counts = {10000, 200000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+    }
+    std::printf("%12s %14s %10s\n", "findings", "peak memory", "seconds");
+    for (long count : counts) {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return 1;
+        pid_t child = fork();
+        if (child == 0) {
+            auto start = std::chrono::steady_clock::now();
+            fill(count);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            long values[2] = {peak_kib(), static_cast<long>(seconds * 1e6)};
+            if (write(pipe_fds[1], values, sizeof values) != sizeof values) _exit(1);
+            _exit(0);
+        }
+        close(pipe_fds[1]);
+        long values[2] = {0, 0};
+        if (read(pipe_fds[0], values, sizeof values) != sizeof values) return 1;
+        close(pipe_fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::printf("%12ld %10.1f MiB %10.2f\n", count, values[0] / 1024.0, values[1] / 1e6);
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Element access by local name, whatever the namespace or prefix.
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <string_view>
+
+namespace veltrona::core {
+
+// Local part of an element's name; empty for nodes that are not elements.
+std::string_view localname(const xmlNode* node);
+
+// Namespace URI of an element; empty when it has none or is not an element.
+std::string_view namespace_uri(const xmlNode* node);
+
+// First direct child element with the given local name, or null (also for a null parent).
+const xmlNode* _child(const xmlNode* parent, std::string_view name);
+
+// The element's own text before its first child element (text and CDATA), untrimmed.
+std::string own_text(const xmlNode* element);
+
+// Trimmed own text of the first child `name`; empty when there is no parent, child or text.
+std::string _text(const xmlNode* parent, std::string_view name);
+
+// Next element after `node` in document order (depth first, parents before children)
+// within the subtree of `top`; null at the end. Iterative, so depth costs no stack.
+const xmlNode* next_element(const xmlNode* node, const xmlNode* top);
+
+// Calls visit(element) for `top` and every element below it, in document order.
+template <class Visit>
+void for_each_element(const xmlNode* top, Visit&& visit) {
+    for (const xmlNode* node = top; node != nullptr; node = next_element(node, top)) visit(node);
+}
+
+}  // namespace veltrona::core

@@ -1,0 +1,24 @@
+#pragma once
+// Header data of a document and the checks of its three date ranges.
+
+#include "core/result.h"
+#include "platform/decimal.h"
+
+#include <libxml/tree.h>
+
+#include <optional>
+#include <string_view>
+
+namespace veltrona::core {
+
+// An amount in the usual notation with a point as separator, or no value
+// (empty text, decimal comma, words, infinities, not-a-number).
+std::optional<platform::Decimal> _decimal(std::string_view text);
+
+// Fills result.metadata with the header fields and the taxpayer's NIP (replacing it).
+void _extract_metadata(const xmlNode* root, FileResult& result);
+
+// Checks the file period, the financial year and the tax year held in metadata.
+void _check_periods(FileResult& result);
+
+}  // namespace veltrona::core

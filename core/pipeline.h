@@ -1,0 +1,22 @@
+#pragma once
+// One file through the checks: reading, XML safety, root and namespace, XSD validation,
+// then the later stages, each under its own guard.
+
+#include "core/result.h"
+#include "platform/xml.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace veltrona::core {
+
+// Without xsd_path the file is checked without XSD. `schema`, when given, must have been
+// compiled from xsd_path; without it the schema is compiled here.
+FileResult validate_file(const std::filesystem::path& xml_path,
+                         const std::optional<std::filesystem::path>& xsd_path,
+                         const platform::CompiledSchema* schema = nullptr);
+
+// Absolute, normalised form of a path with symbolic links resolved; the file need not exist.
+std::filesystem::path resolved_path(const std::filesystem::path& path);
+
+}  // namespace veltrona::core

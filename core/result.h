@@ -1,0 +1,134 @@
+#pragma once
+// The result of validating one file: its findings, flags, header data, control sums,
+// audit statistics and rows. Findings and reconciliation rows beyond the in-memory
+// limits go to anonymous spool files owned by the result.
+
+#include "platform/temp_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrona::core {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr std::size_t MAX_ISSUES = 400;
+inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
+
+inline constexpr const char* LEVEL_ERROR = "BŁĄD";
+inline constexpr const char* LEVEL_WARNING = "OSTRZEŻENIE";
+
+struct Issue {
+    std::string level;
+    std::string category;
+    std::string code;
+    std::string message;
+    std::optional<long> line;
+    std::optional<long> column;
+    std::string path;
+    std::string technical;
+    std::string account_number;
+    std::string account_name;
+    std::string field_path;
+    std::optional<std::string> field_value;
+
+    bool operator==(const Issue&) const = default;
+};
+
+// The optional arguments of FileResult::add, given by name:
+// result.add(level, area, code, message, {.line = 12, .field_path = "..."}).
+struct IssueDetails {
+    std::optional<long> line;
+    std::optional<long> column;
+    std::string path;
+    std::string technical;
+    std::string account_number;
+    std::string account_name;
+    std::string field_path;
+    std::optional<std::string> field_value;
+};
+
+Json issue_to_json(const Issue& issue);
+Issue issue_from_json(const Json& object);
+
+class FileResult;
+
+// Every finding of a result, in the order added: in memory first, then spooled.
+// Each reader starts at the beginning, so the sequence can be read many times.
+class IssueReader {
+public:
+    explicit IssueReader(const FileResult& result);
+    std::optional<Issue> next();
+
+private:
+    const FileResult* result_;
+    std::size_t index_ = 0;
+    std::optional<platform::LineReader> spool_;
+    std::string line_;
+};
+
+// Every reconciliation row, in memory first, then spooled.
+class ReconciliationReader {
+public:
+    explicit ReconciliationReader(const FileResult& result);
+    std::optional<Json> next();
+
+private:
+    const FileResult* result_;
+    std::size_t index_ = 0;
+    std::optional<platform::LineReader> spool_;
+    std::string line_;
+};
+
+class FileResult {
+public:
+    explicit FileResult(std::string filename = {}, std::string schema_file = {});
+    FileResult(FileResult&&) noexcept = default;
+    FileResult& operator=(FileResult&&) noexcept = default;
+    FileResult(const FileResult&) = delete;
+    FileResult& operator=(const FileResult&) = delete;
+
+    std::string filename;
+    std::uint64_t size_bytes = 0;
+    std::optional<bool> xsd_valid;
+    bool xml_valid = false;
+    std::string schema_file;
+    std::string schema_sha256;
+    Json metadata = Json::object();
+    Json counters = Json::object();
+    Json accounting = Json::object();
+    std::vector<Json> reconciliation;
+    std::vector<Json> tax_summary;
+    std::vector<Issue> issues;
+    std::int64_t issue_overflow = 0;
+    std::int64_t overflow_errors = 0;
+    std::int64_t overflow_warnings = 0;
+
+    void add(std::string level, std::string category, std::string code, std::string message,
+             IssueDetails details = {});
+    void add_reconciliation(Json row);
+
+    IssueReader iter_all_issues() const { return IssueReader(*this); }
+    ReconciliationReader iter_all_reconciliation() const { return ReconciliationReader(*this); }
+
+    std::int64_t issues_total() const;
+    std::int64_t reconciliation_total() const;
+    std::int64_t errors() const;
+    std::int64_t warnings() const;
+    std::string status() const;
+
+    Json to_dict() const;
+
+private:
+    friend class IssueReader;
+    friend class ReconciliationReader;
+    std::unique_ptr<platform::AnonymousTempFile> issues_temp_;
+    std::unique_ptr<platform::AnonymousTempFile> reconciliation_temp_;
+};
+
+}  // namespace veltrona::core

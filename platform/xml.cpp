@@ -1,0 +1,254 @@
+#include "platform/xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+namespace veltrona::platform {
+namespace {
+
+struct ErrorName {
+    int code;
+    const char* name;
+};
+constexpr ErrorName kErrorNames[] = {
+#include "xml_error_names.inc"
+};
+
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+
+std::string trimmed_message(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+XmlError to_xml_error(const xmlError& error) {
+    XmlError entry;
+    entry.message = trimmed_message(error.message);
+    entry.code = error.code;
+    entry.type_name = std::string(xml_error_type_name(error.code));
+    entry.level = error.level;
+    entry.domain = error.domain;
+    entry.line = error.line;
+    entry.column = error.int2;
+    const auto* node = static_cast<const xmlNode*>(error.node);
+    if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
+                            node->type == XML_TEXT_NODE)) {
+        entry.path = node_path(node);
+        // Nodes store at most 65535 as their line; ask the tree for the real one.
+        if (node->type == XML_ELEMENT_NODE) {
+            if (long line = node_line(node); line > 0) entry.line = line;
+        }
+    }
+    return entry;
+}
+
+// Parser errors arrive with the parser context as data; the collector hangs off _private.
+void collect_parser_error(void* data, xmlError* error) {
+    auto* context = static_cast<xmlParserCtxt*>(data);
+    if (context == nullptr || error == nullptr || context->_private == nullptr) return;
+    static_cast<std::vector<XmlError>*>(context->_private)->push_back(to_xml_error(*error));
+}
+
+void collect_error(void* data, xmlError* error) {
+    if (data == nullptr || error == nullptr) return;
+    static_cast<std::vector<XmlError>*>(data)->push_back(to_xml_error(*error));
+}
+
+bool is_local_resource(const char* url) {
+    if (url == nullptr) return false;
+    std::string_view text(url);
+    auto scheme_end = text.find("://");
+    if (scheme_end == std::string_view::npos) {
+        // "scheme:" without slashes (e.g. "ftp:x") is no local path either, except a drive letter.
+        auto colon = text.find(':');
+        auto slash = text.find('/');
+        if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
+            return true;
+        return colon == 1;
+    }
+    std::string scheme(text.substr(0, scheme_end));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "file";
+}
+
+xmlParserInputPtr local_only_loader(const char* url, const char* /*id*/, xmlParserCtxtPtr context) {
+    // The caller reports the refusal as a resource that failed to load.
+    if (!is_local_resource(url)) return nullptr;
+    return xmlNewInputFromFile(context, url);
+}
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxt* context) const noexcept { xmlFreeParserCtxt(context); }
+};
+using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
+
+bool is_ignorable_entity_error(const XmlError& error) {
+    return error.code == XML_ERR_UNDECLARED_ENTITY || error.code == XML_WAR_UNDECLARED_ENTITY;
+}
+
+}  // namespace
+
+std::string_view xml_error_type_name(int code) {
+    auto it = std::lower_bound(std::begin(kErrorNames), std::end(kErrorNames), code,
+                               [](const ErrorName& entry, int value) { return entry.code < value; });
+    if (it != std::end(kErrorNames) && it->code == code) return it->name;
+    return {};
+}
+
+void ensure_local_only_loading() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(local_only_loader);
+    });
+}
+
+namespace {
+
+template <class Read>
+XmlParseOutcome parse_with(Read&& read, const std::string& name) {
+    ensure_local_only_loading();
+    XmlParseOutcome outcome;
+    ParserContext context(xmlNewParserCtxt());
+    if (!context) {
+        outcome.failure = "Brak pamieci na parser XML.";
+        return outcome;
+    }
+    context->_private = &outcome.errors;
+    context->sax->serror = collect_parser_error;
+    context->sax->initialized = XML_SAX2_MAGIC;
+    // Without a structured handler's twin, the validity callbacks would print to stderr.
+    context->vctxt.error = nullptr;
+    context->vctxt.warning = nullptr;
+
+    XmlDocument document(read(context.get()));
+    context->_private = nullptr;
+
+    bool well_formed = document && context->wellFormed;
+    if (well_formed) {
+        // Namespace errors leave wellFormed set but still make the document unusable;
+        // references to undeclared entities are tolerated because entities are not expanded.
+        for (const auto& error : outcome.errors) {
+            if (error.level >= XML_ERR_ERROR && !is_ignorable_entity_error(error)) {
+                well_formed = false;
+                break;
+            }
+        }
+    }
+    if (well_formed) {
+        outcome.document = std::move(document);
+    } else if (outcome.errors.empty()) {
+        outcome.failure = "Nie mozna wczytac pliku XML: " + name;
+    }
+    return outcome;
+}
+
+}  // namespace
+
+XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
+    return parse_with(
+        [&](xmlParserCtxt* context) { return xmlCtxtReadFile(context, path.c_str(), nullptr, kParseOptions); },
+        path.string());
+}
+
+XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        XmlParseOutcome outcome;
+        outcome.failure = "Dokument w pamieci jest zbyt duzy: " + url;
+        return outcome;
+    }
+    return parse_with(
+        [&](xmlParserCtxt* context) {
+            return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
+                                     kParseOptions);
+        },
+        url);
+}
+
+bool has_dtd(const xmlDoc* document) {
+    if (document == nullptr) return false;
+    if (document->intSubset != nullptr || document->extSubset != nullptr) return true;
+    for (const xmlNode* node = document->children; node != nullptr; node = node->next) {
+        if (node->type == XML_DTD_NODE || node->type == XML_DOCUMENT_TYPE_NODE) return true;
+    }
+    return false;
+}
+
+long node_line(const xmlNode* node) {
+    if (node == nullptr) return 0;
+    long line = xmlGetLineNo(node);
+    return line > 0 ? line : 0;
+}
+
+std::string node_path(const xmlNode* node) {
+    if (node == nullptr) return {};
+    xmlChar* path = xmlGetNodePath(node);
+    if (path == nullptr) return {};
+    std::string text(reinterpret_cast<const char*>(path));
+    xmlFree(path);
+    return text;
+}
+
+namespace {
+struct SchemaParserFree {
+    void operator()(xmlSchemaParserCtxt* context) const noexcept { xmlSchemaFreeParserCtxt(context); }
+};
+struct SchemaValidFree {
+    void operator()(xmlSchemaValidCtxt* context) const noexcept { xmlSchemaFreeValidCtxt(context); }
+};
+}  // namespace
+
+// The compiled schema may point into the document it was built from, so both live together.
+struct CompiledSchema::Compiled {
+    XmlDocument document;
+    std::unique_ptr<xmlSchema, XmlSchemaFree> schema;
+};
+
+CompiledSchema CompiledSchema::compile(const xmlDoc& schema_document) {
+    ensure_local_only_loading();
+    // The schema parser takes over the document it compiles; hand it a copy.
+    XmlDocument copy(xmlCopyDoc(const_cast<xmlDoc*>(&schema_document), 1));
+    if (!copy) throw std::runtime_error("Brak pamieci na kopie schematu.");
+    std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewDocParserCtxt(copy.get()));
+    if (!parser) throw std::runtime_error("Brak pamieci na parser schematu.");
+    std::vector<XmlError> errors;
+    xmlSchemaSetParserStructuredErrors(parser.get(), collect_error, &errors);
+    xmlSchema* schema = xmlSchemaParse(parser.get());
+    if (schema == nullptr) {
+        std::string text;
+        for (const auto& error : errors) {
+            if (error.level < XML_ERR_ERROR) continue;
+            if (!text.empty()) text += '\n';
+            text += error.message;
+        }
+        if (text.empty()) text = "Schemat nie zostal skompilowany.";
+        throw std::runtime_error(text);
+    }
+    auto compiled = std::make_shared<Compiled>();
+    compiled->schema.reset(schema);
+    compiled->document = std::move(copy);
+    return CompiledSchema(std::move(compiled));
+}
+
+CompiledSchema::Validation CompiledSchema::validate(xmlDoc& document) const {
+    Validation validation;
+    std::unique_ptr<xmlSchemaValidCtxt, SchemaValidFree> context(xmlSchemaNewValidCtxt(compiled_->schema.get()));
+    if (!context) {
+        validation.outcome = -1;
+        return validation;
+    }
+    xmlSchemaSetValidStructuredErrors(context.get(), collect_error, &validation.errors);
+    validation.outcome = xmlSchemaValidateDoc(context.get(), &document);
+    return validation;
+}
+
+}  // namespace veltrona::platform

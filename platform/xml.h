@@ -1,0 +1,88 @@
+#pragma once
+// Thin RAII layer over libxml2: safe parsing, schema compilation and validation,
+// with every error captured through the context's own structured-error callback.
+
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrona::platform {
+
+// One entry of libxml2's error log.
+struct XmlError {
+    std::string message;    // without the trailing line break
+    std::string type_name;  // xmlParserErrors enumerator name without "XML_"
+    int code = 0;
+    int level = 0;          // xmlErrorLevel
+    int domain = 0;         // xmlErrorDomain
+    long line = 0;
+    long column = 0;
+    std::string path;       // node path of the offending node, empty when unknown
+};
+
+// The xmlParserErrors enumerator name of `code` without its "XML_" prefix;
+// empty for codes the installed header does not know.
+std::string_view xml_error_type_name(int code);
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
+};
+using XmlDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+struct XmlParseOutcome {
+    XmlDocument document;         // null when the parse failed
+    std::vector<XmlError> errors; // the parser's log, in order
+    std::string failure;          // a description when it failed without log entries
+};
+
+// Parses a file with entity substitution, DTD loading, network access and recovery
+// off, libxml2's default size limits kept, and line numbers beyond 65535 kept.
+// A document is returned only when it is well-formed (namespaces included).
+XmlParseOutcome parse_xml_file(const std::filesystem::path& path);
+// The same for bytes in memory; `url` names the document in messages.
+XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url = "memory.xml");
+
+// True when the document declares a DOCTYPE, an internal subset or an external DTD.
+bool has_dtd(const xmlDoc* document);
+
+// Line of a node in its file (beyond 65535 too); 0 when unknown.
+long node_line(const xmlNode* node);
+
+// libxml2's node path (an XPath expression) of a node; empty when unknown.
+std::string node_path(const xmlNode* node);
+
+// Installs, once per process, an external-entity loader that refuses every
+// resource that is not a local file, so that neither parsing nor schema
+// compilation can reach the network.
+void ensure_local_only_loading();
+
+struct XmlSchemaFree {
+    void operator()(xmlSchema* schema) const noexcept { xmlSchemaFree(schema); }
+};
+
+// A compiled XML Schema. Serves one validation at a time.
+class CompiledSchema {
+public:
+    // Compiles an already parsed schema document; includes and imports are
+    // located relative to the document's own location. Throws std::runtime_error
+    // carrying libxml2's error text when compilation fails.
+    static CompiledSchema compile(const xmlDoc& schema_document);
+
+    struct Validation {
+        int outcome = 0;              // 0 valid, > 0 invalid, < 0 internal validator error
+        std::vector<XmlError> errors; // the validator's log, in order
+    };
+    Validation validate(xmlDoc& document) const;
+
+private:
+    struct Compiled;
+    explicit CompiledSchema(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
+    std::shared_ptr<const Compiled> compiled_;
+};
+
+}  // namespace veltrona::platform

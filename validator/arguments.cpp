@@ -1,0 +1,161 @@
+#include "validator/arguments.h"
+
+#include <charconv>
+#include <functional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace veltrona::validator {
+namespace {
+
+constexpr const char* kProgram = "veltrona";
+constexpr const char* kDescription =
+    "Lokalny walidator plikow JPK_KR_PD(1): zgodnosc z XSD v1-1 Ministerstwa Finansow oraz kontrola sum "
+    "kontrolnych i kont.";
+
+enum class Arity { Switch, One, OneOrMore };
+
+struct OptionSpec {
+    const char* name;
+    const char* metavar;
+    Arity arity;
+    const char* help;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--xml", "XML", Arity::OneOrMore, "Jeden lub wiele plikow XML JPK_KR_PD."},
+    {"--folder", "FOLDER", Arity::One, "Folder z XML; domyslnie tylko bezposrednio w folderze."},
+    {"--recursive", nullptr, Arity::Switch, "Szukaj XML takze w podfolderach."},
+    {"--xsd", "XSD", Arity::One, "Lokalny plik schematu XSD (alternatywa dla schematu MF)."},
+    {"--download-xsd", nullptr, Arity::Switch, "Pobierz/podmien oficjalny schemat MF."},
+    {"--without-xsd", nullptr, Arity::Switch,
+     "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
+    {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
+    {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
+};
+
+std::string usage() {
+    std::string text = std::string("usage: ") + kProgram + " [-h]";
+    for (const auto& option : kOptions) {
+        text += " [";
+        text += option.name;
+        if (option.arity == Arity::One) text += std::string(" ") + option.metavar;
+        if (option.arity == Arity::OneOrMore)
+            text += std::string(" ") + option.metavar + " [" + option.metavar + " ...]";
+        text += "]";
+    }
+    return text;
+}
+
+void print_help(std::ostream& out) {
+    out << usage() << "\n\n" << kDescription << "\n\noptions:\n  -h, --help            pokaz te pomoc i zakoncz\n";
+    for (const auto& option : kOptions) {
+        std::string head = std::string("  ") + option.name;
+        if (option.arity == Arity::One) head += std::string(" ") + option.metavar;
+        if (option.arity == Arity::OneOrMore) head += std::string(" ") + option.metavar + " [" + option.metavar + " ...]";
+        if (head.size() < 24) {
+            head.resize(24, ' ');
+            out << head << option.help << "\n";
+        } else {
+            out << head << "\n" << std::string(24, ' ') << option.help << "\n";
+        }
+    }
+}
+
+bool looks_like_option(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-') return false;
+    // Negative numbers are values, as in the usual argument parsers.
+    bool numeric = argument.find_first_not_of("0123456789.", 1) == std::string_view::npos;
+    return !numeric;
+}
+
+// The option named exactly, or the single option the abbreviation starts.
+const OptionSpec* find_option(std::string_view name, std::string& problem) {
+    std::vector<const OptionSpec*> matches;
+    for (const auto& option : kOptions) {
+        std::string_view full = option.name;
+        if (full == name) return &option;
+        if (full.starts_with(name)) matches.push_back(&option);
+    }
+    if (matches.size() == 1) return matches.front();
+    if (matches.empty()) {
+        problem = "unrecognized arguments: " + std::string(name);
+    } else {
+        problem = "ambiguous option: " + std::string(name) + " could match";
+        for (std::size_t i = 0; i < matches.size(); ++i) problem += (i ? ", " : " ") + std::string(matches[i]->name);
+    }
+    return nullptr;
+}
+
+std::optional<long> parse_integer(std::string_view text) {
+    long value = 0;
+    std::string_view digits = text;
+    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    CliOptions options;
+    auto fail = [&](const std::string& problem) {
+        err << usage() << "\n" << kProgram << ": error: " << problem << "\n";
+        return ParsedArguments{std::nullopt, 2};
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            print_help(out);
+            return ParsedArguments{std::nullopt, 0};
+        }
+        if (!looks_like_option(argument)) return fail("unrecognized arguments: " + std::string(argument));
+
+        std::optional<std::string> inline_value;
+        std::string_view name = argument;
+        if (auto equals = argument.find('='); equals != std::string_view::npos && argument.starts_with("--")) {
+            name = argument.substr(0, equals);
+            inline_value = std::string(argument.substr(equals + 1));
+        }
+        std::string problem;
+        const OptionSpec* option = name.starts_with("--") ? find_option(name, problem) : nullptr;
+        if (option == nullptr) return fail(problem.empty() ? "unrecognized arguments: " + std::string(argument) : problem);
+
+        std::vector<std::string> values;
+        if (option->arity == Arity::Switch) {
+            if (inline_value) return fail("argument " + std::string(option->name) + ": ignored explicit argument '" +
+                                          *inline_value + "'");
+        } else if (inline_value) {
+            values.push_back(*inline_value);
+        } else {
+            while (i + 1 < arguments.size() && !looks_like_option(arguments[i + 1])) {
+                values.push_back(arguments[++i]);
+                if (option->arity == Arity::One) break;
+            }
+        }
+        if (option->arity == Arity::One && values.size() != 1)
+            return fail("argument " + std::string(option->name) + ": expected one argument");
+        if (option->arity == Arity::OneOrMore && values.empty())
+            return fail("argument " + std::string(option->name) + ": expected at least one argument");
+
+        std::string_view key = option->name;
+        if (key == "--xml") options.xml = values;  // given twice: the last one counts
+        else if (key == "--folder") options.folder = values[0];
+        else if (key == "--recursive") options.recursive = true;
+        else if (key == "--xsd") options.xsd = values[0];
+        else if (key == "--download-xsd") options.download_xsd = true;
+        else if (key == "--without-xsd") options.without_xsd = true;
+        else if (key == "--gui") options.gui = true;
+        else if (key == "--show-issues") {
+            auto number = parse_integer(values[0]);
+            if (!number) return fail("argument --show-issues: invalid int value: '" + values[0] + "'");
+            options.show_issues = *number;
+        }
+    }
+    return ParsedArguments{options, 0};
+}
+
+}  // namespace veltrona::validator

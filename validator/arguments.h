@@ -1,0 +1,30 @@
+#pragma once
+// The terminal program's options and their parser: usage and an error line on the
+// error stream with status 2 for bad input, help with status 0.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrona::validator {
+
+struct CliOptions {
+    std::vector<std::string> xml;
+    std::optional<std::string> folder;
+    bool recursive = false;
+    std::optional<std::string> xsd;
+    bool download_xsd = false;
+    bool without_xsd = false;
+    long show_issues = 8;
+    bool gui = false;
+};
+
+struct ParsedArguments {
+    std::optional<CliOptions> options;  // no value: the program ends with `exit_status`
+    int exit_status = 0;
+};
+
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace veltrona::validator

@@ -1,0 +1,24 @@
+#pragma once
+// The terminal program: choosing the mode and running one validation of many files.
+
+#include "validator/arguments.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrona::validator {
+
+// Parses the arguments (without the program name) and runs; returns the exit status.
+int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// A terminal validation with parsed options; returns the exit status.
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err);
+
+// The XML files named by --xml and found through --folder, absolute, normalised, without
+// repeats; no value when the folder is not an existing folder.
+std::optional<std::vector<std::filesystem::path>> collect_xml_files(const CliOptions& options);
+
+}  // namespace veltrona::validator

@@ -1,0 +1,24 @@
+#include "validator/report_lines.h"
+
+#include "platform/text.h"
+
+#include <filesystem>
+
+namespace veltrona::validator {
+
+std::string file_line(const core::FileResult& result) {
+    std::string status = result.status();
+    // Padding counts characters, not bytes: "BŁĄD" takes four places.
+    std::size_t width = platform::code_point_count(status);
+    if (width < 13) status.append(13 - width, ' ');
+    const char* outcome = !result.xsd_valid ? "None" : (*result.xsd_valid ? "True" : "False");
+    return status + " " + std::filesystem::path(result.filename).filename().string() + "  |  XSD=" + outcome +
+           "  bledy=" + std::to_string(result.errors()) + " ostrzezenia=" + std::to_string(result.warnings());
+}
+
+std::string finding_line(const core::Issue& issue) {
+    std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "?";
+    return "    [" + issue.level + "] linia " + line + ": " + issue.message;
+}
+
+}  // namespace veltrona::validator
