@@ -1,0 +1,420 @@
+#include "core/xsd_messages.h"
+
+#include "core/element.h"
+#include "platform/text.h"
+#include "platform/xpath.h"
+
+#include <algorithm>
+#include <array>
+
+namespace veltrona::core {
+namespace {
+
+constexpr std::string_view ARROW = " \u2192 ";
+constexpr std::string_view ELLIPSIS = "\u2026";
+constexpr std::size_t ENUMERATION_DISPLAY_MAXIMUM = 75;
+constexpr std::size_t MAX_EXPECTED_FIELDS = 5;
+constexpr std::size_t MAX_PATH_NAMES = 4;
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> FIELD_LABELS{{
+    {"S_12_1", "podstawowy znacznik konta"},
+    {"S_12_2", "dodatkowy znacznik konta"},
+    {"S_12_3", "podatkowy znacznik konta"},
+    {"S_1", "identyfikator konta księgowego"},
+    {"S_2", "nazwa konta księgowego"},
+}};
+
+bool _is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool _is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool _is_name_start(char c) { return _is_ascii_letter(c) || c == '_'; }
+
+// Bytes of non-ASCII characters count as letters: element names may hold them.
+bool _is_name_char(char c) {
+    return _is_ascii_letter(c) || _is_ascii_digit(c) || c == '_' || c == '.' || c == '-' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Letters, digits and "_" (non-ASCII bytes taken as letters) for word boundaries.
+bool _is_word_char(char c) { return _is_name_char(c) && c != '.' && c != '-'; }
+
+bool _contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Length of the name that begins at `pos`; 0 when none begins there.
+std::size_t _name_length_at(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || !_is_name_start(text[pos])) return 0;
+    std::size_t end = pos + 1;
+    while (end < text.size() && _is_name_char(text[end])) ++end;
+    return end - pos;
+}
+
+// The longest tail of `text` that is a name; empty when the text does not end in one.
+std::string_view _name_tail(std::string_view text) {
+    std::size_t run = text.size();
+    while (run > 0 && _is_name_char(text[run - 1])) --run;
+    while (run < text.size() && !_is_name_start(text[run])) ++run;
+    return text.substr(run);
+}
+
+// The local name of the first "Element '…':" in the message; empty when there is none.
+std::string _field_from_message(std::string_view message) {
+    constexpr std::string_view OPENING = "Element '";
+    for (std::size_t at = message.find(OPENING); at != std::string_view::npos;
+         at = message.find(OPENING, at + 1)) {
+        const std::size_t start = at + OPENING.size();
+        const std::size_t close = message.find('\'', start);
+        if (close == std::string_view::npos) break;
+        if (close + 1 >= message.size() || message[close + 1] != ':') continue;
+        std::string_view name = _name_tail(message.substr(start, close - start));
+        if (!name.empty()) return std::string(name);
+    }
+    return {};
+}
+
+// Prefixes in scope at the root, without the default namespace and empty URIs.
+platform::NamespaceBindings _root_prefixes(xmlDoc* document, const xmlNode* root) {
+    platform::NamespaceBindings bindings;
+    xmlNs** list = xmlGetNsList(document, root);
+    if (list == nullptr) return bindings;
+    for (xmlNs** ns = list; *ns != nullptr; ++ns) {
+        if ((*ns)->prefix == nullptr || (*ns)->href == nullptr || (*ns)->href[0] == '\0') continue;
+        bindings.emplace_back(reinterpret_cast<const char*>((*ns)->prefix), reinterpret_cast<const char*>((*ns)->href));
+    }
+    xmlFree(list);
+    return bindings;
+}
+
+const xmlNode* _first_element(xmlDoc* document, const std::string& path, const platform::NamespaceBindings& bindings) {
+    auto nodes = platform::evaluate_xpath(document, path, bindings);
+    if (!nodes) return nullptr;
+    for (const xmlNode* node : *nodes) {
+        if (node->type == XML_ELEMENT_NODE) return node;
+    }
+    return nullptr;
+}
+
+// libxml2 may name the root's namespace "tns" in a path although the document never declares it.
+const xmlNode* _element_by_path(xmlDoc* document, const std::string& path) {
+    const xmlNode* root = xmlDocGetRootElement(document);
+    if (root == nullptr) return nullptr;
+    platform::NamespaceBindings bindings = _root_prefixes(document, root);
+    if (const xmlNode* found = _first_element(document, path, bindings)) return found;
+
+    const std::string root_namespace(namespace_uri(root));
+    if (root_namespace.empty()) return nullptr;
+    auto tns = std::find_if(bindings.begin(), bindings.end(), [](const auto& b) { return b.first == "tns"; });
+    if (tns != bindings.end() && tns->second == root_namespace) return nullptr;
+    if (tns != bindings.end()) {
+        tns->second = root_namespace;
+    } else {
+        bindings.emplace_back("tns", root_namespace);
+    }
+    return _first_element(document, path, bindings);
+}
+
+// The one element named `field` on `line`; null when none or several are there.
+const xmlNode* _element_by_line(xmlDoc* document, std::string_view field, long line) {
+    const xmlNode* found = nullptr;
+    bool ambiguous = false;
+    for_each_element(xmlDocGetRootElement(document), [&](const xmlNode* node) {
+        if (ambiguous || localname(node) != field || platform::node_line(node) != line) return;
+        if (found != nullptr) ambiguous = true;
+        found = node;
+    });
+    return ambiguous ? nullptr : found;
+}
+
+std::string _join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty()) text += separator;
+        text += part;
+    }
+    return text;
+}
+
+// "name", "prefix:name", "name[3]" or "prefix:name[3]" gives "name" or "name[3]"; anything else nothing.
+std::optional<std::pair<std::string_view, std::string_view>> _path_step(std::string_view step) {
+    std::size_t length = _name_length_at(step, 0);
+    if (length == 0) return std::nullopt;
+    std::string_view rest = step.substr(length);
+    std::string_view name = step.substr(0, length);
+    if (!rest.empty() && rest.front() == ':') {
+        length = _name_length_at(rest, 1);
+        if (length == 0) return std::nullopt;
+        name = rest.substr(1, length);
+        rest = rest.substr(1 + length);
+    }
+    if (!rest.empty()) {
+        const bool position = rest.size() >= 3 && rest.front() == '[' && rest.back() == ']' &&
+                              platform::is_ascii_digits(rest.substr(1, rest.size() - 2));
+        if (!position) return std::nullopt;
+    }
+    return std::make_pair(name, rest);
+}
+
+std::string _path_location(std::string_view path) {
+    std::vector<std::string> kept;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (auto step = _path_step(path.substr(start, end - start)); step && step->first != "JPK") {
+            kept.push_back(std::string(step->first) + std::string(step->second));
+        }
+        start = end + 1;
+    }
+    if (kept.size() > MAX_PATH_NAMES) kept.erase(kept.begin(), kept.end() - MAX_PATH_NAMES);
+    return _join(kept, ARROW);
+}
+
+// Child elements, comments, processing instructions and entity references make content "structured".
+bool _has_child_nodes(const xmlNode* element) {
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        switch (child->type) {
+        case XML_ELEMENT_NODE: case XML_COMMENT_NODE: case XML_PI_NODE: case XML_ENTITY_REF_NODE:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> _quoted_value_in(std::string_view message) {
+    constexpr std::string_view OPENING = "The value '";
+    for (std::size_t at = message.find(OPENING); at != std::string_view::npos;
+         at = message.find(OPENING, at + 1)) {
+        if (at > 0 && _is_word_char(message[at - 1])) continue;
+        const std::size_t start = at + OPENING.size();
+        const std::size_t close = message.find('\'', start);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::string(message.substr(start, close - start));
+    }
+    return std::nullopt;
+}
+
+std::string_view _field_label(std::string_view field) {
+    for (const auto& [name, label] : FIELD_LABELS) {
+        if (name == field) return label;
+    }
+    return {};
+}
+
+std::string _to_ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string _data_type_word(std::string_view message) {
+    const std::string lower = _to_ascii_lower(message);
+    if (_contains(lower, "date")) return "datę";
+    if (_contains(lower, "decimal") || _contains(lower, "integer") || _contains(lower, "double")) return "liczbę";
+    if (_contains(lower, "boolean")) return "wartość logiczną";
+    return "wartość w wymaganym typie danych";
+}
+
+std::string _enumeration_message(const std::string& descriptor, const xmlNode* element) {
+    const std::string value = element != nullptr ? std::string(platform::trim(own_text(element))) : std::string();
+    if (value.empty()) {
+        return descriptor +
+               " jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie JPK_KR_PD. "
+               "Pełna lista dozwolonych wartości jest w szczegółach technicznych.";
+    }
+    std::string display(platform::first_code_points(value, ENUMERATION_DISPLAY_MAXIMUM));
+    if (display.size() < value.size()) display += ELLIPSIS;
+    return descriptor + " zawiera niedozwolony kod „" + display +
+           "”. Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w szczegółach technicznych.";
+}
+
+std::string _pattern_message(const std::string& descriptor, const std::string& field,
+                             const std::optional<std::string>& value, const std::string& caption) {
+    if (field == "NIP" && value) {
+        if (platform::is_ascii_digits(*value) && value->size() != 10) {
+            return descriptor + ": nieprawidłowa wartość " + caption + ". NIP ma " + std::to_string(value->size()) +
+                   " cyfr zamiast wymaganych 10.";
+        }
+        return descriptor + ": nieprawidłowa wartość " + caption + ". Wartość nie spełnia formatu NIP wymaganego przez XSD.";
+    }
+    if (field == "NIP") return descriptor + " ma nieprawidłowy format NIP (szczegóły techniczne).";
+    if (value) return descriptor + " zawiera wartość " + caption + " niezgodną z wymaganym formatem XSD.";
+    return descriptor + " ma nieprawidłowy format. Sprawdź wymagany zapis wartości (szczegóły techniczne).";
+}
+
+}  // namespace
+
+const xmlNode* _xsd_element(xmlDoc* document, const platform::XmlError& entry) {
+    if (document == nullptr) return nullptr;
+    if (!entry.path.empty()) {
+        if (const xmlNode* found = _element_by_path(document, entry.path)) return found;
+    }
+    const std::string field = _field_from_message(entry.message);
+    if (field.empty() || entry.line == 0) return nullptr;
+    return _element_by_line(document, field, entry.line);
+}
+
+std::string _xsd_field(const platform::XmlError& entry, const xmlNode* element) {
+    if (element != nullptr) return std::string(localname(element));
+    std::string field = _field_from_message(entry.message);
+    return field.empty() ? "wskazane pole" : field;
+}
+
+std::string _xsd_readable_path(const platform::XmlError& entry, const xmlNode* element) {
+    std::vector<std::string> names;
+    for (const xmlNode* node = element; node != nullptr && names.size() < MAX_PATH_NAMES; node = node->parent) {
+        const std::string_view name = localname(node);
+        if (!name.empty() && name != "JPK") names.emplace_back(name);
+    }
+    if (!names.empty()) {
+        std::reverse(names.begin(), names.end());
+        return _join(names, ARROW);
+    }
+    return _path_location(entry.path);
+}
+
+std::optional<std::string> _xsd_invalid_value(const platform::XmlError& entry, const xmlNode* element) {
+    const std::string_view message = entry.message;
+    if (auto quoted = _quoted_value_in(message)) return quoted;
+    const bool about_value = _contains(message, "[facet '") || _contains(message, "not a valid value") ||
+                             _contains(message, "not accepted by the pattern");
+    if (about_value && element != nullptr && !_has_child_nodes(element)) return own_text(element);
+    return std::nullopt;
+}
+
+std::string _xsd_display_value(std::string_view value, std::size_t maximum) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+        case '\r': escaped += "\\r"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\t': escaped += "\\t"; break;
+        default: escaped += c; break;
+        }
+    }
+    std::string_view head = platform::first_code_points(escaped, maximum);
+    if (head.size() == escaped.size()) return escaped;
+    return std::string(head) + std::string(ELLIPSIS);
+}
+
+std::vector<std::string> _expected_fields(std::string_view message) {
+    std::vector<std::string> fields;
+    const std::size_t at = message.find("Expected is");
+    if (at == std::string_view::npos) return fields;
+    const std::string_view part = message.substr(at + std::string_view("Expected is").size());
+
+    auto remember = [&](std::string_view name) {
+        if (std::find(fields.begin(), fields.end(), name) == fields.end()) fields.emplace_back(name);
+    };
+    std::size_t pos = 0;
+    while (pos < part.size() && fields.size() < MAX_EXPECTED_FIELDS) {
+        // A namespace in braces followed by a name.
+        if (part[pos] == '{') {
+            const std::size_t close = part.find('}', pos + 1);
+            if (close != std::string_view::npos) {
+                if (std::size_t length = _name_length_at(part, close + 1); length > 0) {
+                    remember(part.substr(close + 1, length));
+                    pos = close + 1 + length;
+                    continue;
+                }
+            }
+        }
+        // A prefix, its colon and a name.
+        if (std::size_t prefix = _name_length_at(part, pos); prefix > 0 && pos + prefix < part.size() &&
+                                                             part[pos + prefix] == ':') {
+            if (std::size_t length = _name_length_at(part, pos + prefix + 1); length > 0) {
+                remember(part.substr(pos + prefix + 1, length));
+                pos += prefix + 1 + length;
+                continue;
+            }
+        }
+        ++pos;
+    }
+    return fields;
+}
+
+std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element) {
+    for (const xmlNode* node = element; node != nullptr; node = node->parent) {
+        const std::string_view name = localname(node);
+        if (name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8') {
+            return {_text(node, "S_1"), _text(node, "S_2")};
+        }
+    }
+    return {};
+}
+
+std::string _xsd_account_context(const xmlNode* element) {
+    const std::string number = _xsd_account_identity(element).first;
+    return number.empty() ? std::string() : " (konto " + number + ")";
+}
+
+std::string friendly_xsd_error(const platform::XmlError& entry, xmlDoc* document,
+                               std::optional<const xmlNode*> element) {
+    const xmlNode* located = element ? *element : _xsd_element(document, entry);
+    const std::string field = _xsd_field(entry, located);
+    const std::string location = _xsd_readable_path(entry, located);
+    const std::string context = _xsd_account_context(located);
+
+    std::string descriptor = field == "NIP" && _contains(location, "IdentyfikatorPodmiotu")
+                                 ? "Pole " + location + " (NIP podmiotu)"
+                                 : "Pole " + field;
+    if (std::string_view label = _field_label(field); !label.empty()) {
+        descriptor += " (" + std::string(label) + ")";
+    }
+    descriptor += context;
+
+    const std::optional<std::string> value = _xsd_invalid_value(entry, located);
+    const std::string caption = value ? "„" + _xsd_display_value(*value) + "”" : std::string();
+    const std::string_view type = entry.type_name;
+    const std::string_view message = entry.message;
+
+    if (_contains(type, "ENUMERATION") || _contains(message, "[facet 'enumeration']")) {
+        return _enumeration_message(descriptor, located);
+    }
+    if (_contains(message, "Missing child element")) {
+        std::string text = "Brakuje wymaganego pola w sekcji " + field + context + ".";
+        if (auto expected = _expected_fields(message); !expected.empty()) {
+            text += " Oczekiwano pola: " + _join(expected, ", ") + ".";
+        }
+        return text;
+    }
+    if (_contains(message, "This element is not expected")) {
+        std::string text = descriptor + " występuje w niewłaściwym miejscu lub nie jest dozwolone w tej sekcji.";
+        if (auto expected = _expected_fields(message); !expected.empty()) {
+            text += " W tym miejscu powinno wystąpić: " + _join(expected, ", ") + ".";
+        }
+        return text + " Sprawdź kolejność pól w XML.";
+    }
+    if (_contains(type, "PATTERN") || _contains(message, "[facet 'pattern']") ||
+        _contains(message, "not accepted by the pattern")) {
+        return _pattern_message(descriptor, field, value, caption);
+    }
+    if (_contains(type, "MINLENGTH") || _contains(message, "[facet 'minLength']")) {
+        return descriptor + " ma za mało znaków" + (value ? " (wartość: " + caption + ")" : "") +
+               ". Sprawdź wymaganą długość.";
+    }
+    if (_contains(type, "MAXLENGTH") || _contains(message, "[facet 'maxLength']")) {
+        return descriptor + " ma za dużo znaków" + (value ? " (wartość: " + caption + ")" : "") +
+               ". Sprawdź dopuszczalną długość.";
+    }
+    if (_contains(type, "MININCLUSIVE") || _contains(type, "MAXINCLUSIVE") || _contains(type, "MINEXCLUSIVE") ||
+        _contains(type, "MAXEXCLUSIVE")) {
+        return descriptor + " ma wartość poza dozwolonym zakresem" + (value ? ": " + caption : "") + ".";
+    }
+    if (_contains(type, "DATATYPE") || _contains(message, "not a valid value")) {
+        return descriptor + " zawiera nieprawidłową wartość" + (value ? " " + caption : "") + ". Wpisz poprawną " +
+               _data_type_word(message) + ".";
+    }
+    if (_contains(message, "not allowed") && _contains(_to_ascii_lower(message), "attribute")) {
+        return descriptor + " zawiera niedozwolony atrybut XML. Sprawdź jego nazwę.";
+    }
+    if (_contains(message, "not allowed")) {
+        return descriptor + " nie jest dozwolone w tym miejscu struktury XML.";
+    }
+    return descriptor + " jest niezgodne ze schematem XSD. Pełna przyczyna znajduje się w szczegółach technicznych.";
+}
+
+}  // namespace veltrona::core
