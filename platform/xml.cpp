@@ -2,12 +2,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/xmlIO.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace veltrona::platform {
@@ -50,11 +52,36 @@ XmlError to_xml_error(const xmlError& error) {
     return entry;
 }
 
-// Parser errors arrive with the parser context as data; the collector hangs off _private.
+// Lines of elements that libxml2 cannot hold in its 16-bit field, kept beside the document.
+struct LineTable {
+    std::unordered_map<const xmlNode*, long> lines;
+};
+
+// What one parse collects; the parser context points at it through _private.
+struct ParseState {
+    std::vector<XmlError> errors;
+    std::unique_ptr<LineTable> big_lines;
+};
+
+// Parser errors arrive with the parser context as data.
 void collect_parser_error(void* data, xmlError* error) {
     auto* context = static_cast<xmlParserCtxt*>(data);
     if (context == nullptr || error == nullptr || context->_private == nullptr) return;
-    static_cast<std::vector<XmlError>*>(context->_private)->push_back(to_xml_error(*error));
+    static_cast<ParseState*>(context->_private)->errors.push_back(to_xml_error(*error));
+}
+
+// Builds the element as usual, then records its real line when it is beyond 16 bits.
+void start_element_with_line(void* data, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                             int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
+                             const xmlChar** attributes) {
+    xmlSAX2StartElementNs(data, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
+                          attributes);
+    auto* context = static_cast<xmlParserCtxt*>(data);
+    if (context->node == nullptr || context->input == nullptr || context->input->line < 65535) return;
+    auto* state = static_cast<ParseState*>(context->_private);
+    if (state == nullptr) return;
+    if (!state->big_lines) state->big_lines = std::make_unique<LineTable>();
+    state->big_lines->lines.emplace(context->node, context->input->line);
 }
 
 void collect_error(void* data, xmlError* error) {
@@ -123,8 +150,10 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
         outcome.failure = "Brak pamieci na parser XML.";
         return outcome;
     }
-    context->_private = &outcome.errors;
+    ParseState state;
+    context->_private = &state;
     context->sax->serror = collect_parser_error;
+    context->sax->startElementNs = start_element_with_line;
     context->sax->initialized = XML_SAX2_MAGIC;
     // Without a structured handler's twin, the validity callbacks would print to stderr.
     context->vctxt.error = nullptr;
@@ -132,6 +161,8 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
 
     XmlDocument document(read(context.get()));
     context->_private = nullptr;
+    outcome.errors = std::move(state.errors);
+    if (document && state.big_lines) document->_private = state.big_lines.release();
 
     bool well_formed = document && context->wellFormed;
     if (well_formed) {
@@ -183,8 +214,19 @@ bool has_dtd(const xmlDoc* document) {
     return false;
 }
 
+void XmlDocFree::operator()(xmlDoc* doc) const noexcept {
+    if (doc == nullptr) return;
+    std::unique_ptr<LineTable> lines(static_cast<LineTable*>(doc->_private));
+    doc->_private = nullptr;
+    xmlFreeDoc(doc);
+}
+
 long node_line(const xmlNode* node) {
     if (node == nullptr) return 0;
+    if (node->type == XML_ELEMENT_NODE && node->line == 65535 && node->doc != nullptr && node->doc->_private) {
+        const auto& lines = static_cast<const LineTable*>(node->doc->_private)->lines;
+        if (auto it = lines.find(node); it != lines.end()) return it->second;
+    }
     long line = xmlGetLineNo(node);
     return line > 0 ? line : 0;
 }
@@ -218,6 +260,7 @@ CompiledSchema CompiledSchema::compile(const xmlDoc& schema_document) {
     // The schema parser takes over the document it compiles; hand it a copy.
     XmlDocument copy(xmlCopyDoc(const_cast<xmlDoc*>(&schema_document), 1));
     if (!copy) throw std::runtime_error("Brak pamieci na kopie schematu.");
+    copy->_private = nullptr;  // the line table stays with the original
     std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewDocParserCtxt(copy.get()));
     if (!parser) throw std::runtime_error("Brak pamieci na parser schematu.");
     std::vector<XmlError> errors;

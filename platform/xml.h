@@ -29,8 +29,9 @@ struct XmlError {
 // empty for codes the installed header does not know.
 std::string_view xml_error_type_name(int code);
 
+// Frees a document together with the table of element lines kept beside it.
 struct XmlDocFree {
-    void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
+    void operator()(xmlDoc* doc) const noexcept;
 };
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
 
@@ -50,7 +51,8 @@ XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url 
 // True when the document declares a DOCTYPE, an internal subset or an external DTD.
 bool has_dtd(const xmlDoc* document);
 
-// Line of a node in its file (beyond 65535 too); 0 when unknown.
+// Line of a node in its file; 0 when unknown. Elements of documents parsed here are exact
+// beyond line 65535 too (libxml2 itself only keeps 16 bits for them).
 long node_line(const xmlNode* node);
 
 // libxml2's node path (an XPath expression) of a node; empty when unknown.

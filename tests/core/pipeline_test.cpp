@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <unistd.h>
 
@@ -16,12 +17,6 @@ std::vector<std::string> codes(const FileResult& result) {
     std::vector<std::string> list;
     for (const auto& issue : result.issues) list.push_back(issue.code);
     return list;
-}
-
-bool has_code(const FileResult& result, const std::string& code) {
-    for (const auto& issue : result.issues)
-        if (issue.code == code) return true;
-    return false;
 }
 
 class Pipeline : public ::testing::Test {
@@ -228,6 +223,22 @@ TEST_F(Pipeline, LinesBeyond65535AreExact) {
     EXPECT_EQ(result.issues[0].field_path, "Podmiot1 → IdentyfikatorPodmiotu → NIP");
 }
 
+TEST_F(Pipeline, ElementLinesBeyond65535AreExactForLaterStagesToo) {
+    // A pretty-printed contractor after 70,000 lines: its finding names the line of its start tag.
+    std::string padding;
+    for (int i = 0; i < 70000; ++i) padding += "<!-- wiersz -->\n";
+    auto text = testing::replace_once(testing::valid_sample(), "<tns:Kontrahent>", padding + "<tns:Kontrahent>");
+    text = testing::replace_once(text, "<tns:T_3>9512047831</tns:T_3>", "<tns:T_3>9512047830</tns:T_3>");
+    auto tag = text.find("<tns:Kontrahent>");
+    long expected_line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(tag), '\n'));
+    auto result = validate_file(folder.write("dlugi.xml", text), schema_path, &schema);
+    auto found = std::find_if(result.issues.begin(), result.issues.end(),
+                              [](const Issue& issue) { return issue.code == "NIEPOPRAWNY_NIP_KONTRAHENTA"; });
+    ASSERT_NE(found, result.issues.end());
+    EXPECT_GT(expected_line, 70000);
+    EXPECT_EQ(found->line, expected_line);
+}
+
 TEST_F(Pipeline, ThousandSchemaErrorsKeepFourHundredInMemoryAndSpoolTheRest) {
     // A country code the schema refuses, on 1,000 contractors: one schema error each.
     std::string contractors;
@@ -243,6 +254,22 @@ TEST_F(Pipeline, ThousandSchemaErrorsKeepFourHundredInMemoryAndSpoolTheRest) {
     EXPECT_EQ(schema_findings, 1000);
     EXPECT_GE(result.errors(), 1000);
     EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(MAX_ISSUES) + result.issue_overflow);
+}
+
+TEST_F(Pipeline, TwoHundredThousandFindingsStayBoundedInMemory) {
+    // Each contractor has an invalid Polish NIP and no journal entry naming it: two findings.
+    std::string text = "<JPK xmlns='http://jpk.mf.gov.pl/wzor/2024/09/04/09041/'>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<Kontrahent><T_1>K" + std::to_string(i) + "</T_1><T_2>PL</T_2><T_3>1</T_3></Kontrahent>";
+    text += "</JPK>";
+    auto result = validate_file(folder.write("kontrahenci.xml", text), std::nullopt);
+    EXPECT_EQ(result.issues.size(), MAX_ISSUES);
+    EXPECT_GE(result.issues_total(), 200000);
+    EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(MAX_ISSUES) + result.issue_overflow);
+    std::int64_t read_back = 0;
+    auto reader = result.iter_all_issues();
+    while (reader.next()) ++read_back;
+    EXPECT_EQ(read_back, result.issues_total());
 }
 
 TEST_F(Pipeline, PathsWithSpacesAndPolishLetters) {

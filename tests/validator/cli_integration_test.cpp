@@ -70,7 +70,7 @@ TEST_F(TerminalProgram, WithoutXsdAnErrorWinsOverStatusTwo) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out,
               "BEZ XSD       poprawny.xml  |  XSD=None  bledy=0 ostrzezenia=1\n"
-              "BŁĄD          zepsuty.xml  |  XSD=False  bledy=1 ostrzezenia=0\n");
+              "BŁĄD          zepsuty.xml  |  XSD=False  bledy=1 ostrzezenia=1\n");
 }
 
 TEST_F(TerminalProgram, ShowIssuesLimitsFindingLines) {
@@ -85,6 +85,9 @@ TEST_F(TerminalProgram, ShowIssuesLimitsFindingLines) {
 
 TEST_F(TerminalProgram, UsageErrorsAndConflictsEndWithStatusTwo) {
     std::string ok = valid();
+    std::string empty_folder = (folder.path() / "pusty").string();
+    std::filesystem::create_directory(empty_folder);
+    folder.write("pusty/notatka.txt", "bez XML");
     struct Case {
         std::vector<std::string> arguments;
         std::string err;  // exact error stream, or a fragment when it starts with '~'
@@ -92,7 +95,7 @@ TEST_F(TerminalProgram, UsageErrorsAndConflictsEndWithStatusTwo) {
     const Case cases[] = {
         {{"--folder", "nie-ma-takiego"}, "Nie znaleziono folderu: nie-ma-takiego\n"},
         {{"--folder", ok}, "Nie znaleziono folderu: " + ok + "\n"},
-        {{"--folder", "."}, "~Podaj plik --xml PLIK.xml albo --folder FOLDER lub uruchom bez argumentow (GUI).\n"},
+        {{"--folder", empty_folder}, "~Podaj plik --xml PLIK.xml albo --folder FOLDER lub uruchom bez argumentow (GUI).\n"},
         {{"--xml", ok, "--without-xsd", "--xsd", schema}, "Nie lacz --without-xsd z --xsd ani --download-xsd.\n"},
         {{"--without-xsd", "--download-xsd"}, "Nie lacz --without-xsd z --xsd ani --download-xsd.\n"},
         {{"--download-xsd", "--xsd", schema, "--xml", ok},

@@ -1,0 +1,301 @@
+#include "core/business_checks.h"
+
+#include "core/element.h"
+#include "core/header_checks.h"
+#include "platform/decimal.h"
+#include "platform/text.h"
+#include "platform/xml.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace veltrona::core {
+
+namespace {
+
+using platform::Decimal;
+
+constexpr const char* AREA_CONSISTENCY = "SPÓJNOŚĆ";
+constexpr const char* AREA_CONTRACTOR = "KONTRAHENT";
+constexpr const char* AREA_CONTROL_SUMS = "SUMY KONTROLNE";
+constexpr const char* AREA_BOOKKEEPING = "RACHUNKOWOŚĆ";
+
+constexpr std::size_t MAX_MISSING_ACCOUNT_FINDINGS = 40;
+constexpr std::size_t MAX_DUPLICATE_EXAMPLES = 8;
+constexpr std::size_t MAX_CONTRACTOR_CODE_LENGTH = 256;
+
+// Distinct texts in order of first appearance, each with the line of its first element.
+class FirstSeen {
+public:
+    using Entry = std::pair<const std::string, long>;
+
+    void note(std::string text, long line) {
+        auto [it, inserted] = lines_.try_emplace(std::move(text), line);
+        // Elements of an unordered_map keep their address, so the order can point at them.
+        if (inserted) order_.push_back(&*it);
+    }
+    bool contains(const std::string& text) const { return lines_.contains(text); }
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    const std::vector<const Entry*>& in_order() const { return order_; }
+
+private:
+    std::unordered_map<std::string, long> lines_;
+    std::vector<const Entry*> order_;
+};
+
+// Everything the single walk over the document gathers.
+struct Walk {
+    std::size_t journal_entries = 0;
+    Decimal journal_sum;
+    std::size_t postings = 0;
+    Decimal debit_sum;
+    Decimal credit_sum;
+    std::size_t unreadable_amounts = 0;
+    std::unordered_set<std::string> accounts;
+    std::unordered_set<std::string> duplicate_accounts;
+    FirstSeen account_references;
+    FirstSeen contractor_codes;
+    FirstSeen contractor_references;
+};
+
+// Details of a finding that points at a line; written out because designated
+// initialisers of IssueDetails draw -Wmissing-field-initializers from GCC.
+IssueDetails _at_line(std::optional<long> line) {
+    IssueDetails details;
+    details.line = line;
+    return details;
+}
+
+// A reference that names nothing: empty, or the word null in any letter case.
+bool _is_no_reference(std::string_view code) {
+    if (code.empty()) return true;
+    if (code.size() != 4) return false;
+    constexpr std::string_view NULL_WORD = "null";
+    for (std::size_t i = 0; i < 4; ++i) {
+        char c = code[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != NULL_WORD[i]) return false;
+    }
+    return true;
+}
+
+bool _is_chart_record(std::string_view name) {
+    return name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8';
+}
+
+// Adds a readable amount to `sum`; counts an unreadable one.
+void _add_amount(const std::string& text, Decimal& sum, Walk& walk) {
+    if (std::optional<Decimal> amount = _decimal(text)) {
+        sum += *amount;
+    } else {
+        ++walk.unreadable_amounts;
+    }
+}
+
+void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
+    ++walk.journal_entries;
+    std::string contractor = _text(entry, "D_3");
+    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), platform::node_line(entry));
+    // A missing or empty D_11 is unreadable too: every journal entry has an amount.
+    _add_amount(_text(entry, "D_11"), walk.journal_sum, walk);
+}
+
+void _visit_posting(const xmlNode* posting, Walk& walk) {
+    ++walk.postings;
+    std::string account = _text(posting, "Z_3");
+    if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
+    // A posting carries a debit or a credit amount; the empty side is skipped.
+    if (std::string debit = _text(posting, "Z_4"); !debit.empty()) _add_amount(debit, walk.debit_sum, walk);
+    if (std::string credit = _text(posting, "Z_7"); !credit.empty()) _add_amount(credit, walk.credit_sum, walk);
+}
+
+void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result) {
+    std::string code = _text(contractor, "T_1");
+    const std::string country = platform::to_upper(_text(contractor, "T_2"));
+    const std::string nip = _text(contractor, "T_3");
+    const long line = platform::node_line(contractor);
+
+    const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
+    if (!valid_code) {
+        result.add(LEVEL_ERROR, AREA_CONTRACTOR, "NIEPOPRAWNE_T1", "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.",
+                   _at_line(line));
+    }
+    if (country == "PL" && !_valid_polish_nip(nip)) {
+        result.add(LEVEL_ERROR, AREA_CONTRACTOR, "NIEPOPRAWNY_NIP_KONTRAHENTA",
+                   "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
+                       " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
+                   _at_line(line));
+    }
+    if (valid_code) walk.contractor_codes.note(std::move(code), line);
+}
+
+void _visit_chart_record(const xmlNode* record, Walk& walk) {
+    std::string account = _text(record, "S_1");
+    if (account.empty()) return;
+    if (walk.accounts.contains(account)) {
+        walk.duplicate_accounts.insert(std::move(account));
+    } else {
+        walk.accounts.insert(std::move(account));
+    }
+}
+
+Walk _walk_document(const xmlNode* root, FileResult& result) {
+    Walk walk;
+    for_each_element(root, [&](const xmlNode* element) {
+        const std::string_view name = localname(element);
+        if (name == "Dziennik") {
+            _visit_journal_entry(element, walk);
+        } else if (name == "KontoZapis") {
+            _visit_posting(element, walk);
+        } else if (name == "Kontrahent") {
+            _visit_contractor(element, walk, result);
+        } else if (_is_chart_record(name)) {
+            _visit_chart_record(element, walk);
+        }
+    });
+    return walk;
+}
+
+// Compares each declared C_1..C_5 with its recomputed value and fills result.counters.
+void _check_control_section(const xmlNode* control, const Walk& walk, FileResult& result) {
+    if (control == nullptr) {
+        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_CTRL",
+                   "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
+        return;
+    }
+    const std::array<std::pair<const char*, Decimal>, 5> computed = {{
+        {"C_1", Decimal::from_int(static_cast<long long>(walk.journal_entries))},
+        {"C_2", walk.journal_sum},
+        {"C_3", Decimal::from_int(static_cast<long long>(walk.postings))},
+        {"C_4", walk.debit_sum},
+        {"C_5", walk.credit_sum},
+    }};
+    std::optional<long> line;
+    if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
+
+    for (const auto& [field, value] : computed) {
+        const std::string declared_text = _text(control, field);
+        const std::optional<Decimal> declared = _decimal(declared_text);
+        const std::string computed_text = value.to_string();
+        const bool matches = declared && *declared == value;
+
+        Json record = Json::object();
+        record["deklarowane"] = declared_text;
+        record["obliczone"] = computed_text;
+        record["zgodność"] = matches;
+        result.counters[field] = std::move(record);
+
+        if (!declared) {
+            result.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "NIEPOPRAWNE_CTRL",
+                       std::string(field) + ": brak wartości lub wartość nie jest liczbą: " +
+                           platform::quoted(declared_text) + ".",
+                       _at_line(line));
+        } else if (!matches) {
+            result.add(LEVEL_ERROR, AREA_CONTROL_SUMS, "NIEZGODNE_CTRL",
+                       std::string(field) + ": wykazano " + declared_text + ", obliczono " + computed_text + ".",
+                       _at_line(line));
+        }
+    }
+}
+
+void _check_account_references(const Walk& walk, FileResult& result) {
+    if (walk.account_references.empty()) return;
+    if (walk.accounts.empty()) {
+        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_DANYCH_ZOIS",
+                   "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
+        return;
+    }
+    std::size_t missing = 0;
+    for (const FirstSeen::Entry* reference : walk.account_references.in_order()) {
+        if (walk.accounts.contains(reference->first)) continue;
+        if (++missing > MAX_MISSING_ACCOUNT_FINDINGS) continue;
+        result.add(LEVEL_ERROR, AREA_CONSISTENCY, "BRAK_KONTA_W_ZOIS",
+                   "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
+                   _at_line(reference->second));
+    }
+    if (missing > MAX_MISSING_ACCOUNT_FINDINGS) {
+        result.add(LEVEL_ERROR, AREA_CONSISTENCY, "BRAK_KONTA_W_ZOIS_WIECEJ",
+                   "Pozostale konta bez ZOiS: " + std::to_string(missing - MAX_MISSING_ACCOUNT_FINDINGS) + ".");
+    }
+}
+
+void _check_contractor_references(const Walk& walk, FileResult& result) {
+    for (const FirstSeen::Entry* reference : walk.contractor_references.in_order()) {
+        if (walk.contractor_codes.contains(reference->first)) continue;
+        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_KONTRAHENTA",
+                   "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
+                   _at_line(reference->second));
+    }
+    for (const FirstSeen::Entry* contractor : walk.contractor_codes.in_order()) {
+        if (walk.contractor_references.contains(contractor->first)) continue;
+        result.add(LEVEL_WARNING, AREA_CONTRACTOR, "KONTRAHENT_BEZ_POWIAZANIA",
+                   "T_1=" + platform::quoted(contractor->first) +
+                       " nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
+                       "prawidlowy.",
+                   _at_line(contractor->second));
+    }
+}
+
+void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
+    if (walk.duplicate_accounts.empty()) return;
+    // Byte order of UTF-8 text is the order of its code points.
+    std::vector<std::string_view> sorted(walk.duplicate_accounts.begin(), walk.duplicate_accounts.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::string examples;
+    for (std::size_t i = 0; i < sorted.size() && i < MAX_DUPLICATE_EXAMPLES; ++i) {
+        if (i > 0) examples += ", ";
+        examples += sorted[i];
+    }
+    result.add(LEVEL_WARNING, AREA_CONSISTENCY, "POWTORZONE_KONTA",
+               "Powtorzono identyfikator S_1 dla " + std::to_string(sorted.size()) + " kont. Przyklad: " + examples);
+}
+
+}  // namespace
+
+bool _valid_polish_nip(std::string_view value) {
+    if (value.size() != 10 || !platform::is_ascii_digits(value) || value[0] == '0') return false;
+    static constexpr std::array<int, 9> WEIGHTS = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (std::size_t i = 0; i < WEIGHTS.size(); ++i) sum += WEIGHTS[i] * (value[i] - '0');
+    const int check = sum % 11;
+    return check != 10 && check == value[9] - '0';
+}
+
+void _check_business(const xmlNode* root, FileResult& result) {
+    _extract_metadata(root, result);
+    _check_periods(result);
+
+    const xmlNode* control = _child(root, "Ctrl");
+    const Walk walk = _walk_document(root, result);
+
+    _check_control_section(control, walk, result);
+
+    result.metadata["Liczba_dziennikow"] = std::to_string(walk.journal_entries);
+    result.metadata["Liczba_zapisow_na_kontach"] = std::to_string(walk.postings);
+    result.metadata["Liczba_kont_ZOiS"] = std::to_string(walk.accounts.size());
+    result.metadata["Liczba_kontrahentow"] = std::to_string(walk.contractor_codes.size());
+
+    if (walk.unreadable_amounts > 0) {
+        result.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "BLEDNE_LICZBY",
+                   "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
+                       " kwot; wyniki sum moga byc niepelne.");
+    }
+    _check_account_references(walk, result);
+    _check_contractor_references(walk, result);
+    _check_duplicate_accounts(walk, result);
+
+    if (walk.debit_sum != walk.credit_sum) {
+        result.add(LEVEL_WARNING, AREA_BOOKKEEPING, "WN_MA",
+                   "Sumy zapisow Wn (" + walk.debit_sum.to_string() + ") i Ma (" + walk.credit_sum.to_string() +
+                       ") sa rozne; sprawdz bilansowanie.");
+    }
+}
+
+}  // namespace veltrona::core

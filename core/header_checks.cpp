@@ -1,0 +1,174 @@
+#include "core/header_checks.h"
+
+#include "core/element.h"
+#include "platform/text.h"
+
+#include <libxml/xmlmemory.h>
+
+#include <array>
+#include <compare>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace veltrona::core {
+
+namespace {
+
+constexpr const char* AREA_PERIOD = "OKRES";
+
+// Header fields copied into metadata when not empty, in the order they are inserted.
+constexpr std::array<std::string_view, 10> HEADER_FIELDS = {
+    "DataOd",    "DataDo",           "RokDataOd",         "RokDataDo",         "RokPdDataOd",
+    "RokPdDataDo", "DomyslnyKodWaluty", "KodUrzedu", "WariantFormularza", "CelZlozenia",
+};
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+
+    auto operator<=>(const Date&) const = default;
+
+    std::string to_string() const {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        return text;
+    }
+};
+
+struct Period {
+    Date first;
+    Date last;
+};
+
+// The value of an attribute without namespace, unchanged; empty when absent.
+std::string _attribute(const xmlNode* element, const char* name) {
+    std::unique_ptr<xmlChar, void (*)(xmlChar*)> value(
+        xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name)), [](xmlChar* text) { xmlFree(text); });
+    return value ? std::string(reinterpret_cast<const char*>(value.get())) : std::string();
+}
+
+// Exactly four digits, a hyphen, two digits, a hyphen, two digits (ASCII only).
+bool _has_date_shape(std::string_view value) {
+    if (value.size() != 10 || value[4] != '-' || value[7] != '-') return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i == 4 || i == 7) continue;
+        if (value[i] < '0' || value[i] > '9') return false;
+    }
+    return true;
+}
+
+int _number(std::string_view digits) {
+    int number = 0;
+    for (char digit : digits) number = number * 10 + (digit - '0');
+    return number;
+}
+
+bool _is_real_date(const Date& date) {
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1) return false;
+    static constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    const int days = DAYS[static_cast<std::size_t>(date.month - 1)] + (date.month == 2 && leap ? 1 : 0);
+    return date.day <= days;
+}
+
+// The non-empty metadata value under `key`, or empty when absent.
+std::string_view _metadata_value(const FileResult& result, std::string_view key) {
+    auto it = result.metadata.find(std::string(key));
+    if (it == result.metadata.end() || !it->is_string()) return {};
+    return it->get_ref<const std::string&>();
+}
+
+// Reads one date field of metadata; a malformed or impossible date becomes a finding.
+std::optional<Date> _parse_date(FileResult& result, std::string_view field) {
+    const std::string_view value = _metadata_value(result, field);
+    if (value.empty()) return std::nullopt;
+    if (!_has_date_shape(value)) {
+        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
+                   std::string(field) + ": wartość " + platform::quoted(value) +
+                       " nie jest datą w formacie RRRR-MM-DD.");
+        return std::nullopt;
+    }
+    const Date date{_number(value.substr(0, 4)), _number(value.substr(5, 2)), _number(value.substr(8, 2))};
+    if (!_is_real_date(date)) {
+        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
+                   std::string(field) + ": nieistniejąca data " + platform::quoted(value) + ".");
+        return std::nullopt;
+    }
+    return date;
+}
+
+// Reads a pair of date fields; returns the period when both are valid, also when inverted.
+std::optional<Period> _compare(FileResult& result, std::string_view start, std::string_view end,
+                               std::string_view label) {
+    const bool has_start = !_metadata_value(result, start).empty();
+    const bool has_end = !_metadata_value(result, end).empty();
+    if (!has_start && !has_end) return std::nullopt;
+    const std::optional<Date> first = _parse_date(result, start);
+    const std::optional<Date> last = _parse_date(result, end);
+    if (has_start != has_end) {
+        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPELNY_ZAKRES_DAT",
+                   std::string(label) + ": pola " + std::string(start) + " i " + std::string(end) +
+                       " muszą być podane razem.");
+    }
+    if (!first || !last) return std::nullopt;
+    if (*first > *last) {
+        result.add(LEVEL_ERROR, AREA_PERIOD, "OD_PO",
+                   std::string(label) + ": data od (" + first->to_string() + ") jest późniejsza niż data do (" +
+                       last->to_string() + ").");
+    }
+    return Period{*first, *last};
+}
+
+void _check_within_year(FileResult& result, const Period& file, const Period& year, std::string_view phrase) {
+    if (file.first >= year.first && file.last <= year.last) return;
+    result.add(LEVEL_ERROR, AREA_PERIOD, "POZA_ROKIEM",
+               "Okres pliku DataOd=" + file.first.to_string() + ", DataDo=" + file.last.to_string() +
+                   " wykracza poza " + std::string(phrase) + ": od " + year.first.to_string() + " do " +
+                   year.last.to_string() + ". Zakresy musza byc zgodne.");
+}
+
+}  // namespace
+
+std::optional<platform::Decimal> _decimal(std::string_view text) {
+    return platform::Decimal::parse(text);
+}
+
+void _extract_metadata(const xmlNode* root, FileResult& result) {
+    const xmlNode* header = _child(root, "Naglowek");
+    const xmlNode* subject = _child(root, "Podmiot1");
+    const xmlNode* identification = _child(subject, "IdentyfikatorPodmiotu");
+
+    Json metadata = Json::object();
+    for (std::string_view field : HEADER_FIELDS) {
+        std::string value = _text(header, field);
+        if (!value.empty()) metadata[std::string(field)] = std::move(value);
+    }
+    metadata["NIP"] = _text(identification, "NIP");
+    if (const xmlNode* form = _child(header, "KodFormularza")) {
+        metadata["KodFormularza"] = _text(header, "KodFormularza");
+        metadata["wersjaSchemy"] = _attribute(form, "wersjaSchemy");
+    }
+    result.metadata = std::move(metadata);
+}
+
+void _check_periods(FileResult& result) {
+    const std::optional<Period> file = _compare(result, "DataOd", "DataDo", "Okres pliku");
+    const std::optional<Period> financial = _compare(result, "RokDataOd", "RokDataDo", "Rok obrotowy");
+    const std::optional<Period> tax = _compare(result, "RokPdDataOd", "RokPdDataDo", "Rok podatkowy");
+
+    if (file && financial) _check_within_year(result, *file, *financial, "roku obrotowym");
+    if (file && tax) _check_within_year(result, *file, *tax, "roku podatkowym");
+
+    if (financial && tax && (financial->first != tax->first || financial->last != tax->last)) {
+        result.add(LEVEL_WARNING, AREA_PERIOD, "ROK_PODATKOWY_INNY_NIZ_OBROTOWY",
+                   "Rok podatkowy (" + tax->first.to_string() + " - " + tax->last.to_string() +
+                       ") różni się od roku obrotowego (" + financial->first.to_string() + " - " +
+                       financial->last.to_string() +
+                       "). Może to być prawidłowe; zweryfikuj przyjęty rok podatkowy i podstawę jego "
+                       "odmiennego okresu.");
+    }
+}
+
+}  // namespace veltrona::core
