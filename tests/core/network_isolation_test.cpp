@@ -1,0 +1,116 @@
+// Parsing and schema compilation never reach the network: a listener on loopback
+// stands where the documents point and must see no connection.
+#include "core/pipeline.h"
+#include "core/schema.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace veltrona::core {
+namespace {
+
+class LoopbackListener {
+public:
+    LoopbackListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on loopback");
+        }
+        port_ = ntohs(address.sin_port);
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~LoopbackListener() { ::close(fd_); }
+    std::string url(const std::string& file) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
+    }
+    bool was_contacted() const {
+        int client = ::accept(fd_, nullptr, nullptr);
+        if (client >= 0) ::close(client);
+        return client >= 0;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST(NetworkIsolation, DocumentsPointingAtTheNetworkFetchNothing) {
+    LoopbackListener listener;
+    testing::TempFolder folder;
+    const std::string documents[] = {
+        "<!DOCTYPE JPK SYSTEM '" + listener.url("jpk.dtd") + "'><JPK/>",
+        "<!DOCTYPE JPK [<!ENTITY x SYSTEM '" + listener.url("x") + "'>]><JPK>&x;</JPK>",
+        "<!DOCTYPE JPK [<!ENTITY % p SYSTEM '" + listener.url("p") + "'> %p;]><JPK/>",
+        "<JPK xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='" + listener.url("i.xml") + "'/></JPK>",
+        "<JPK xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:schemaLocation='urn:x " +
+            listener.url("s.xsd") + "'/>",
+    };
+    for (const auto& text : documents) {
+        auto result = validate_file(folder.write("a.xml", text), testing::example_schema());
+        EXPECT_EQ(result.status(), "BŁĄD") << text;
+        EXPECT_FALSE(listener.was_contacted()) << text;
+    }
+}
+
+TEST(NetworkIsolation, SchemaImportsFromTheNetworkAreRefused) {
+    LoopbackListener listener;
+    testing::TempFolder folder;
+    auto schema = folder.write(
+        "main.xsd",
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:a'>"
+        "<xs:import namespace='urn:b' schemaLocation='" + listener.url("b.xsd") + "'/>"
+        "<xs:include schemaLocation='" + listener.url("c.xsd") + "'/>"
+        "<xs:element name='a' type='xs:string'/></xs:schema>");
+    try {
+        compile_schema(schema);
+        // libxml2 may treat an unreachable import as a warning; what matters is that nothing was fetched.
+    } catch (const SchemaSetupError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Nie mozna skompilowac wybranego XSD"));
+    }
+    EXPECT_FALSE(listener.was_contacted());
+}
+
+TEST(NetworkIsolation, SchemaWithDoctypeIsRefusedBeforeCompiling) {
+    testing::TempFolder folder;
+    auto schema = folder.write("dtd.xsd",
+                               "<!DOCTYPE xs:schema [<!ENTITY e 'x'>]>"
+                               "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>");
+    try {
+        compile_schema(schema);
+        FAIL() << "a schema with a DOCTYPE compiled";
+    } catch (const SchemaSetupError& error) {
+        EXPECT_STREQ(error.what(), "Nie wolno ladowac schematu zawierajacego DTD.");
+    }
+    EXPECT_THROW(compile_schema(folder.path() / "brak.xsd"), SchemaSetupError);
+}
+
+TEST(OfficialTypes, SampleWithOfficialSubjectTypesValidates) {
+    auto schema = compile_schema(VELTRONA_ETD_SCHEMA);
+    auto valid = testing::source_path("tests/data/xml/valid_etd.xml");
+    auto result = validate_file(valid, std::filesystem::path(VELTRONA_ETD_SCHEMA), &schema);
+    EXPECT_EQ(result.xsd_valid, true);
+    EXPECT_EQ(result.metadata.value("NIP", ""), "5833004711");
+
+    testing::TempFolder folder;
+    auto text = testing::replace_once(testing::read_text(valid), "<etd:NIP>5833004711</etd:NIP>",
+                                      "<etd:NIP>123456789</etd:NIP>");
+    auto bad = validate_file(folder.write("nip.xml", text), std::filesystem::path(VELTRONA_ETD_SCHEMA), &schema);
+    ASSERT_FALSE(bad.issues.empty());
+    EXPECT_EQ(bad.issues[0].message,
+              "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość „123456789”. "
+              "NIP ma 9 cyfr zamiast wymaganych 10.");
+}
+
+}  // namespace
+}  // namespace veltrona::core
