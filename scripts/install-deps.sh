@@ -11,6 +11,8 @@ packages=(
   libutf8proc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3
+  libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
+  chromium
 )
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
