@@ -1,10 +1,12 @@
 #include "core/pipeline.h"
 
+#include "accounting/audit.h"
 #include "core/business_checks.h"
 #include "core/constants.h"
 #include "core/element.h"
 #include "core/schema.h"
 #include "core/xsd_messages.h"
+#include "extra_checks/extra_checks.h"
 #include "platform/errors.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
@@ -132,7 +134,8 @@ std::filesystem::path resolved_path(const std::filesystem::path& path) {
 
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema) {
+                         const platform::CompiledSchema* schema,
+                         const accounting::AccountingOptions* accounting_options) {
     FileResult result(resolved_path(xml_path).string(), xsd_path ? resolved_path(*xsd_path).string() : "");
     if (!read_size(xml_path, result)) return result;
 
@@ -165,6 +168,10 @@ FileResult validate_file(const std::filesystem::path& xml_path,
 
     guarded(result, "SPÓJNOŚĆ", "NIEPELNA_KONTROLA", "Nie udalo sie dokonczyc kontroli danych: ",
             [&] { _check_business(root, result); });
+    guarded(result, "KONTROLA KSIEGOWA", "NIEPELNA_KONTROLA_KSIEGOWA", "Nie ukonczono audytu ksiegowego: ",
+            [&] { accounting::run_accounting_audit(root, result, accounting_options); });
+    guarded(result, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA", "Nie ukonczono kontroli dodatkowych: ",
+            [&] { extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
     return result;
 }
 

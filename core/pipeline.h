@@ -2,6 +2,7 @@
 // One file through the checks: reading, XML safety, root and namespace, XSD validation,
 // then the later stages, each under its own guard.
 
+#include "accounting/options.h"
 #include "core/result.h"
 #include "platform/xml.h"
 
@@ -11,10 +12,12 @@
 namespace veltrona::core {
 
 // Without xsd_path the file is checked without XSD. `schema`, when given, must have been
-// compiled from xsd_path; without it the schema is compiled here.
+// compiled from xsd_path; without it the schema is compiled here. The accounting options
+// go to the audit unchanged; without them it uses its defaults.
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema = nullptr);
+                         const platform::CompiledSchema* schema = nullptr,
+                         const accounting::AccountingOptions* accounting_options = nullptr);
 
 // Absolute, normalised form of a path with symbolic links resolved; the file need not exist.
 std::filesystem::path resolved_path(const std::filesystem::path& path);

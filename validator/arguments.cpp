@@ -28,9 +28,14 @@ constexpr OptionSpec kOptions[] = {
     {"--folder", "FOLDER", Arity::One, "Folder z XML; domyslnie tylko bezposrednio w folderze."},
     {"--recursive", nullptr, Arity::Switch, "Szukaj XML takze w podfolderach."},
     {"--xsd", "XSD", Arity::One, "Lokalny plik schematu XSD (alternatywa dla schematu MF)."},
+    {"--pd-map", "PD_MAP", Arity::One, "CSV: konto;znacznik_pd - oczekiwana mapa oznaczeń podatkowych."},
+    {"--rpd-expected", "RPD_EXPECTED", Arity::One, "CSV: pole;kwota - kontrolne wartości RPD K_1..K_8."},
+    {"--tolerance", "TOLERANCE", Arity::One,
+     "Tolerancja różnic kwotowych w PLN; domyślnie 0 (każda niezerowa różnica jest raportowana)."},
     {"--download-xsd", nullptr, Arity::Switch, "Pobierz/podmien oficjalny schemat MF."},
     {"--without-xsd", nullptr, Arity::Switch,
      "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
+    {"--out", "OUT", Arity::One, "Folder na raport HTML lub nazwa pliku .html."},
     {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
     {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
 };
@@ -146,6 +151,10 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--folder") options.folder = values[0];
         else if (key == "--recursive") options.recursive = true;
         else if (key == "--xsd") options.xsd = values[0];
+        else if (key == "--pd-map") options.pd_map = values[0];
+        else if (key == "--rpd-expected") options.rpd_expected = values[0];
+        else if (key == "--tolerance") options.tolerance = values[0];
+        else if (key == "--out") options.out = values[0];
         else if (key == "--download-xsd") options.download_xsd = true;
         else if (key == "--without-xsd") options.without_xsd = true;
         else if (key == "--gui") options.gui = true;

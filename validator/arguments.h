@@ -14,8 +14,12 @@ struct CliOptions {
     std::optional<std::string> folder;
     bool recursive = false;
     std::optional<std::string> xsd;
+    std::optional<std::string> pd_map;
+    std::optional<std::string> rpd_expected;
+    std::string tolerance = "0";
     bool download_xsd = false;
     bool without_xsd = false;
+    std::optional<std::string> out;
     long show_issues = 8;
     bool gui = false;
 };

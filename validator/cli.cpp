@@ -1,12 +1,16 @@
 #include "validator/cli.h"
 
+#include "accounting/options.h"
 #include "core/pipeline.h"
+#include "core/report.h"
 #include "core/schema.h"
 #include "validator/report_lines.h"
 
 #include <algorithm>
 #include <ostream>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 
 namespace veltrona::validator {
 namespace {
@@ -116,12 +120,33 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
 
+    accounting::AccountingOptions accounting_options;
+    try {
+        auto path_or_none = [](const std::optional<std::string>& text) {
+            return text && !text->empty() ? std::optional<fs::path>(*text) : std::nullopt;
+        };
+        accounting_options =
+            accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
+    } catch (const std::invalid_argument& error) {
+        err << "BLAD PARAMETROW KONTROLI: " << error.what() << "\n";
+        return 2;
+    } catch (const std::system_error& error) {
+        err << "BLAD PARAMETROW KONTROLI: " << error.what() << "\n";
+        return 2;
+    }
+
     std::vector<core::FileResult> results;
     results.reserve(files->size());
     for (const auto& file : *files) {
-        results.push_back(core::validate_file(file, schema_path, schema ? &*schema : nullptr));
+        results.push_back(
+            core::validate_file(file, schema_path, schema ? &*schema : nullptr, &accounting_options));
         print_result(results.back(), options.show_issues, out);
     }
+
+    fs::path destination = options.out ? fs::path(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
+    auto written = core::write_reports(results, destination);
+    out << "Raport HTML:\n";
+    for (const auto& [kind, path] : written) out << "  " << path.string() << "\n";
     return exit_status(results);
 }
 

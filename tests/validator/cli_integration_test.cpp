@@ -17,10 +17,20 @@ protected:
     TempFolder folder;
     std::string schema = testing::example_schema().string();
 
-    ProcessOutcome run(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {}) {
+    // What the program printed; the report's lines are split off `out` into `report`.
+    struct Run : ProcessOutcome {
+        std::string report;
+    };
+
+    Run run(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {}) {
         // Keep the per-user folder inside the test's own folder.
         environment.emplace("LOCALAPPDATA", (folder.path() / "appdata").string());
-        return testing::run_process(VELTRONA_BINARY, arguments, folder.path().string(), environment);
+        Run outcome{testing::run_process(VELTRONA_BINARY, arguments, folder.path().string(), environment), ""};
+        if (auto at = outcome.out.find("Raport HTML:\n"); at != std::string::npos) {
+            outcome.report = outcome.out.substr(at);
+            outcome.out.erase(at);
+        }
+        return outcome;
     }
     std::string sample(const std::string& name, const std::string& content) {
         return folder.write(name, content).string();
@@ -50,7 +60,7 @@ TEST_F(TerminalProgram, EachSituationGivesItsLineAndStatus) {
          "BŁĄD          dtd.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"
          "    [BŁĄD] linia ?: Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.\n"},
         {"invalid against xsd", {"--xsd", schema, "--xml", bad_nip, "--show-issues", "1"}, 1,
-         "BŁĄD          nip.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"
+         "BŁĄD          nip.xml  |  XSD=False  bledy=2 ostrzezenia=0\n"
          "    [BŁĄD] linia 18: Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość "
          "„123456789”. NIP ma 9 cyfr zamiast wymaganych 10.\n"},
         {"without xsd", {"--without-xsd", "--xml", ok, "--show-issues", "0"}, 2,

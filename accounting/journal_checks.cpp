@@ -1,0 +1,197 @@
+#include "accounting/journal_checks.h"
+
+#include "accounting/step_helpers.h"
+#include "core/element.h"
+#include "platform/text.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrona::accounting {
+namespace {
+
+using platform::Decimal;
+
+// A tax-mark group set beside an RPD field; revenues count credit minus debit, costs the reverse.
+struct TaxGroup {
+    const char* prefix;
+    const char* rpd_field;
+    bool credit_minus_debit;
+};
+constexpr TaxGroup CATEGORIES[] = {
+    {"PD1", "K_1", true},
+    {"PD2", "K_2", true},
+    {"PD4", "K_4", false},
+    {"PD5", "K_5", false},
+};
+
+bool _ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool _in_group(std::string_view tag, std::string_view prefix) {
+    return tag.substr(0, prefix.size()) == prefix && (tag.size() == prefix.size() || tag[prefix.size()] == '_');
+}
+
+std::string _mark_or_none(const std::string& mark) {
+    return mark.empty() ? "(brak)" : mark;
+}
+
+struct EntryTotals {
+    Decimal debit;
+    Decimal credit;
+    bool off_balance = false;
+};
+
+// The sums of an entry's direct KontoZapis children; no value when an amount cannot be read.
+std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const AccountRegister& accounts) {
+    EntryTotals totals;
+    for (const xmlNode* posting = entry->children; posting != nullptr; posting = posting->next) {
+        if (posting->type != XML_ELEMENT_NODE || core::localname(posting) != "KontoZapis") continue;
+        if (std::optional<std::size_t> account = accounts.find(core::_text(posting, "Z_3"))) {
+            if (_ends_with(accounts[*account].tag, "_PB")) totals.off_balance = true;
+        }
+        auto [debit, credit] = _debit_credit(posting, "Z_4", "Z_7");
+        if (!debit || !credit) return std::nullopt;
+        totals.debit += *debit;
+        totals.credit += *credit;
+    }
+    return totals;
+}
+
+void _check_journal_entries(const JournalInput& input, core::FileResult& result) {
+    std::map<std::pair<std::string, std::string>, std::optional<long>> first_seen;  // (D_2, D_1) -> line
+    for (const xmlNode* entry : input.ledger.journal_entries) {
+        const std::optional<long> line = _line(entry);
+        std::string number = core::_text(entry, "D_1");
+        std::string journal = core::_text(entry, "D_2");
+        if (!number.empty()) {
+            auto [it, inserted] = first_seen.try_emplace({journal, number}, line);
+            if (!inserted) {
+                result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
+                           "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
+                               "; poprzednio w wierszu " + std::to_string(it->second.value_or(0)) + ".",
+                           {.line = line});
+            }
+        }
+
+        const std::optional<Date> booked = _parse_date(core::_text(entry, "D_8"));
+        if (booked && input.period.start && input.period.end &&
+            (*booked < *input.period.start || *booked > *input.period.end)) {
+            result.add(core::LEVEL_WARNING, "DZIENNIK", "ZAPIS_POZA_OKRESEM",
+                       "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
+                           " poza zakresem DataOd-DataDo.",
+                       {.line = line});
+        }
+
+        if (core::_child(entry, "KontoZapis") == nullptr) continue;  // reported by the supplementary checks
+        const std::optional<EntryTotals> totals = _entry_totals(entry, input.ledger.accounts);
+        if (!totals) continue;  // an unreadable amount: reported by the business checks
+        if (totals->off_balance) {
+            _count(result.accounting, "pomiete_dekrety_pozabilansowe");
+            continue;
+        }
+        _count(result.accounting, "sprawdzone_dekrety");
+        if (!_dif(totals->debit, totals->credit, input.options.tolerance)) continue;
+        result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
+                   "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
+                       totals->debit.to_string() + ", Ma=" + totals->credit.to_string() + ", roznica " +
+                       (totals->debit - totals->credit).to_string() + ".",
+                   {.line = line});
+    }
+}
+
+void _check_expected_marks(const JournalInput& input, core::FileResult& result) {
+    const AccountRegister& accounts = input.ledger.accounts;
+    for (const auto& [code, expected] : input.options.expected_pd) {
+        const std::optional<std::size_t> index = accounts.find(code);
+        if (!index) {
+            result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "KONTO_MAPY_NIEOBECNE",
+                       "Konto " + code + " z mapy kontrolnej nie wystepuje w ZOiS.");
+            continue;
+        }
+        const AccountRecord& account = accounts[*index];
+        if (account.tag == expected) continue;
+        result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "ZNACZNIK_INNY_NIZ_MAPA",
+                   "Konto " + code + ": S_12_3=" + _mark_or_none(account.tag) + ", a mapa kontrolna wskazuje " +
+                       _mark_or_none(expected) + ".",
+                   {.line = account.line});
+    }
+}
+
+void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
+    const std::optional<long> line = input.rpd != nullptr ? _line(input.rpd) : std::nullopt;
+    for (const auto& [field, expected] : input.options.expected_rpd) {
+        const std::string text = core::_text(input.rpd, field);
+        const Amount value = text.empty() ? Amount(Decimal()) : number(text);
+        if (!value) {
+            result.add(core::LEVEL_WARNING, "RPD", "NIEPRAWIDLOWE_RPD",
+                       field + ": nie mozna odczytac wartosci do porownania z zestawieniem zewnetrznym.",
+                       {.line = line});
+            continue;
+        }
+        if (!_dif(*value, expected, input.options.tolerance)) continue;
+        result.add(core::LEVEL_WARNING, "RPD", "RPD_ROZNICA_Z_OCZEKIWANA",
+                   field + ": w XML=" + value->to_string() + "; w kontrolnym CSV=" + expected.to_string() +
+                       "; roznica=" + (*value - expected).to_string() + ".",
+                   {.line = line});
+    }
+}
+
+void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
+    const std::optional<long> rpd_line = input.rpd != nullptr ? _line(input.rpd) : std::nullopt;
+    for (const TaxGroup& group : CATEGORIES) {
+        std::int64_t members = 0;
+        bool complete = true;
+        Decimal total;
+        const AccountRegister& accounts = input.ledger.accounts;
+        for (std::size_t index = 0; index < accounts.size(); ++index) {
+            if (!_in_group(accounts[index].tag, group.prefix) || input.hierarchy.has_children(index)) continue;
+            ++members;
+            const Decimal* debit = accounts.value(index, Field::S_8);
+            const Decimal* credit = accounts.value(index, Field::S_9);
+            if (!debit || !credit) {
+                complete = false;
+                continue;
+            }
+            total += group.credit_minus_debit ? *credit - *debit : *debit - *credit;
+        }
+        if (members == 0) continue;
+
+        const std::string rpd_text = core::_text(input.rpd, group.rpd_field);
+        const Amount reported = rpd_text.empty() ? std::nullopt : number(rpd_text);
+        const bool compared = input.period.full_tax_year && reported && complete;
+
+        core::Json row = core::Json::object();
+        row["znacznik"] = group.prefix;
+        row["pole_rpd"] = group.rpd_field;
+        row["liczba_kont"] = members;
+        row["netto_oznaczonych_kont"] = complete ? total.to_string() : "niepelne";
+        row["rpd"] = reported ? reported->to_string() : "";
+        row["porownanie"] = compared ? "ORIENTACYJNE" : "NIE POROWNANO";
+        row["roznica"] = compared ? (*reported - total).to_string() : "";
+        result.tax_summary.push_back(std::move(row));
+
+        if (!compared || !_dif(*reported, total, input.options.tolerance)) continue;
+        result.add(core::LEVEL_WARNING, "RPD I ZNACZNIKI", "RPD_PD_DO_WYJASNIENIA",
+                   std::string(group.rpd_field) + "=" + reported->to_string() +
+                       ", a obroty netto kont ze znacznikiem " + group.prefix + "=" + total.to_string() +
+                       ". Porownanie orientacyjne, wymaga analizy zasad ewidencji; nie oznacza automatycznie "
+                       "bledu podatkowego.",
+                   {.line = rpd_line});
+    }
+}
+
+}  // namespace
+
+void run_journal_checks(const JournalInput& input, core::FileResult& result) {
+    _check_journal_entries(input, result);
+    _check_expected_marks(input, result);
+    _check_expected_rpd(input, result);
+    _build_tax_summary(input, result);
+    result.accounting["grupy_pd"] = static_cast<std::int64_t>(result.tax_summary.size());
+}
+
+}  // namespace veltrona::accounting

@@ -1,0 +1,28 @@
+#pragma once
+// The last steps of the accounting audit: journal entries (repeated numbers, dates outside
+// the period, unbalanced entries), tax marks against the control map, RPD fields against
+// the expected values, and the tax summary rows that set marked turnovers beside RPD.
+
+#include "accounting/hierarchy.h"
+#include "accounting/options.h"
+#include "accounting/period.h"
+#include "accounting/register.h"
+#include "core/result.h"
+
+#include <libxml/tree.h>
+
+namespace veltrona::accounting {
+
+struct JournalInput {
+    const Ledger& ledger;
+    const Hierarchy& hierarchy;
+    const AuditPeriod& period;
+    const xmlNode* rpd;  // the root's first RPD child, or null
+    const AccountingOptions& options;
+};
+
+// Runs the journal, control-map, expected-RPD and tax-summary steps in this order and
+// sets grupy_pd.
+void run_journal_checks(const JournalInput& input, core::FileResult& result);
+
+}  // namespace veltrona::accounting

@@ -1,0 +1,102 @@
+#include "accounting/register.h"
+
+#include "accounting/options.h"
+#include "core/element.h"
+#include "platform/text.h"
+#include "platform/xml.h"
+
+#include <algorithm>
+
+namespace veltrona::accounting {
+namespace {
+
+bool _is_account(std::string_view name) {
+    return std::find(ZOIS_TYPES.begin(), ZOIS_TYPES.end(), name) != ZOIS_TYPES.end();
+}
+
+void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
+    AccountRecord record{.code = std::move(code),
+                         .line = _line(element),
+                         .parent = core::_text(element, "S_3"),
+                         .tag = platform::to_upper(core::_text(element, "S_12_3")),
+                         .tag_kr = platform::to_upper(core::_text(element, "S_12_1"))};
+    std::array<Amount, 8> values;
+    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(core::_text(element, FIELD_NAMES[i]));
+    accounts.add(std::move(record), values);
+}
+
+void _note_posting(const xmlNode* posting, Ledger& ledger) {
+    std::string code = core::_text(posting, "Z_3");
+    if (code.empty()) return;
+    auto [debit, credit] = _debit_credit(posting, "Z_4", "Z_7");
+    if (!debit || !credit) {
+        ledger.invalid_postings.insert(std::move(code));
+        return;
+    }
+    PostingTotals& totals = ledger.postings[std::move(code)];
+    totals.debit += *debit;
+    totals.credit += *credit;
+}
+
+}  // namespace
+
+bool AccountRegister::add(AccountRecord record, const std::array<Amount, 8>& values) {
+    auto [position, inserted] = index_.try_emplace(record.code, accounts_.size());
+    if (!inserted) return false;
+    std::array<std::uint32_t, 8> slots;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        slots[i] = values[i] ? static_cast<std::uint32_t>(amounts_.size()) : NO_AMOUNT;
+        if (values[i]) amounts_.push_back(*values[i]);
+    }
+    slots_.push_back(slots);
+    accounts_.push_back(std::move(record));
+    return true;
+}
+
+std::optional<std::size_t> AccountRegister::find(std::string_view code) const {
+    auto it = index_.find(code);
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
+const platform::Decimal* AccountRegister::value(std::size_t index, Field field) const {
+    const std::uint32_t slot = slots_[index][static_cast<std::size_t>(field)];
+    return slot == NO_AMOUNT ? nullptr : &amounts_[slot];
+}
+
+const PostingTotals* Ledger::totals(std::string_view code) const {
+    auto it = postings.find(code);
+    return it == postings.end() ? nullptr : &it->second;
+}
+
+std::optional<long> _line(const xmlNode* element) {
+    const long line = platform::node_line(element);
+    return line > 0 ? std::optional<long>(line) : std::nullopt;
+}
+
+std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view debit_field,
+                                        std::string_view credit_field) {
+    auto read = [element](std::string_view field) -> Amount {
+        const std::string text = core::_text(element, field);
+        return text.empty() ? Amount(platform::Decimal()) : number(text);
+    };
+    return {read(debit_field), read(credit_field)};
+}
+
+Ledger collect_ledger(const xmlNode* root) {
+    Ledger ledger;
+    core::for_each_element(root, [&ledger](const xmlNode* element) {
+        const std::string_view name = core::localname(element);
+        if (name == "KontoZapis") {
+            _note_posting(element, ledger);
+        } else if (name == "Dziennik") {
+            ledger.journal_entries.push_back(element);
+        } else if (_is_account(name)) {
+            std::string code = core::_text(element, "S_1");
+            if (!code.empty() && !ledger.accounts.contains(code)) _register_account(element, std::move(code), ledger.accounts);
+        }
+    });
+    return ledger;
+}
+
+}  // namespace veltrona::accounting

@@ -1,0 +1,103 @@
+#pragma once
+// What the accounting audit collects in its one walk over the document: the chart of
+// accounts (first record of each code), the posting totals per account, the accounts with
+// unreadable postings and the journal entries.
+
+#include "platform/decimal.h"
+
+#include <libxml/tree.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace veltrona::accounting {
+
+using Amount = std::optional<platform::Decimal>;
+
+// The amount fields of an account record, S_4 to S_11.
+enum class Field { S_4, S_5, S_6, S_7, S_8, S_9, S_10, S_11 };
+inline constexpr std::array<std::string_view, 8> FIELD_NAMES = {"S_4", "S_5", "S_6", "S_7",
+                                                                "S_8", "S_9", "S_10", "S_11"};
+inline std::string_view field_name(Field field) {
+    return FIELD_NAMES[static_cast<std::size_t>(field)];
+}
+
+// The local names of the account records of the chart of accounts.
+inline constexpr std::array<std::string_view, 8> ZOIS_TYPES = {"ZOiS1", "ZOiS2", "ZOiS3", "ZOiS4",
+                                                               "ZOiS5", "ZOiS6", "ZOiS7", "ZOiS8"};
+
+struct AccountRecord {
+    std::string code;          // S_1
+    std::optional<long> line;  // line of the account element
+    std::string parent;        // S_3, trimmed; empty for a top account
+    std::string tag;           // S_12_3, upper-cased
+    std::string tag_kr;        // S_12_1, upper-cased
+};
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+using StringSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+// Accounts in document order of their first record; the position of an account is its
+// index everywhere in the audit. The amounts S_4..S_11 are kept in one shared pool, so a
+// chart of a million accounts with few amounts stays small.
+class AccountRegister {
+public:
+    // Adds the account unless its code is already registered; true when added.
+    bool add(AccountRecord record, const std::array<Amount, 8>& values);
+    std::optional<std::size_t> find(std::string_view code) const;
+    bool contains(std::string_view code) const { return index_.find(code) != index_.end(); }
+
+    const AccountRecord& operator[](std::size_t index) const { return accounts_[index]; }
+    std::size_t size() const { return accounts_.size(); }
+    // The amount of a field, or null when the field was absent, empty or unreadable.
+    const platform::Decimal* value(std::size_t index, Field field) const;
+
+private:
+    static constexpr std::uint32_t NO_AMOUNT = 0xFFFFFFFF;
+    std::vector<AccountRecord> accounts_;
+    std::vector<std::array<std::uint32_t, 8>> slots_;  // per account, a place in amounts_ or NO_AMOUNT
+    std::vector<platform::Decimal> amounts_;
+    StringMap<std::size_t> index_;
+};
+
+struct PostingTotals {
+    platform::Decimal debit;   // Wn, from 0
+    platform::Decimal credit;  // Ma, from 0
+};
+
+struct Ledger {
+    AccountRegister accounts;
+    StringMap<PostingTotals> postings;  // readable postings per Z_3, accounts outside the chart too
+    StringSet invalid_postings;         // Z_3 of every posting with an unreadable amount
+    std::vector<const xmlNode*> journal_entries;
+
+    // The totals of an account's readable postings; null when it has none.
+    const PostingTotals* totals(std::string_view code) const;
+};
+
+// Line of an element's start tag; no value when unknown.
+std::optional<long> _line(const xmlNode* element);
+
+// A debit and credit pair of fields: an empty or absent field is 0, a field that cannot
+// be read gives no value for its side.
+std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view debit_field,
+                                        std::string_view credit_field);
+
+// The one walk over the document, the root included, in document order.
+Ledger collect_ledger(const xmlNode* root);
+
+}  // namespace veltrona::accounting

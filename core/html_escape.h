@@ -1,0 +1,22 @@
+#pragma once
+// HTML escaping of data texts for the report.
+
+#include <string>
+#include <string_view>
+
+namespace veltrona::core {
+
+// Line end of the platform: the report's template and the line breaks inside data texts use it.
+#ifdef _WIN32
+inline constexpr std::string_view LINE_END = "\r\n";
+#else
+inline constexpr std::string_view LINE_END = "\n";
+#endif
+
+// Appends `text` with & < > " ' written as &amp; &lt; &gt; &quot; &#x27; and every
+// line feed as LINE_END.
+void append_escaped(std::string& out, std::string_view text);
+
+std::string escape_html(std::string_view text);
+
+}  // namespace veltrona::core

@@ -1,0 +1,11 @@
+#pragma once
+// The stylesheet embedded in the report's head.
+
+#include <string>
+
+namespace veltrona::core {
+
+// One rule per line, lines ended with LINE_END.
+std::string report_stylesheet();
+
+}  // namespace veltrona::core

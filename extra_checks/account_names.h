@@ -1,0 +1,18 @@
+#pragma once
+// Names (S_2) of the chart-of-accounts records ZOiS1 to ZOiS8.
+
+#include "core/result.h"
+
+#include <libxml/tree.h>
+
+#include <string_view>
+
+namespace veltrona::extra_checks::detail {
+
+// True for the local names ZOiS1 to ZOiS8.
+bool is_account_element(std::string_view name);
+
+// Warns about an account whose name is missing, blank, or holds a control character.
+void check_account_name(const xmlNode* account, core::FileResult& result);
+
+}  // namespace veltrona::extra_checks::detail

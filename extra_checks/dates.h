@@ -1,0 +1,29 @@
+#pragma once
+// Dates of the supplementary checks: journal dates in the strict form YYYY-MM-DD and the
+// calendar day on which the file was produced.
+
+#include <libxml/tree.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrona::extra_checks {
+
+using Date = std::chrono::year_month_day;
+
+// Exactly YYYY-MM-DD (ASCII digits) naming a real calendar date of the years 1 to 9999;
+// anything else, surrounding white space included, gives no date.
+std::optional<Date> _parse_date(std::string_view raw);
+
+// The calendar day of Naglowek → DataWytworzeniaJPK as written, without any time-zone
+// conversion. Read forms: a date alone, or a date, "T" or a space, and a time HH:MM with
+// optional :SS and fraction, followed by an optional "Z" or ±HH:MM offset. No date when
+// the field is empty, missing or not in one of those forms.
+std::optional<Date> _creation_date(const xmlNode* root);
+
+// The date written YYYY-MM-DD.
+std::string date_text(Date date);
+
+}  // namespace veltrona::extra_checks

@@ -1,0 +1,40 @@
+#pragma once
+// Field access for the supplementary checks: elements are matched by local name and
+// a field's text is the trimmed own text of the element.
+
+#include "core/element.h"
+#include "core/result.h"
+
+#include <libxml/tree.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrona::extra_checks::detail {
+
+// The element's text, trimmed; empty for a missing element.
+std::string text_of(const xmlNode* element);
+
+// The first direct child element of each of `names`, found in one pass over the children;
+// null where there is none.
+template <std::size_t N>
+std::array<const xmlNode*, N> first_children(const xmlNode* parent, const std::array<std::string_view, N>& names) {
+    std::array<const xmlNode*, N> found{};
+    for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        const std::string_view name = core::localname(child);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (found[i] == nullptr && name == names[i]) found[i] = child;
+        }
+    }
+    return found;
+}
+
+// Details of a finding placed at the element's line; without a line when the parser gave none.
+core::IssueDetails at_element(const xmlNode* element);
+
+// The same for a line already read (0: unknown).
+core::IssueDetails at_line(long line);
+
+}  // namespace veltrona::extra_checks::detail

@@ -1,0 +1,148 @@
+#include "extra_checks/journal.h"
+
+#include "core/element.h"
+#include "extra_checks/fields.h"
+#include "platform/text.h"
+#include "platform/xml.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace veltrona::extra_checks::detail {
+
+namespace {
+
+constexpr const char* AREA_JOURNAL = "DZIENNIK";
+constexpr const char* AREA_POSTINGS = "ZAPISY";
+
+struct DateField {
+    const char* key;
+    std::string raw;
+    std::optional<Date> date;
+};
+
+// Reads D_6, D_7 and D_8; each non-empty one that is not a strict date is an error.
+// Then dates after the booking date D_8, and a booking date after the file's creation.
+void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::string& docid, long line,
+                  const std::optional<Date>& creation_date, core::FileResult& result) {
+    std::array<DateField, 3> fields{DateField{"D_6", text_of(elements[0]), std::nullopt},
+                                    DateField{"D_7", text_of(elements[1]), std::nullopt},
+                                    DateField{"D_8", text_of(elements[2]), std::nullopt}};
+    for (DateField& field : fields) {
+        if (field.raw.empty()) continue;
+        field.date = _parse_date(field.raw);
+        if (field.date) continue;
+        core::IssueDetails details = at_line(line);
+        details.field_path = std::string("Dziennik → ") + field.key;
+        details.field_value = field.raw;
+        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "NIEPOPRAWNA_DATA_DZIENNIKA",
+                   "Dziennik D_1=" + docid + ": " + field.key + "=" + platform::quoted(field.raw) +
+                       " nie jest poprawna data RRRR-MM-DD.",
+                   std::move(details));
+    }
+
+    const std::optional<Date>& booking = fields[2].date;
+    if (!booking) return;
+    for (const DateField* field : {&fields[0], &fields[1]}) {
+        if (!field->date || *field->date <= *booking) continue;
+        result.add(core::LEVEL_WARNING, AREA_JOURNAL, "NIETYPOWA_KOLEJNOSC_DAT",
+                   "Dziennik D_1=" + docid + ": " + field->key + "=" + date_text(*field->date) +
+                       " jest pozniejsza niz D_8=" + date_text(*booking) +
+                       ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.",
+                   at_line(line));
+    }
+    if (creation_date && *booking > *creation_date) {
+        result.add(core::LEVEL_WARNING, AREA_JOURNAL, "ZAPIS_PO_WYTWORZENIU_JPK",
+                   "Dziennik D_1=" + docid + ": D_8=" + date_text(*booking) +
+                       " jest pozniejsza niz DataWytworzeniaJPK (" + date_text(*creation_date) + ").",
+                   at_line(line));
+    }
+}
+
+}  // namespace
+
+void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
+    ++entries_;
+    const long line = platform::node_line(entry);
+
+    // One pass over the entry's children: its fields and its postings.
+    std::array<const xmlNode*, 5> fields{};
+    constexpr std::array<std::string_view, 5> FIELD_NAMES{"D_1", "D_2", "D_6", "D_7", "D_8"};
+    entry_postings_.clear();
+    for (const xmlNode* child = entry->children; child != nullptr; child = child->next) {
+        const std::string_view name = core::localname(child);
+        if (name == "KontoZapis") {
+            entry_postings_.push_back(child);
+            continue;
+        }
+        for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
+            if (fields[i] == nullptr && name == FIELD_NAMES[i]) fields[i] = child;
+        }
+    }
+
+    const std::string number = text_of(fields[0]);
+    const std::string journal = text_of(fields[1]);
+    check_number(number, journal, line, result);
+    numbering_.note(journal, number, line);
+    const std::string docid = platform::quoted(number);
+    _check_dates({fields[2], fields[3], fields[4]}, docid, line, creation_date_, result);
+    check_postings(docid, result);
+    if (entry_postings_.empty()) {
+        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "PUSTY_DZIENNIK",
+                   "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.", at_line(line));
+    }
+}
+
+// A missing number, or a number that an earlier entry of another journal bore first.
+// A repeat within the same journal is not judged here.
+void JournalChecks::check_number(const std::string& number, const std::string& journal, long line,
+                                 core::FileResult& result) {
+    if (number.empty()) {
+        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "BRAK_D1",
+                   "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.", at_line(line));
+        return;
+    }
+    const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal, line});
+    if (inserted || first->second.journal == journal) return;
+    result.add(core::LEVEL_WARNING, AREA_JOURNAL, "POWTORZONY_D1_MIEDZY_DZIENNIKAMI",
+               "D_1=" + platform::quoted(number) + " wystepuje w D_2=" + platform::quoted(first->second.journal) +
+                   " i D_2=" + platform::quoted(journal) + ". Wczesniejszy zapis w wierszu " +
+                   std::to_string(first->second.line) +
+                   ". Sprawdz zasady numeracji dziennikow czastkowych.",
+               at_line(line));
+}
+
+// The postings of the current entry: identifiers (Z_1) missing or repeated within the
+// entry, and amounts given on both sides or on neither.
+void JournalChecks::check_postings(const std::string& docid, core::FileResult& result) {
+    posting_line_by_id_.clear();
+    for (const xmlNode* posting : entry_postings_) {
+        ++postings_;
+        const long line = platform::node_line(posting);
+        const auto [id_element, account_element, debit_element, credit_element] =
+            first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
+        const std::string id = text_of(id_element);
+        if (id.empty()) {
+            result.add(core::LEVEL_ERROR, AREA_POSTINGS, "BRAK_Z1",
+                       "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.", at_line(line));
+        } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line); !inserted) {
+            result.add(core::LEVEL_ERROR, AREA_POSTINGS, "POWTORZONY_Z1_W_DZIENNIKU",
+                       "Dziennik D_1=" + docid + ": powtorzony Z_1=" + platform::quoted(id) +
+                           " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(first->second) + ".",
+                       at_line(line));
+        }
+        if (debit_element != nullptr && credit_element != nullptr) {
+            result.add(core::LEVEL_WARNING, AREA_POSTINGS, "OBA_POLA_WN_MA",
+                       "Zapis Z_1=" + platform::quoted(id) + " (konto Z_3=" + platform::quoted(text_of(account_element)) +
+                           ") zawiera jednoczesnie Z_4 (Wn) i Z_7 (Ma). Sprawdz dopuszczalnosc.",
+                       at_line(line));
+        }
+        if (text_of(debit_element).empty() && text_of(credit_element).empty()) {
+            result.add(core::LEVEL_WARNING, AREA_POSTINGS, "BRAK_KWOTY_ZAPISU",
+                       "Zapis Z_1=" + platform::quoted(id) + ": brak kwoty Wn (Z_4) i Ma (Z_7).", at_line(line));
+        }
+    }
+}
+
+}  // namespace veltrona::extra_checks::detail

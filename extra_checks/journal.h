@@ -1,0 +1,53 @@
+#pragma once
+// Journal entries (Dziennik): entry numbers, dates and the postings (KontoZapis) of each entry.
+
+#include "core/result.h"
+#include "extra_checks/dates.h"
+#include "extra_checks/numbering.h"
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace veltrona::extra_checks::detail {
+
+class JournalChecks {
+public:
+    // With the file's creation date, booking dates after it are reported; without it, not.
+    explicit JournalChecks(std::optional<Date> creation_date) : creation_date_(creation_date) {}
+
+    // Checks one entry; entries are given in document order.
+    void check(const xmlNode* entry, core::FileResult& result);
+
+    // After the last entry: gaps among the numeric entry numbers of each journal.
+    void report_numbering_gaps(core::FileResult& result) { numbering_.report(result); }
+
+    std::int64_t entries() const { return entries_; }
+    // Postings that are direct children of an entry.
+    std::int64_t postings() const { return postings_; }
+
+private:
+    struct FirstBearer {
+        std::string journal;
+        long line = 0;
+    };
+
+    void check_number(const std::string& number, const std::string& journal, long line, core::FileResult& result);
+    void check_postings(const std::string& docid, core::FileResult& result);
+
+    std::optional<Date> creation_date_;
+    std::int64_t entries_ = 0;
+    std::int64_t postings_ = 0;
+    // Entry number (D_1) to the journal and line of the first entry that bore it.
+    std::unordered_map<std::string, FirstBearer> first_bearer_;
+    NumberingGaps numbering_;
+    // Working sets of the current entry, kept to reuse their memory.
+    std::vector<const xmlNode*> entry_postings_;
+    std::unordered_map<std::string, long> posting_line_by_id_;
+};
+
+}  // namespace veltrona::extra_checks::detail

@@ -1,0 +1,14 @@
+#pragma once
+// The taxpayer's own identifiers: NIP and REGON of Podmiot1 → IdentyfikatorPodmiotu.
+
+#include "core/result.h"
+#include "extra_checks/extra_checks.h"
+
+#include <libxml/tree.h>
+
+namespace veltrona::extra_checks::detail {
+
+// An error for a non-empty NIP that valid_nip rejects, then one for a non-empty invalid REGON.
+void check_subject(const xmlNode* root, core::FileResult& result, NipTest valid_nip);
+
+}  // namespace veltrona::extra_checks::detail

@@ -1,0 +1,90 @@
+#pragma once
+// Small documents for the accounting audit tests: the root on line 1 and each body entry
+// on a line of its own (line 2, 3, ...), so that expected lines read off the list.
+
+#include "accounting/audit.h"
+#include "core/result.h"
+#include "platform/xml.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrona::accounting::testing {
+
+using Fields = std::initializer_list<std::pair<std::string, std::string>>;
+
+inline std::string fields_xml(Fields fields) {
+    std::string xml;
+    for (const auto& [name, value] : fields) xml += "<" + name + ">" + value + "</" + name + ">";
+    return xml;
+}
+
+// <ZOiS1> with S_1 and the given fields.
+inline std::string account(const std::string& code, Fields fields = {}, const char* type = "ZOiS1") {
+    return std::string("<") + type + "><S_1>" + code + "</S_1>" + fields_xml(fields) + "</" + type + ">";
+}
+
+// A posting; an empty amount leaves its field out.
+inline std::string posting(const std::string& code, const std::string& debit, const std::string& credit = "") {
+    std::string xml = "<KontoZapis><Z_3>" + code + "</Z_3>";
+    if (!debit.empty()) xml += "<Z_4>" + debit + "</Z_4>";
+    if (!credit.empty()) xml += "<Z_7>" + credit + "</Z_7>";
+    return xml + "</KontoZapis>";
+}
+
+// A journal entry with its fields and postings on one line.
+inline std::string entry(Fields fields, std::initializer_list<std::string> postings = {}) {
+    std::string xml = "<Dziennik>" + fields_xml(fields);
+    for (const std::string& item : postings) xml += item;
+    return xml + "</Dziennik>";
+}
+
+inline std::string jpk(const std::vector<std::string>& body) {
+    std::string xml = "<JPK xmlns=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\">\n";
+    for (const std::string& line : body) xml += line + "\n";
+    return xml + "</JPK>\n";
+}
+
+// Header dates of a file covering exactly its fiscal year 2024.
+inline core::Json whole_year_2024() {
+    return core::Json{{"DataOd", "2024-01-01"}, {"DataDo", "2024-12-31"},
+                      {"RokDataOd", "2024-01-01"}, {"RokDataDo", "2024-12-31"}};
+}
+
+// Parses the document and audits it into `result` (whose metadata the caller may have set).
+inline void audit_into(core::FileResult& result, const std::string& xml, const AccountingOptions* options = nullptr) {
+    platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
+    ASSERT_TRUE(parsed.document) << "fixture does not parse";
+    run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result, options);
+}
+
+inline core::FileResult audit(const std::vector<std::string>& body, core::Json metadata = core::Json::object(),
+                              const AccountingOptions* options = nullptr) {
+    core::FileResult result("a.xml");
+    result.metadata = std::move(metadata);
+    audit_into(result, jpk(body), options);
+    return result;
+}
+
+// "level | area | code | message | line" of every finding, for readable comparisons.
+inline std::vector<std::string> findings(const core::FileResult& result) {
+    std::vector<std::string> lines;
+    for (const core::Issue& issue : result.issues) {
+        lines.push_back(issue.level + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+                        (issue.line ? std::to_string(*issue.line) : "-"));
+    }
+    return lines;
+}
+
+// Each row as its one-line JSON text, keys in their order.
+inline std::vector<std::string> rows(const std::vector<core::Json>& list) {
+    std::vector<std::string> texts;
+    for (const core::Json& row : list) texts.push_back(row.dump());
+    return texts;
+}
+
+}  // namespace veltrona::accounting::testing
