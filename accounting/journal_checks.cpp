@@ -45,13 +45,22 @@ struct EntryTotals {
     bool off_balance = false;
 };
 
+// Codes of the registered accounts whose tax mark ends in "_PB"; most charts have none.
+StringSet _off_balance_accounts(const AccountRegister& accounts) {
+    StringSet codes;
+    for (std::size_t index = 0; index < accounts.size(); ++index) {
+        if (_ends_with(accounts[index].tag, "_PB")) codes.insert(accounts[index].code);
+    }
+    return codes;
+}
+
 // The sums of an entry's direct KontoZapis children; no value when an amount cannot be read.
-std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const AccountRegister& accounts) {
+std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& off_balance_accounts) {
     EntryTotals totals;
     for (const xmlNode* posting = entry->children; posting != nullptr; posting = posting->next) {
         if (posting->type != XML_ELEMENT_NODE || core::localname(posting) != "KontoZapis") continue;
-        if (std::optional<std::size_t> account = accounts.find(core::_text(posting, "Z_3"))) {
-            if (_ends_with(accounts[*account].tag, "_PB")) totals.off_balance = true;
+        if (!off_balance_accounts.empty() && off_balance_accounts.contains(core::_text(posting, "Z_3"))) {
+            totals.off_balance = true;
         }
         auto [debit, credit] = _debit_credit(posting, "Z_4", "Z_7");
         if (!debit || !credit) return std::nullopt;
@@ -63,6 +72,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const AccountRegi
 
 void _check_journal_entries(const JournalInput& input, core::FileResult& result) {
     std::map<std::pair<std::string, std::string>, std::optional<long>> first_seen;  // (D_2, D_1) -> line
+    const StringSet off_balance_accounts = _off_balance_accounts(input.ledger.accounts);
     for (const xmlNode* entry : input.ledger.journal_entries) {
         const std::optional<long> line = _line(entry);
         std::string number = core::_text(entry, "D_1");
@@ -87,7 +97,7 @@ void _check_journal_entries(const JournalInput& input, core::FileResult& result)
         }
 
         if (core::_child(entry, "KontoZapis") == nullptr) continue;  // reported by the supplementary checks
-        const std::optional<EntryTotals> totals = _entry_totals(entry, input.ledger.accounts);
+        const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
         if (!totals) continue;  // an unreadable amount: reported by the business checks
         if (totals->off_balance) {
             _count(result.accounting, "pomiete_dekrety_pozabilansowe");

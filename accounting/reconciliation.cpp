@@ -54,8 +54,8 @@ void _check_whole_year(const AccountRegister& accounts, std::size_t index, const
 void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decimal& tolerance,
                            core::FileResult& result) {
     const AccountRecord& account = ledger.accounts[index];
-    const bool unreadable_posting = ledger.invalid_postings.contains(account.code);
-    const PostingTotals* totals = ledger.totals(account.code);
+    const bool unreadable_posting = ledger.has_unreadable_posting(index);
+    const PostingTotals* totals = ledger.own_totals(index);
     for (Field field : {Field::S_6, Field::S_7}) {
         const Decimal* stated = ledger.accounts.value(index, field);
         if (!stated || unreadable_posting) {
@@ -87,7 +87,7 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
                              core::FileResult& result) {
     const AccountRegister& accounts = ledger.accounts;
     const AccountRecord& parent = accounts[index];
-    const PostingTotals* own = ledger.totals(parent.code);  // null: no readable posting of its own
+    const PostingTotals* own = ledger.own_totals(index);  // null: no readable posting of its own
     for (Field field : {Field::S_6, Field::S_7, Field::S_8, Field::S_9}) {
         const bool period_field = field == Field::S_6 || field == Field::S_7;
         const Decimal* stated = accounts.value(index, field);
@@ -97,7 +97,7 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
         Decimal computed;
         for (std::size_t child : children) computed += *accounts.value(child, field);
         if (own != nullptr) {
-            if (ledger.invalid_postings.contains(parent.code)) continue;
+            if (ledger.has_unreadable_posting(index)) continue;
             computed += field == Field::S_6 ? own->debit : own->credit;
         }
         _count(result.accounting, "sprawdzone_syntetyki_v3");
@@ -179,7 +179,7 @@ void check_parents(const Ledger& ledger, const Hierarchy& hierarchy, const Decim
                    core::FileResult& result) {
     for (std::size_t index : hierarchy.parents()) {
         _check_parent_turnovers(ledger, index, hierarchy.children(index), tolerance, result);
-        if (ledger.totals(ledger.accounts[index].code) == nullptr) {
+        if (ledger.own_totals(index) == nullptr) {
             _check_parent_balances(ledger.accounts, index, hierarchy.children(index), tolerance, result);
         }
     }

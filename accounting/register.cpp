@@ -64,9 +64,14 @@ const platform::Decimal* AccountRegister::value(std::size_t index, Field field) 
     return slot == NO_AMOUNT ? nullptr : &amounts_[slot];
 }
 
-const PostingTotals* Ledger::totals(std::string_view code) const {
-    auto it = postings.find(code);
-    return it == postings.end() ? nullptr : &it->second;
+void Ledger::resolve_accounts() {
+    own_totals_.assign(accounts.size(), nullptr);
+    has_unreadable_.assign(accounts.size(), false);
+    for (std::size_t index = 0; index < accounts.size(); ++index) {
+        const std::string& code = accounts[index].code;
+        if (auto it = postings.find(code); it != postings.end()) own_totals_[index] = &it->second;
+        if (!invalid_postings.empty()) has_unreadable_[index] = invalid_postings.contains(code);
+    }
 }
 
 std::optional<long> _line(const xmlNode* element) {
@@ -93,9 +98,10 @@ Ledger collect_ledger(const xmlNode* root) {
             ledger.journal_entries.push_back(element);
         } else if (_is_account(name)) {
             std::string code = core::_text(element, "S_1");
-            if (!code.empty() && !ledger.accounts.contains(code)) _register_account(element, std::move(code), ledger.accounts);
+            if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);  // ignored when repeated
         }
     });
+    ledger.resolve_accounts();
     return ledger;
 }
 

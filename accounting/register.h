@@ -85,8 +85,17 @@ struct Ledger {
     StringSet invalid_postings;         // Z_3 of every posting with an unreadable amount
     std::vector<const xmlNode*> journal_entries;
 
-    // The totals of an account's readable postings; null when it has none.
-    const PostingTotals* totals(std::string_view code) const;
+    // The totals of a registered account's readable postings; null when it has none.
+    const PostingTotals* own_totals(std::size_t account) const { return own_totals_[account]; }
+    // True when at least one posting of a registered account could not be read.
+    bool has_unreadable_posting(std::size_t account) const { return has_unreadable_[account]; }
+
+    // Looks up the postings of every registered account once, after the walk.
+    void resolve_accounts();
+
+private:
+    std::vector<const PostingTotals*> own_totals_;
+    std::vector<bool> has_unreadable_;
 };
 
 // Line of an element's start tag; no value when unknown.

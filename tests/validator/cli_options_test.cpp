@@ -50,6 +50,25 @@ TEST_F(TerminalControlInputs, UnusableControlInputsEndWithOneLineAndStatusTwo) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "raporty_JPK_KR_PD"));
 }
 
+TEST_F(TerminalControlInputs, ControlFilesProduceTheirFindingsAndToleranceSilencesSmallDifferences) {
+    auto map = folder.write("mapa.csv", "konto;znacznik_pd\n402;PD1\n").string();
+    auto near = folder.write("rpd_bliskie.csv", "pole;kwota\nK_1;14 000,01\n").string();
+    auto far = folder.write("rpd_dalekie.csv", "pole;kwota\nK_1;14000,02\n").string();
+    const std::string mark_line = "[OSTRZEŻENIE] linia 163: Konto 402: S_12_3=PD4, a mapa kontrolna wskazuje PD1.";
+    const std::string near_line = "K_1: w XML=14000.00; w kontrolnym CSV=14000.01; roznica=-0.01.";
+    const std::string far_line = "K_1: w XML=14000.00; w kontrolnym CSV=14000.02; roznica=-0.02.";
+
+    auto strict = run({"--pd-map", map, "--rpd-expected", near, "--show-issues", "50"});
+    EXPECT_EQ(strict.status, 0) << strict.err;  // warnings only
+    EXPECT_NE(strict.out.find(mark_line), std::string::npos) << strict.out;
+    EXPECT_NE(strict.out.find(near_line), std::string::npos) << strict.out;
+
+    auto tolerant = run({"--rpd-expected", near, "--tolerance", "0.01", "--show-issues", "50"});
+    EXPECT_EQ(tolerant.out.find("K_1: w XML="), std::string::npos) << tolerant.out;
+    auto still_reported = run({"--rpd-expected", far, "--tolerance", "0.01", "--show-issues", "50"});
+    EXPECT_NE(still_reported.out.find(far_line), std::string::npos) << still_reported.out;
+}
+
 TEST_F(TerminalControlInputs, ReportGoesToTheDefaultFolderOrToOut) {
     auto outcome = run({});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
