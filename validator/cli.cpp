@@ -3,6 +3,7 @@
 #include "accounting/options.h"
 #include "core/pipeline.h"
 #include "core/report.h"
+#include "core/schema_download.h"
 #include "core/schema.h"
 #include "validator/report_lines.h"
 
@@ -55,6 +56,12 @@ void print_result(const core::FileResult& result, long show_issues, std::ostream
     out.flush();
 }
 
+// Downloads the official schema to its default place, printing each progress message.
+fs::path download_schema(std::ostream& out, const core::SchemaFetch& fetch) {
+    auto progress = [&](const std::string& message) { out << message << "\n" << std::flush; };
+    return core::download_official_schema(progress, core::default_schema_path(), fetch);
+}
+
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == "BŁĄD"; });
     if (any_error) return 1;
@@ -83,7 +90,7 @@ std::optional<std::vector<fs::path>> collect_xml_files(const CliOptions& options
     return files;
 }
 
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch) {
     auto files = collect_xml_files(options);
     if (!files) {
         err << "Nie znaleziono folderu: " << *options.folder << "\n";
@@ -105,9 +112,25 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             err << "Opcja --download-xsd pobiera tylko domyslny schemat MF, bez --xsd.\n";
             return 2;
         }
-        // This build has no network client yet: the download is reported as not possible.
-        err << "BLAD: Pobieranie schematu MF nie jest dostepne w tej wersji programu.\n";
-        return 2;
+        out << "Pobieranie schematu z Ministerstwa Finansow (bez wysylania danych uzytkownika)...\n" << std::flush;
+        try {
+            schema_path = download_schema(out, fetch);
+        } catch (const core::SchemaSetupError& error) {
+            err << "BLAD: " << error.what() << "\n";
+            return 2;
+        }
+    } else if (!options.without_xsd && !options.xsd && !fs::exists(*schema_path)) {
+        out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
+        try {
+            schema_path = download_schema(out, fetch);
+        } catch (const core::SchemaSetupError& error) {
+            err << "BLAD: " << error.what() << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
+            return 2;
+        }
+    }
+    if (files->empty()) {
+        out << "Zapisano schemat: " << schema_path->string() << "\n";
+        return 0;
     }
 
     std::optional<platform::CompiledSchema> schema;

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal program: choosing the mode and running one validation of many files.
 
+#include "core/schema_fetch.h"
 #include "validator/arguments.h"
 
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace veltrona::validator {
 // Parses the arguments (without the program name) and runs; returns the exit status.
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-// A terminal validation with parsed options; returns the exit status.
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err);
+// A terminal validation with parsed options; returns the exit status. `fetch` obtains
+// schema files for the download; empty means verified HTTPS to the official hosts.
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch = {});
 
 // The XML files named by --xml and found through --folder, absolute, normalised, without
 // repeats; no value when the folder is not an existing folder.

@@ -127,14 +127,6 @@ TEST_F(TerminalProgram, UsageErrorsAndConflictsEndWithStatusTwo) {
     }
 }
 
-TEST_F(TerminalProgram, MissingDefaultSchemaEndsBeforeAnyFileIsValidated) {
-    auto outcome = run({"--xml", valid()});
-    EXPECT_EQ(outcome.status, 2);
-    auto expected = (folder.path() / "appdata" / "Veltrona_Dane" / "xsd_v1-1" / "main.xsd").string();
-    EXPECT_EQ(outcome.err, "BLAD SCHEMATU: Brak pliku XSD: " + expected + "\n");
-    EXPECT_TRUE(outcome.out.empty());
-}
-
 TEST_F(TerminalProgram, HelpPrintsEveryOptionAndEndsWithZero) {
     auto outcome = run({"--help"});
     EXPECT_EQ(outcome.status, 0);
