@@ -53,6 +53,13 @@ bool AccountRegister::add(AccountRecord record, const std::array<Amount, 8>& val
     return true;
 }
 
+void AccountRegister::reserve(std::size_t count) {
+    accounts_.reserve(count);
+    slots_.reserve(count);
+    amounts_.reserve(count);  // at least one amount per account is usual
+    index_.reserve(count);
+}
+
 std::optional<std::size_t> AccountRegister::find(std::string_view code) const {
     auto it = index_.find(code);
     if (it == index_.end()) return std::nullopt;
@@ -90,17 +97,24 @@ std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view
 
 Ledger collect_ledger(const xmlNode* root) {
     Ledger ledger;
-    core::for_each_element(root, [&ledger](const xmlNode* element) {
+    std::vector<const xmlNode*> account_elements;
+    core::for_each_element(root, [&](const xmlNode* element) {
         const std::string_view name = core::localname(element);
         if (name == "KontoZapis") {
             _note_posting(element, ledger);
         } else if (name == "Dziennik") {
             ledger.journal_entries.push_back(element);
         } else if (_is_account(name)) {
-            std::string code = core::_text(element, "S_1");
-            if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);  // ignored when repeated
+            account_elements.push_back(element);
         }
     });
+    // Registered after the walk, once their number is known, so that the register is
+    // allocated once rather than grown a million times over.
+    ledger.accounts.reserve(account_elements.size());
+    for (const xmlNode* element : account_elements) {
+        std::string code = core::_text(element, "S_1");
+        if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);  // ignored when repeated
+    }
     ledger.resolve_accounts();
     return ledger;
 }

@@ -58,6 +58,7 @@ class AccountRegister {
 public:
     // Adds the account unless its code is already registered; true when added.
     bool add(AccountRecord record, const std::array<Amount, 8>& values);
+    void reserve(std::size_t count);
     std::optional<std::size_t> find(std::string_view code) const;
     bool contains(std::string_view code) const { return index_.find(code) != index_.end(); }
 

@@ -87,12 +87,12 @@ void write_document(platform::AtomicFileWriter& file, const std::vector<FileResu
 namespace detail {
 
 ReportPaths write_reports_observed(const std::vector<FileResult>& results, const fs::path& destination,
-                                   const std::function<void(const fs::path&)>& on_temp_created) {
+                                   const std::function<void()>& on_temp_created) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
     fs::path report = names_html_file(destination) ? destination : destination / report_file_name(now);
     platform::AtomicFileWriter file(report);
-    if (on_temp_created) on_temp_created(file.temp_path());
+    if (on_temp_created) on_temp_created();
     write_document(file, results, generated_at(now));
     file.commit();
     return {{"html", report}};

@@ -28,10 +28,10 @@ using ReportPaths = std::map<std::string, std::filesystem::path>;
 ReportPaths write_reports(const std::vector<FileResult>& results, const std::filesystem::path& destination);
 
 namespace detail {
-// write_reports with `on_temp_created` called with the temporary file's path as soon as it
+// write_reports with `on_temp_created` called as soon as the temporary file is open,
 // exists, before anything is written to it; tests use it to provoke failures at that point.
 ReportPaths write_reports_observed(const std::vector<FileResult>& results, const std::filesystem::path& destination,
-                                   const std::function<void(const std::filesystem::path&)>& on_temp_created);
+                                   const std::function<void()>& on_temp_created);
 }  // namespace detail
 
 }  // namespace veltrona::core

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace veltrona::platform {
@@ -38,11 +39,40 @@ FileError::FileError(int error_number, const std::filesystem::path& path)
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
     fs::path folder = target_.parent_path();
     create_folders(folder);
-    std::string pattern = (folder / ("." + target_.stem().string() + "-XXXXXX" + std::string(TEMP_SUFFIX))).string();
-    fd_ = ::mkostemps(pattern.data(), static_cast<int>(TEMP_SUFFIX.size()), O_CLOEXEC);
-    if (fd_ < 0) throw FileError(errno, pattern);
-    temp_ = pattern;
+    fs::path where = folder.empty() ? fs::path(".") : folder;
+#ifdef O_TMPFILE
+    fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw FileError(errno, where);
+#endif
+    if (fd_ < 0) {
+        std::string pattern = temp_pattern();
+        fd_ = ::mkostemps(pattern.data(), static_cast<int>(TEMP_SUFFIX.size()), O_CLOEXEC);
+        if (fd_ < 0) throw FileError(errno, pattern);
+        temp_ = pattern;
+    }
     buffer_.reserve(BUFFER_SIZE);
+}
+
+std::string AtomicFileWriter::temp_pattern() const {
+    return (target_.parent_path() / ("." + target_.stem().string() + "-XXXXXX" + std::string(TEMP_SUFFIX))).string();
+}
+
+void AtomicFileWriter::name_temporary() {
+    // Links the unnamed file under a fresh temporary name beside the target.
+    std::random_device random;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string source = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temp_pattern();
+        auto x = name.rfind("XXXXXX");
+        for (std::size_t i = 0; i < 6; ++i) name[x + i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return;
+        }
+        if (errno != EEXIST) throw FileError(errno, target_);
+    }
+    throw FileError(EEXIST, target_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -65,7 +95,7 @@ void AtomicFileWriter::flush() {
         ssize_t written = ::write(fd_, pending.data(), pending.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw FileError(errno, temp_);
+            throw FileError(errno, temp_.empty() ? target_ : temp_);
         }
         pending.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -74,7 +104,8 @@ void AtomicFileWriter::flush() {
 
 void AtomicFileWriter::commit() {
     flush();
-    if (::fsync(fd_) != 0) throw FileError(errno, temp_);
+    if (::fsync(fd_) != 0) throw FileError(errno, target_);
+    if (temp_.empty()) name_temporary();
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw FileError(errno, temp_);

@@ -20,11 +20,14 @@ private:
     std::string text_;
 };
 
-// Creates missing folders of `target` and a temporary file ".{stem}-XXXXXX.tmp" in the
-// target's folder. write() buffers; commit() flushes, syncs, closes and renames the
-// temporary file onto the target, replacing a file of that name. Until commit() has
-// succeeded the target is untouched, and the temporary file is removed on every way out
-// (an error here, an exception in the caller, destruction without commit).
+// Creates missing folders of `target` and an unnamed temporary file in the target's folder.
+// write() buffers; commit() flushes and syncs it, gives it the name ".{stem}-XXXXXX.tmp"
+// beside the target and renames that onto the target, replacing a file of that name. Until
+// commit() has succeeded the target is untouched. Because the file has no name while it is
+// written, nothing is left behind on any way out: an error, an exception in the caller,
+// destruction without commit, a folder that became read-only, or the process being killed.
+// File systems without unnamed files get a named temporary file from the start, removed
+// on every way out the process survives.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError
@@ -36,14 +39,15 @@ public:
     void commit();                       // throws FileError
 
     const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temp_path() const { return temp_; }
 
 private:
     void flush();
     void discard() noexcept;
+    std::string temp_pattern() const;
+    void name_temporary();
 
     std::filesystem::path target_;
-    std::filesystem::path temp_;
+    std::filesystem::path temp_;  // the temporary file's name once it has one
     int fd_ = -1;
     std::string buffer_;
     bool committed_ = false;

@@ -732,7 +732,6 @@ TEST(ReportFiles, ReplacesAnEarlierReportOfTheSameName) {
 
 // ---------------------------------------------------------------- nothing half-written
 
-const std::regex TEMP_NAME(R"(\.raport-[A-Za-z0-9]{6}\.tmp)");
 
 // Runs `body` in a child process; returns its exit code, or 128 + signal.
 int in_child(const std::function<int()>& body) {
@@ -755,13 +754,11 @@ int in_child(const std::function<int()>& body) {
 TEST(ReportAtomic, ErrorAfterTheTemporaryFileOpenedPassesThroughAndLeavesNothing) {
     TempFolder folder;
     fs::path report = folder.write("raport.html", "STARY RAPORT");
-    fs::path seen;
-    bool existed = false;
+    bool called = false;
     auto results = one_result(full_result());
     try {
-        detail::write_reports_observed(results, report, [&](const fs::path& temp) {
-            seen = temp;
-            existed = fs::is_regular_file(temp);
+        detail::write_reports_observed(results, report, [&] {
+            called = true;
             throw std::runtime_error("przerwano zapis");
         });
         ADD_FAILURE() << "no error";
@@ -770,9 +767,7 @@ TEST(ReportAtomic, ErrorAfterTheTemporaryFileOpenedPassesThroughAndLeavesNothing
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "przerwano zapis");
     }
-    EXPECT_TRUE(existed);
-    EXPECT_EQ(seen.parent_path(), folder.path());
-    EXPECT_TRUE(std::regex_match(seen.filename().string(), TEMP_NAME)) << seen;
+    EXPECT_TRUE(called);
     EXPECT_EQ(read_text(report), "STARY RAPORT");
     EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"raport.html"});
 }
@@ -829,7 +824,7 @@ TEST(ReportAtomic, FolderMadeReadOnlyAfterTheTemporaryFileOpenedLeavesTheEarlier
             }
         }
         try {
-            detail::write_reports_observed(results, report, [&](const fs::path&) { ::chmod(reports.c_str(), 0555); });
+            detail::write_reports_observed(results, report, [&] { ::chmod(reports.c_str(), 0555); });
             return 4;
         } catch (const platform::FileError& error) {
             bool names_report = std::string(error.what()).find(report.string()) != std::string::npos;
@@ -839,20 +834,18 @@ TEST(ReportAtomic, FolderMadeReadOnlyAfterTheTemporaryFileOpenedLeavesTheEarlier
     EXPECT_EQ(status, 0) << "0: the rename failed with EACCES naming the report";
     fs::permissions(reports, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(read_text(report), "STARY RAPORT");
-    // A read-only folder also forbids removing the temporary file: at most that one stays.
-    auto names = entries(reports);
-    ASSERT_LE(names.size(), 2u);
-    EXPECT_EQ(names.back(), "raport.html");
-    if (names.size() == 2) {
-        EXPECT_TRUE(std::regex_match(names[0], TEMP_NAME)) << names[0];
-    }
+    // The temporary file never got a name, so the read-only folder holds nothing new.
+    EXPECT_EQ(entries(reports), std::vector<std::string>{"raport.html"});
 }
 
-std::uintmax_t temp_file_size(const fs::path& folder) {
+// Size of the file that `process` is writing in `folder`: the report's temporary file has
+// no name there, so it is found among the process's open descriptors.
+std::uintmax_t open_file_size_in(pid_t process, const fs::path& folder) {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        if (std::regex_match(name, TEMP_NAME)) return entry.file_size(error);
+    fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+        auto target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(folder.string() + "/")) return fs::file_size(entry.path(), error);
     }
     return 0;
 }
@@ -871,7 +864,7 @@ TEST(ReportAtomic, WriterKilledMidWriteLeavesTheEarlierReport) {
         ::_exit(0);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (temp_file_size(folder.path()) < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
+    while (open_file_size_in(child, folder.path()) < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ::kill(child, SIGKILL);
@@ -880,10 +873,8 @@ TEST(ReportAtomic, WriterKilledMidWriteLeavesTheEarlierReport) {
     ASSERT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL) << "the writer ended before it was killed";
 
     EXPECT_EQ(read_text(report), "STARY RAPORT");
-    // A killed process cleans nothing up; its partial file keeps the hidden temporary name.
-    auto names = entries(folder.path());
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(std::regex_match(names[0], TEMP_NAME)) << names[0];
+    // The partial file had no name: the kill leaves nothing behind.
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"raport.html"});
     // The next run writes its report regardless.
     write_reports(one_result(clean_result()), report);
     EXPECT_TRUE(read_text(report).starts_with("<!DOCTYPE html>"));
