@@ -932,8 +932,11 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
 
     auto size = fs::file_size(report);
     EXPECT_GT(size, 200u << 20);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so the peak means nothing there.
     EXPECT_LT(growth_kib, 16 * 1024) << "peak memory grew by " << growth_kib << " KiB for a report of " << size
                                      << " bytes";
+#endif
     EXPECT_EQ(count_in_file(report, "<td class=\"issue-description\">"), 1000000u);
     EXPECT_EQ(count_in_file(report, "<td>ZOiS / KontoZapis</td>"), 100000u);
     EXPECT_EQ(count_in_file(report, "Komunikat numer 1000000."), 1u);

@@ -310,8 +310,8 @@ TEST_F(SchemaDownload, AcceptsExactlyTheSizeLimit) {
     const std::string too_big = padded(MAX_XSD_BYTES + 1);
     server.serve(kMain, too_big);
     EXPECT_EQ(failure(), "Plik XSD przekracza bezpieczny limit 8 MB.");
-    server.on_get(kMain, [&too_big](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/xml", [&too_big](size_t, httplib::DataSink& sink) {
+    server.on_get(kMain, [too_big](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/xml", [too_big](size_t, httplib::DataSink& sink) {
             sink.write(too_big.data(), too_big.size());
             sink.done();
             return true;

@@ -126,8 +126,8 @@ TEST(HttpsClient, TheBodyLimitHoldsWithAndWithoutAnAnnouncedLength) {
     HttpsTestServer server;
     const std::string body(1000, 'x');
     server.serve("https://www.gov.pl/z-dlugoscia", body);
-    server.on_get("https://www.gov.pl/bez-dlugosci", [&body](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/octet-stream", [&body](size_t, httplib::DataSink& sink) {
+    server.on_get("https://www.gov.pl/bez-dlugosci", [body](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream", [body](size_t, httplib::DataSink& sink) {
             sink.write(body.data(), body.size());
             sink.done();
             return true;

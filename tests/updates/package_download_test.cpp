@@ -65,8 +65,8 @@ UpdateInfo update_for(const std::string& body) {
 }
 
 void serve_chunked(HttpsTestServer& server, const std::string& url, const std::string& body) {
-    server.on_get(url, [&body](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/zip", [&body](size_t, httplib::DataSink& sink) {
+    server.on_get(url, [body](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/zip", [body](size_t, httplib::DataSink& sink) {
             sink.write(body.data(), body.size());
             sink.done();
             return true;
@@ -227,7 +227,7 @@ TEST_F(UpdatePackage, UnreachableOrUntrustedServersCannotDeliver) {
         EXPECT_STREQ(error.what(), "Nie można pobrać ZIP przez HTTPS.");
     }
 
-    server.on_get(kPackage, [&archive](const httplib::Request&, httplib::Response& response) {
+    server.on_get(kPackage, [archive](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         response.set_content(archive, "application/zip");
     });
@@ -244,9 +244,9 @@ TEST_F(UpdatePackage, UnreachableOrUntrustedServersCannotDeliver) {
 
 TEST_F(UpdatePackage, ABodyShorterThanAnnouncedPassesOnAsItIs) {
     const std::string archive = zip_of_size(600000);
-    server.on_get(kPackage, [&archive](const httplib::Request&, httplib::Response& response) {
+    server.on_get(kPackage, [archive](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(archive.size(), "application/zip",
-                                      [&archive](size_t offset, size_t, httplib::DataSink& sink) {
+                                      [archive](size_t offset, size_t, httplib::DataSink& sink) {
                                           if (offset >= 300000) return false;  // the connection closes early
                                           sink.write(archive.data(), 300000);
                                           return true;
@@ -259,8 +259,8 @@ TEST_F(UpdatePackage, ABodyShorterThanAnnouncedPassesOnAsItIs) {
 
 TEST_F(UpdatePackage, AnUnannouncedBodyAboveTheLimitIsStopped) {
     const std::string block(1 << 20, 'z');
-    server.on_get(kPackage, [&block](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/zip", [&block](size_t offset, httplib::DataSink& sink) {
+    server.on_get(kPackage, [block](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/zip", [block](size_t offset, httplib::DataSink& sink) {
             // 512 MiB and one byte, without a Content-Length.
             if (offset < MAX_DOWNLOAD_BYTES) return sink.write(block.data(), block.size());
             sink.write("z", 1);

@@ -255,8 +255,8 @@ TEST_F(UpdateCheckServer, AManifestAboveTheLimitIsRefusedWithOrWithoutItsLength)
     const std::string too_big = padded(offered().dump(), 65537);
     server.serve(kFeed, too_big);
     EXPECT_EQ(check_failure(server.connection()), "Plik aktualizacji jest zbyt duży.");
-    server.on_get(kFeed, [&too_big](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/json", [&too_big](size_t, httplib::DataSink& sink) {
+    server.on_get(kFeed, [too_big](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json", [too_big](size_t, httplib::DataSink& sink) {
             sink.write(too_big.data(), too_big.size());
             sink.done();
             return true;
