@@ -8,10 +8,6 @@
 namespace veltrona::accounting {
 namespace {
 
-bool _ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string _chain(const AccountRegister& accounts, const std::vector<std::size_t>& walk, std::size_t from,
                    std::size_t repeated) {
     std::string chain;
@@ -52,7 +48,7 @@ void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy
                            ", ale konto nadrzedne nie wystepuje w ZOiS.",
                        {.line = account.line});
         }
-        if (_ends_with(account.tag, "_PB") && account.tag_kr != "INNE") {
+        if (account.tag.ends_with("_PB") && account.tag_kr != "INNE") {
             result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "POZABILANSOWE_NIE_INNE",
                        "Konto " + account.code + ": znacznik " + account.tag +
                            " oznacza konto pozabilansowe; MF wskazuje S_12_1=INNE (jest " +

@@ -4,7 +4,6 @@
 #include "core/element.h"
 #include "platform/text.h"
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,12 +26,8 @@ constexpr TaxGroup CATEGORIES[] = {
     {"PD5", "K_5", false},
 };
 
-bool _ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 bool _in_group(std::string_view tag, std::string_view prefix) {
-    return tag.substr(0, prefix.size()) == prefix && (tag.size() == prefix.size() || tag[prefix.size()] == '_');
+    return tag.starts_with(prefix) && (tag.size() == prefix.size() || tag[prefix.size()] == '_');
 }
 
 std::string _mark_or_none(const std::string& mark) {
@@ -49,7 +44,7 @@ struct EntryTotals {
 StringSet _off_balance_accounts(const AccountRegister& accounts) {
     StringSet codes;
     for (std::size_t index = 0; index < accounts.size(); ++index) {
-        if (_ends_with(accounts[index].tag, "_PB")) codes.insert(accounts[index].code);
+        if (accounts[index].tag.ends_with("_PB")) codes.insert(accounts[index].code);
     }
     return codes;
 }
@@ -71,14 +66,16 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
 }
 
 void _check_journal_entries(const JournalInput& input, core::FileResult& result) {
-    std::map<std::pair<std::string, std::string>, std::optional<long>> first_seen;  // (D_2, D_1) -> line
+    // (D_2, D_1) -> line of the first entry with that pair; XML text never holds a NUL, so
+    // the two joined by one tell every pair apart.
+    StringMap<std::optional<long>> first_seen;
     const StringSet off_balance_accounts = _off_balance_accounts(input.ledger.accounts);
     for (const xmlNode* entry : input.ledger.journal_entries) {
         const std::optional<long> line = _line(entry);
         std::string number = core::_text(entry, "D_1");
         std::string journal = core::_text(entry, "D_2");
         if (!number.empty()) {
-            auto [it, inserted] = first_seen.try_emplace({journal, number}, line);
+            auto [it, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
             if (!inserted) {
                 result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
                            "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
@@ -132,7 +129,7 @@ void _check_expected_marks(const JournalInput& input, core::FileResult& result) 
 }
 
 void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
-    const std::optional<long> line = input.rpd != nullptr ? _line(input.rpd) : std::nullopt;
+    const std::optional<long> line = _line(input.rpd);  // no line without an RPD element
     for (const auto& [field, expected] : input.options.expected_rpd) {
         const std::string text = core::_text(input.rpd, field);
         const Amount value = text.empty() ? Amount(Decimal()) : number(text);
@@ -151,7 +148,7 @@ void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
 }
 
 void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
-    const std::optional<long> rpd_line = input.rpd != nullptr ? _line(input.rpd) : std::nullopt;
+    const std::optional<long> rpd_line = _line(input.rpd);  // no line without an RPD element
     for (const TaxGroup& group : CATEGORIES) {
         std::int64_t members = 0;
         bool complete = true;

@@ -108,8 +108,8 @@ Ledger collect_ledger(const xmlNode* root) {
             account_elements.push_back(element);
         }
     });
-    // Registered after the walk, once their number is known, so that the register is
-    // allocated once rather than grown a million times over.
+    // Registered after the walk, once their number is known, so that the register and its
+    // index are allocated once instead of growing and rehashing step by step.
     ledger.accounts.reserve(account_elements.size());
     for (const xmlNode* element : account_elements) {
         std::string code = core::_text(element, "S_1");

@@ -99,7 +99,7 @@ private:
     std::vector<bool> has_unreadable_;
 };
 
-// Line of an element's start tag; no value when unknown.
+// Line of an element's start tag; no value when unknown or when there is no element.
 std::optional<long> _line(const xmlNode* element);
 
 // A debit and credit pair of fields: an empty or absent field is 0, a field that cannot

@@ -130,14 +130,24 @@ std::size_t write_document(const fs::path& path, int account_count, long posting
         parent.credit += chart[i].credit;
     }
 
+    // RPD carries the net turnover of the marked leaves: revenues (PD1, PD2) credit minus
+    // debit, costs (PD4, PD5) debit minus credit.
+    std::int64_t rpd[4] = {0, 0, 0, 0};
+    const std::string marks[4] = {"PD1", "PD2", "PD4", "PD5"};
+    for (int i = first_leaf; i < static_cast<int>(chart.size()); ++i) {
+        for (int g = 0; g < 4; ++g) {
+            if (chart[i].tax_mark == marks[g]) rpd[g] += g < 2 ? chart[i].credit - chart[i].debit : chart[i].debit - chart[i].credit;
+        }
+    }
+
     std::ofstream out(path, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK xmlns=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\">\n"
            "  <Naglowek>\n    <DataOd>2024-01-01</DataOd>\n    <DataDo>2024-12-31</DataDo>\n  </Naglowek>\n  <ZOiS>\n";
     for (const Account& account : chart) out << account_xml(account);
     out << "  </ZOiS>\n";
     for (std::size_t i = 0; i < entries.size(); ++i) out << entry_xml(static_cast<long>(i) + 1, entries[i], chart);
-    out << "  <RPD>\n    <K_1>0.00</K_1>\n    <K_2>0.00</K_2>\n    <K_4>0.00</K_4>\n    <K_5>0.00</K_5>\n  </RPD>\n"
-           "</JPK>\n";
+    out << "  <RPD>\n    <K_1>" << amount(rpd[0]) << "</K_1>\n    <K_2>" << amount(rpd[1]) << "</K_2>\n    <K_4>"
+        << amount(rpd[2]) << "</K_4>\n    <K_5>" << amount(rpd[3]) << "</K_5>\n  </RPD>\n</JPK>\n";
     out.close();
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -18,8 +18,10 @@ std::string code(long index) {
     return "k" + std::to_string(index);
 }
 
-// One account per line, from the deepest one up, so that the first parent walk climbs the
-// whole chain. Account k(i) has parent k(i-1), k0 is the top; line of k(i) is count - i + 1.
+constexpr long ACCOUNTS_PER_LINE = 20;  // keeps the parse of a million accounts quick
+
+// The accounts from the deepest one up, so that the first parent walk climbs the whole chain.
+// Account k(i) has parent k(i-1); k0 is the top. The root is on line 1.
 std::string chain_document(long count, long odd_one) {
     std::string xml = "<JPK>\n";
     xml.reserve(static_cast<std::size_t>(count) * 64);
@@ -27,7 +29,8 @@ std::string chain_document(long count, long odd_one) {
         xml += "<ZOiS1><S_1>" + code(i) + "</S_1>";
         if (i > 0) xml += "<S_3>" + code(i - 1) + "</S_3>";
         xml += i == odd_one ? "<S_6>2</S_6>" : "<S_6>1</S_6>";
-        xml += "</ZOiS1>\n";
+        xml += "</ZOiS1>";
+        if ((count - i) % ACCOUNTS_PER_LINE == 0) xml += "\n";
     }
     xml += "<KontoZapis><Z_3>" + code(count - 1) + "</Z_3><Z_4>1</Z_4></KontoZapis>\n";
     return xml + "</JPK>\n";
@@ -39,7 +42,7 @@ TEST(AccountingAuditScale, MillionAccountChain) {
     core::FileResult result("chain.xml");
     audit_into(result, chain_document(COUNT, ODD_ONE));
 
-    auto line = [](long index) { return std::to_string(COUNT - index + 1); };
+    auto line = [](long index) { return std::to_string(2 + (COUNT - 1 - index) / ACCOUNTS_PER_LINE); };
     EXPECT_EQ(findings(result),
               (std::vector<std::string>{
                   "OSTRZEŻENIE | HIERARCHIA ZOIS | OBROTY_SYNTETYKI | Konto nadrzedne k500000: S_6=2; suma kont "
@@ -52,6 +55,14 @@ TEST(AccountingAuditScale, MillionAccountChain) {
     EXPECT_EQ(result.accounting["sprawdzone_syntetyki"], COUNT - 1);
     EXPECT_EQ(result.accounting["sprawdzone_syntetyki_v3"], COUNT - 1);
     EXPECT_EQ(result.reconciliation.size(), 2u);
+}
+
+TEST(AccountingAuditScale, LinesBeyondSixteenBits) {
+    std::vector<std::string> body(70'000, "");
+    body.push_back(account("100", {{"S_3", "10"}}));
+    const core::FileResult result = audit(body);
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].line, 70'002);
 }
 
 TEST(AccountingAuditScale, ThousandAccountCycleReportedOnce) {

@@ -71,12 +71,15 @@ TEST(JournalChecksEntries, NumbersDatesAndBalances) {
         {"an unbalanced entry",
          {entry({{"D_1", "5"}, {"D_2", "Kasa 'A'"}}, {posting("100", "100.00"), posting("200", "", "99.99")}),
           entry({{"D_1", "6"}}, {posting("", "10.00"), posting("100", "")}),
-          entry({{"D_1", "7"}}, {posting("100", "1.5", "0.50"), posting("200", "", "1")})},
+          entry({{"D_1", "7"}}, {posting("100", "1.5", "0.50"), posting("200", "", "1")}),
+          entry({{"D_2", "BANK"}}, {posting("100", "", "2.00")})},
          {"OSTRZEŻENIE | DZIENNIK | DEKRET_NIEBILANSOWANY | Dziennik D_1='5' (Kasa 'A'): suma Wn=100.00, Ma=99.99, "
           "roznica 0.01. | 2",
           "OSTRZEŻENIE | DZIENNIK | DEKRET_NIEBILANSOWANY | Dziennik D_1='6' (): suma Wn=10.00, Ma=0, roznica "
-          "10.00. | 3"},
-         R"({"sprawdzone_dekrety":3})"},
+          "10.00. | 3",
+          "OSTRZEŻENIE | DZIENNIK | DEKRET_NIEBILANSOWANY | Dziennik D_1='' (BANK): suma Wn=0, Ma=2.00, roznica "
+          "-2.00. | 5"},
+         R"({"sprawdzone_dekrety":4})"},
         {"the tolerance applies to entries too",
          {entry({{"D_1", "5"}}, {posting("100", "100.00"), posting("200", "", "99.99")})},
          {},
