@@ -152,24 +152,13 @@ Json FileResult::to_dict() const {
     return object;
 }
 
-IssueReader::IssueReader(const FileResult& result) : result_(&result) {
-    if (result.issues_temp_) spool_.emplace(*result.issues_temp_);
+IssueReader FileResult::iter_all_issues() const {
+    return IssueReader(issues, issues_temp_.get(), [](const std::string& line) { return issue_from_json(Json::parse(line)); });
 }
 
-std::optional<Issue> IssueReader::next() {
-    if (index_ < result_->issues.size()) return result_->issues[index_++];
-    if (spool_ && spool_->next(line_)) return issue_from_json(Json::parse(line_));
-    return std::nullopt;
-}
-
-ReconciliationReader::ReconciliationReader(const FileResult& result) : result_(&result) {
-    if (result.reconciliation_temp_) spool_.emplace(*result.reconciliation_temp_);
-}
-
-std::optional<Json> ReconciliationReader::next() {
-    if (index_ < result_->reconciliation.size()) return result_->reconciliation[index_++];
-    if (spool_ && spool_->next(line_)) return Json::parse(line_);
-    return std::nullopt;
+ReconciliationReader FileResult::iter_all_reconciliation() const {
+    return ReconciliationReader(reconciliation, reconciliation_temp_.get(),
+                                [](const std::string& line) { return Json::parse(line); });
 }
 
 }  // namespace veltrona::core

@@ -56,34 +56,33 @@ struct IssueDetails {
 Json issue_to_json(const Issue& issue);
 Issue issue_from_json(const Json& object);
 
-class FileResult;
-
-// Every finding of a result, in the order added: in memory first, then spooled.
-// Each reader starts at the beginning, so the sequence can be read many times.
-class IssueReader {
+// Every finding or reconciliation row of a result, in the order added: in memory first,
+// then the spooled ones. Each reader starts at the beginning, so the sequence can be
+// read many times.
+template <class Item>
+class SpoolReader {
 public:
-    explicit IssueReader(const FileResult& result);
-    std::optional<Issue> next();
+    using Decode = Item (*)(const std::string& line);
+    SpoolReader(const std::vector<Item>& in_memory, const platform::AnonymousTempFile* spool, Decode decode)
+        : in_memory_(&in_memory), decode_(decode) {
+        if (spool != nullptr) spool_.emplace(*spool);
+    }
+    std::optional<Item> next() {
+        if (index_ < in_memory_->size()) return (*in_memory_)[index_++];
+        if (spool_ && spool_->next(line_)) return decode_(line_);
+        return std::nullopt;
+    }
 
 private:
-    const FileResult* result_;
+    const std::vector<Item>* in_memory_;
+    Decode decode_;
     std::size_t index_ = 0;
     std::optional<platform::LineReader> spool_;
     std::string line_;
 };
 
-// Every reconciliation row, in memory first, then spooled.
-class ReconciliationReader {
-public:
-    explicit ReconciliationReader(const FileResult& result);
-    std::optional<Json> next();
-
-private:
-    const FileResult* result_;
-    std::size_t index_ = 0;
-    std::optional<platform::LineReader> spool_;
-    std::string line_;
-};
+using IssueReader = SpoolReader<Issue>;
+using ReconciliationReader = SpoolReader<Json>;
 
 class FileResult {
 public:
@@ -113,8 +112,8 @@ public:
              IssueDetails details = {});
     void add_reconciliation(Json row);
 
-    IssueReader iter_all_issues() const { return IssueReader(*this); }
-    ReconciliationReader iter_all_reconciliation() const { return ReconciliationReader(*this); }
+    IssueReader iter_all_issues() const;
+    ReconciliationReader iter_all_reconciliation() const;
 
     std::int64_t issues_total() const;
     std::int64_t reconciliation_total() const;
@@ -125,8 +124,6 @@ public:
     Json to_dict() const;
 
 private:
-    friend class IssueReader;
-    friend class ReconciliationReader;
     std::unique_ptr<platform::AnonymousTempFile> issues_temp_;
     std::unique_ptr<platform::AnonymousTempFile> reconciliation_temp_;
 };
