@@ -45,7 +45,7 @@ std::string generated_at(Clock::time_point now) {
 }
 
 // Writes the document piece by piece; the pieces stay small whatever the number of rows.
-void write_document(platform::AtomicFileWriter& file, const std::vector<FileResult>& results,
+void write_document(platform::AtomicFileWriter& file, const ResultRefs& results,
                     const std::string& stamp) {
     std::string piece;
     auto emit = [&] {
@@ -86,7 +86,7 @@ void write_document(platform::AtomicFileWriter& file, const std::vector<FileResu
 
 namespace detail {
 
-ReportPaths write_reports_observed(const std::vector<FileResult>& results, const fs::path& destination,
+ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& destination,
                                    const std::function<void()>& on_temp_created) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
@@ -100,8 +100,12 @@ ReportPaths write_reports_observed(const std::vector<FileResult>& results, const
 
 }  // namespace detail
 
-ReportPaths write_reports(const std::vector<FileResult>& results, const fs::path& destination) {
+ReportPaths write_reports(const ResultRefs& results, const fs::path& destination) {
     return detail::write_reports_observed(results, destination, {});
+}
+
+ReportPaths write_reports(const std::vector<FileResult>& results, const fs::path& destination) {
+    return write_reports(ResultRefs(results.begin(), results.end()), destination);
 }
 
 }  // namespace veltrona::core

@@ -13,6 +13,8 @@ namespace veltrona::core {
 
 // Kind of report -> path written. write_reports fills exactly one entry, "html".
 using ReportPaths = std::map<std::string, std::filesystem::path>;
+// Results held elsewhere (the window keeps them shared between its table and its run).
+using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
 
 // Writes one report covering `results`, in their order. A `destination` whose last suffix
 // is ".html" or ".htm" (any case) is the report file itself, its missing folders created;
@@ -26,11 +28,12 @@ using ReportPaths = std::map<std::string, std::filesystem::path>;
 // instance from reading a result's spool, passes through unchanged, also with the
 // temporary file removed.
 ReportPaths write_reports(const std::vector<FileResult>& results, const std::filesystem::path& destination);
+ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination);
 
 namespace detail {
 // write_reports with `on_temp_created` called as soon as the temporary file is open,
 // exists, before anything is written to it; tests use it to provoke failures at that point.
-ReportPaths write_reports_observed(const std::vector<FileResult>& results, const std::filesystem::path& destination,
+ReportPaths write_reports_observed(const ResultRefs& results, const std::filesystem::path& destination,
                                    const std::function<void()>& on_temp_created);
 }  // namespace detail
 

@@ -98,9 +98,9 @@ void append_document_start(std::string& out, std::string_view generated_at) {
            "podatkowych.</p>";
 }
 
-void append_overview(std::string& out, const std::vector<FileResult>& results) {
+void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results) {
     std::int64_t failed = 0, errors = 0, warnings = 0;
-    for (const auto& result : results) {
+    for (const FileResult& result : results) {
         failed += result.status() == "BŁĄD" ? 1 : 0;
         errors += result.errors();
         warnings += result.warnings();
@@ -116,7 +116,7 @@ void append_overview(std::string& out, const std::vector<FileResult>& results) {
     out += "</strong>.</p>";
     append_head_row(out, {"Nr", "Plik XML", "Wynik", "XSD", "Błędy", "Ostrzeżenia", "Uzgodnienia"});
     std::size_t number = 0;
-    for (const auto& result : results) {
+    for (const FileResult& result : results) {
         std::string n = std::to_string(++number);
         out += "<tr><td>" + n + "</td><td><a href=\"#plik-" + n + "\">";
         append_escaped(out, base_name(result.filename));

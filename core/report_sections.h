@@ -6,6 +6,7 @@
 #include "core/result.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace veltrona::core {
 // two introductory paragraphs.
 void append_document_start(std::string& out, std::string_view generated_at);
 // The overview section with one table row per result.
-void append_overview(std::string& out, const std::vector<FileResult>& results);
+void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results);
 
 // A file's section from its opening up to the control sums; `number` counts from 1.
 void append_section_start(std::string& out, const FileResult& result, std::size_t number);

@@ -1,20 +1,12 @@
 #include "core/schema.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/user_folders.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace veltrona::core {
 namespace {
-
-std::filesystem::path home_folder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return std::filesystem::current_path();
-}
 
 const char* kCompileFailure = "Nie mozna skompilowac wybranego XSD (sprawdz jego pliki importowane).";
 
@@ -34,7 +26,7 @@ std::filesystem::path default_schema_path() {
     if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
         base = local;
     } else {
-        base = home_folder() / ".cache";
+        base = platform::home_folder() / ".cache";
     }
     return base / "Veltrona_Dane" / "xsd_v1-1" / "main.xsd";
 }

@@ -187,6 +187,19 @@ std::string to_lower(std::string_view text) {
     return map_case(text, append_lower);
 }
 
+std::string case_fold(std::string_view text) {
+    return map_case(text, [](std::string& out, utf8proc_int32_t code_point) {
+        utf8proc_int32_t folded[8];
+        utf8proc_int32_t last_boundclass = 0;
+        utf8proc_ssize_t count = utf8proc_decompose_char(code_point, folded, 8, UTF8PROC_CASEFOLD, &last_boundclass);
+        if (count <= 0) {
+            append_code_point(out, code_point);
+            return;
+        }
+        for (utf8proc_ssize_t i = 0; i < count && i < 8; ++i) append_code_point(out, folded[i]);
+    });
+}
+
 std::size_t code_point_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); ++count) {

@@ -44,6 +44,9 @@ inline constexpr detail::QuotedForm quoted{};
 // writes ς. Bytes that are not UTF-8 are copied unchanged.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+// Full Unicode case folding (Python's str.casefold()): names that differ only in letter
+// case fold alike. Bytes that are not UTF-8 are copied unchanged.
+std::string case_fold(std::string_view text);
 
 // Number of code points (Python's len() of the decoded text).
 std::size_t code_point_count(std::string_view text);

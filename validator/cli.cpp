@@ -1,4 +1,5 @@
 #include "validator/cli.h"
+#include "validator/main_window.h"
 
 #include "accounting/options.h"
 #include "core/pipeline.h"
@@ -178,9 +179,8 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
     if (!parsed.options) return parsed.exit_status;
     const CliOptions& options = *parsed.options;
     if (options.gui || (options.xml.empty() && !options.folder && !options.download_xsd)) {
-        // The window is not part of this build yet.
-        err << "Okno graficzne nie jest dostepne w tej wersji programu; podaj --xml PLIK.xml albo --folder FOLDER.\n";
-        return 2;
+        gui();
+        return 0;
     }
     return cli(options, out, err);
 }

@@ -713,7 +713,7 @@ TEST(ReportFiles, EmptyListFailsBeforeAnythingIsCreated) {
     TempFolder folder;
     for (fs::path destination : {folder.path() / "nowy" / "raporty", folder.path() / "nowy" / "r.html"}) {
         try {
-            write_reports({}, destination);
+            write_reports(std::vector<FileResult>{}, destination);
             ADD_FAILURE() << "no error for " << destination;
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), "Brak wyników do zapisania w raporcie.");
@@ -757,7 +757,7 @@ TEST(ReportAtomic, ErrorAfterTheTemporaryFileOpenedPassesThroughAndLeavesNothing
     bool called = false;
     auto results = one_result(full_result());
     try {
-        detail::write_reports_observed(results, report, [&] {
+        detail::write_reports_observed(ResultRefs(results.begin(), results.end()), report, [&] {
             called = true;
             throw std::runtime_error("przerwano zapis");
         });
@@ -824,7 +824,7 @@ TEST(ReportAtomic, FolderMadeReadOnlyAfterTheTemporaryFileOpenedLeavesTheEarlier
             }
         }
         try {
-            detail::write_reports_observed(results, report, [&] { ::chmod(reports.c_str(), 0555); });
+            detail::write_reports_observed(ResultRefs(results.begin(), results.end()), report, [&] { ::chmod(reports.c_str(), 0555); });
             return 4;
         } catch (const platform::FileError& error) {
             bool names_report = std::string(error.what()).find(report.string()) != std::string::npos;

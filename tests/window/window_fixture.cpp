@@ -1,0 +1,181 @@
+#include "window/window_fixture.h"
+
+#include "core/schema.h"
+#include "support/process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace veltrona::testing {
+namespace fs = std::filesystem;
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+    if (value) {
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (previous_) {
+        ::setenv(name_.c_str(), previous_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+void install_stand_ins(platform::TkInterpreter& tk) {
+    tk.eval(R"tcl(
+namespace eval ::standin {
+    variable calls {}
+    variable answers [dict create]
+    proc record {kind arguments} {
+        variable calls
+        variable answers
+        lappend calls [list $kind $arguments]
+        if {[dict exists $answers $kind] && [llength [dict get $answers $kind]] > 0} {
+            set queued [dict get $answers $kind]
+            dict set answers $kind [lrange $queued 1 end]
+            return [lindex $queued 0]
+        }
+        return ""
+    }
+}
+proc ::tk_getOpenFile {args} { ::standin::record tk_getOpenFile $args }
+proc ::tk_getSaveFile {args} { ::standin::record tk_getSaveFile $args }
+proc ::tk_chooseDirectory {args} { ::standin::record tk_chooseDirectory $args }
+proc ::tk_messageBox {args} { ::standin::record tk_messageBox $args; return ok }
+proc ::veltrona::open_in_browser {uri} { ::standin::record open_in_browser [list $uri] }
+)tcl");
+}
+
+std::string RecordedCall::option(const std::string& name) const {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == name) return arguments[i + 1];
+    return {};
+}
+
+std::vector<RecordedCall> recorded_calls(platform::TkInterpreter& tk, const std::string& kind) {
+    std::vector<RecordedCall> calls;
+    for (const auto& entry : platform::split_tcl_list(tk.get("::standin::calls"))) {
+        auto words = platform::split_tcl_list(entry);
+        if (!kind.empty() && words[0] != kind) continue;
+        calls.push_back({words[0], platform::split_tcl_list(words[1])});
+    }
+    return calls;
+}
+
+void queue_answer(platform::TkInterpreter& tk, const std::string& kind, const std::string& answer) {
+    tk.call({"dict", "lappend", "::standin::answers", kind, answer});
+}
+
+bool pump_until(platform::TkInterpreter& tk, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!tk.do_one_event(false)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void pump_for(platform::TkInterpreter& tk, std::chrono::milliseconds time) {
+    auto until = std::chrono::steady_clock::now() + time;
+    pump_until(tk, [&] { return std::chrono::steady_clock::now() >= until; }, time + std::chrono::seconds(1));
+}
+
+platform::HttpsConnection refused_connection() {
+    // Bind a port and close it again: nothing listens there afterwards.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    platform::HttpsConnection connection;
+    for (const char* host : {"www.gov.pl", "gov.pl", "crd.gov.pl", "www.crd.gov.pl", "aktualizacje.veltrona.pl",
+                             "pliki.veltrona.pl"})
+        connection.loopback_ports[host] = ntohs(address.sin_port);
+    connection.time_limit = std::chrono::seconds(5);
+    return connection;
+}
+
+void WindowTest::SetUp() {
+    local_app_data = std::make_unique<ScopedEnvironment>("LOCALAPPDATA", (folder.path() / "appdata").string());
+    auto refused = refused_connection();
+    services.update_connection = refused;
+    services.schema_fetch = core::https_schema_fetch(refused);
+}
+
+void WindowTest::TearDown() {
+    app.reset();
+    local_app_data.reset();
+}
+
+validator::App& WindowTest::open() {
+    app = std::make_unique<validator::App>(services);
+    install_stand_ins(app->tk());
+    app->tk().call({"update"});
+    return *app;
+}
+
+std::vector<std::string> WindowTest::row_values(const std::string& tree, const std::string& row) {
+    return platform::split_tcl_list(tk().call({tree, "item", row, "-values"}));
+}
+
+std::string WindowTest::row_tag(const std::string& tree, const std::string& row) {
+    return tk().call({tree, "item", row, "-tags"});
+}
+
+std::vector<std::string> WindowTest::rows(const std::string& tree) {
+    return platform::split_tcl_list(tk().call({tree, "children", ""}));
+}
+
+bool WindowTest::enabled(const std::string& widget) {
+    return tk().call({widget, "instate", "!disabled"}) == "1";
+}
+
+void WindowTest::install_schema() {
+    fs::path target = core::default_schema_path();
+    fs::create_directories(target.parent_path());
+    fs::copy_file(example_schema(), target, fs::copy_options::overwrite_existing);
+}
+
+void WindowTest::press(const std::string& button) {
+    tk().call({button, "invoke"});
+}
+
+void WindowTest::screenshot(const std::string& window, const std::string& name) {
+    tk().call({"update"});
+    fs::create_directories(VELTRONA_SCREENSHOTS);
+    std::string id = tk().call({"wm", "frame", window});
+    // ImageMagick's screen grabber, found on the PATH.
+    std::string import = "import";
+    if (const char* path = std::getenv("PATH")) {
+        std::string folders = path;
+        for (std::size_t start = 0; start <= folders.size();) {
+            std::size_t end = folders.find(':', start);
+            if (end == std::string::npos) end = folders.size();
+            fs::path candidate = fs::path(folders.substr(start, end - start)) / "import";
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                import = candidate.string();
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    auto outcome = run_process(import, {"-window", id, (fs::path(VELTRONA_SCREENSHOTS) / name).string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+}  // namespace veltrona::testing

@@ -1,0 +1,82 @@
+#pragma once
+// The real main window on the test display, with recording stand-ins for the modal
+// dialogs and the report opener installed in its interpreter.
+
+#include "platform/tk_interpreter.h"
+#include "support/files.h"
+#include "validator/main_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrona::testing {
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Replaces tk_getOpenFile, tk_getSaveFile, tk_chooseDirectory, tk_messageBox and the
+// report opener with procedures that record their arguments and return queued answers.
+void install_stand_ins(platform::TkInterpreter& tk);
+
+// One recorded call: the stand-in's name and its arguments.
+struct RecordedCall {
+    std::string kind;
+    std::vector<std::string> arguments;
+    // The value following `option` among the arguments ("-title" -> its text).
+    std::string option(const std::string& name) const;
+};
+std::vector<RecordedCall> recorded_calls(platform::TkInterpreter& tk, const std::string& kind = {});
+void queue_answer(platform::TkInterpreter& tk, const std::string& kind, const std::string& answer);
+
+// Handles window events until `done` holds or the time is up; returns `done()`.
+bool pump_until(platform::TkInterpreter& tk, const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+void pump_for(platform::TkInterpreter& tk, std::chrono::milliseconds time);
+
+// A port on 127.0.0.1 where nothing listens: every connection is refused.
+platform::HttpsConnection refused_connection();
+
+class WindowTest : public ::testing::Test {
+public:
+    // The window with its per-user folder in a temporary folder, no schema installed and
+    // every network request refused, unless the test changes `services` before open().
+    void SetUp() override;
+    void TearDown() override;
+    validator::App& open();
+
+    platform::TkInterpreter& tk() { return app->tk(); }
+    std::vector<std::string> row_values(const std::string& tree, const std::string& row);
+    std::string row_tag(const std::string& tree, const std::string& row);
+    std::vector<std::string> rows(const std::string& tree);
+    bool enabled(const std::string& widget);
+    // Installs the project's example schema as the per-user schema.
+    void install_schema();
+    // Presses a button the way a click does.
+    void press(const std::string& button);
+    // Writes a screenshot of a top-level window to the build folder's screenshots.
+    void screenshot(const std::string& window, const std::string& name);
+
+    TempFolder folder;
+    std::unique_ptr<ScopedEnvironment> local_app_data;
+    validator::WindowServices services;
+    std::unique_ptr<validator::App> app;
+};
+
+}  // namespace veltrona::testing

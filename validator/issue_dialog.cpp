@@ -1,0 +1,122 @@
+#include "validator/issue_dialog.h"
+
+#include "validator/dialog_window.h"
+#include "validator/typography.h"
+
+namespace veltrona::validator {
+namespace {
+
+std::string line_or_dash(const std::optional<long>& value) {
+    return value ? std::to_string(*value) : "—";
+}
+
+}  // namespace
+
+std::string issue_account_caption(const core::Issue& issue) {
+    if (issue.account_number.empty()) return {};
+    std::string caption = "Konto: " + issue.account_number;
+    if (!issue.account_name.empty()) caption += " — " + issue.account_name;
+    return caption;
+}
+
+std::string issue_display_description(const core::Issue& issue) {
+    std::string text = issue.message;
+    if (issue.account_number.empty()) return text;
+    const std::string suffix = " (konto " + issue.account_number + ")";
+    for (auto at = text.find(suffix); at != std::string::npos; at = text.find(suffix, at)) text.erase(at, suffix.size());
+    return text;
+}
+
+std::string issue_technical_details(const core::FileResult& file_result, const core::Issue& issue) {
+    std::string text = "Plik: " + file_result.filename + "\n";
+    if (!issue.field_path.empty()) text += "Pole XML: " + issue.field_path + "\n";
+    if (issue.field_value) text += "Błędna wartość: " + (issue.field_value->empty() ? "(puste)" : *issue.field_value) + "\n";
+    text += "Wiersz: " + line_or_dash(issue.line) + "\n";
+    text += "Kolumna: " + line_or_dash(issue.column) + "\n";
+    text += "XPath: " + (issue.path.empty() ? std::string("—") : issue.path) + "\n";
+    text += "Kod kontroli: " + issue.code + "\n";
+    text += "\n";
+    text += "Oryginalny komunikat techniczny:\n";
+    text += issue.technical.empty() ? "Brak dodatkowych informacji technicznych." : issue.technical;
+    return text;
+}
+
+std::string issue_caption_line(const core::Issue& issue) {
+    std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "nieznany";
+    return issue.level + " · " + issue.category + " · wiersz " + line;
+}
+
+std::string issue_copy_text(const core::FileResult& file_result, const core::Issue& issue) {
+    std::string text = issue_caption_line(issue) + "\n";
+    std::string account = issue_account_caption(issue);
+    if (!account.empty()) text += account + "\n";
+    text += issue_display_description(issue) + "\n\n" + issue_technical_details(file_result, issue);
+    return text;
+}
+
+std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileResult& file_result,
+                              const core::Issue& issue, const std::optional<std::string>& icon) {
+    Typography fonts = current_typography(root);
+    std::string top = open_dialog_window(root, "issue", "Szczegóły błędu — " + issue.category, 930, 615, 640, 420, icon);
+    root.call({"grid", "columnconfigure", top, "0", "-weight", "1"});
+    root.call({"grid", "rowconfigure", top, "1", "-weight", "1"});
+
+    const std::string header = top + ".header";
+    root.call({"ttk::frame", header, "-padding", "18 15 18 12"});
+    root.call({"grid", header, "-row", "0", "-column", "0", "-sticky", "ew"});
+    root.call({"ttk::label", header + ".caption", "-text", issue_caption_line(issue), "-anchor", "w", "-font",
+               font_spec(fonts.body, 10, true), "-foreground", "#736d82"});
+    root.call({"pack", header + ".caption", "-side", "top", "-anchor", "w"});
+    std::string account = issue_account_caption(issue);
+    if (!account.empty()) {
+        root.call({"ttk::label", header + ".account", "-text", account, "-anchor", "w", "-justify", "left", "-font",
+                   font_spec(fonts.heading, 12, true), "-foreground", "#2f2d5c", "-wraplength", "870"});
+        root.call({"pack", header + ".account", "-side", "top", "-anchor", "w", "-pady", "9 0"});
+    }
+    root.call({"ttk::label", header + ".description", "-text", issue_display_description(issue), "-anchor", "w",
+               "-justify", "left", "-font", font_spec(fonts.body, 14, true), "-foreground", "#2f2d5c", "-wraplength",
+               "870"});
+    root.call({"pack", header + ".description", "-side", "top", "-fill", "x", "-anchor", "w", "-pady", "10 1"});
+    root.call({"bind", header, "<Configure>", dialog_command(top, "wrap") + " %w"});
+    std::string description = header + ".description";
+    std::string account_label = account.empty() ? std::string() : header + ".account";
+    root.define(dialog_command(top, "wrap"), [&root, description, account_label](const platform::TclWords& arguments) {
+        if (arguments.size() != 1) return std::string();
+        int width = _issue_wrap_width(std::stoi(arguments[0]));
+        if (root.call({"winfo", "exists", description}) != "1") return std::string();
+        root.call({description, "configure", "-wraplength", std::to_string(width)});
+        if (!account_label.empty()) root.call({account_label, "configure", "-wraplength", std::to_string(width)});
+        return std::string();
+    });
+
+    const std::string area = top + ".area";
+    root.call({"ttk::frame", area, "-padding", "18 0"});
+    root.call({"grid", area, "-row", "1", "-column", "0", "-sticky", "nsew"});
+    const std::string text = area + ".text";
+    root.call({"text", text, "-wrap", "word", "-font", font_spec(fonts.mono, 10), "-padx", "12", "-pady", "12",
+               "-background", "#ffffff", "-borderwidth", "1", "-relief", "solid", "-yscrollcommand",
+               area + ".vscroll set"});
+    root.call({"ttk::scrollbar", area + ".vscroll", "-orient", "vertical", "-command", text + " yview"});
+    root.call({"grid", text, "-row", "0", "-column", "0", "-sticky", "nsew"});
+    root.call({"grid", area + ".vscroll", "-row", "0", "-column", "1", "-sticky", "ns"});
+    root.call({"grid", "rowconfigure", area, "0", "-weight", "1"});
+    root.call({"grid", "columnconfigure", area, "0", "-weight", "1"});
+    root.call({text, "insert", "1.0", issue_technical_details(file_result, issue)});
+    root.call({text, "configure", "-state", "disabled"});
+
+    const std::string commands = top + ".commands";
+    root.call({"ttk::frame", commands, "-padding", "12 11"});
+    root.call({"grid", commands, "-row", "2", "-column", "0", "-sticky", "ew"});
+    root.call({"ttk::button", commands + ".close", "-text", "Zamknij", "-command", platform::make_tcl_list({"destroy", top})});
+    root.define(dialog_command(top, "copy"), [&root, copy = issue_copy_text(file_result, issue)](const platform::TclWords&) {
+        root.call({"clipboard", "clear"});
+        root.call({"clipboard", "append", "--", copy});
+        return std::string();
+    });
+    root.call({"ttk::button", commands + ".copy", "-text", "Kopiuj szczegóły", "-command", dialog_command(top, "copy")});
+    root.call({"pack", commands + ".close", "-side", "right"});
+    root.call({"pack", commands + ".copy", "-side", "right", "-padx", "0 8"});
+    return top;
+}
+
+}  // namespace veltrona::validator

@@ -1,0 +1,440 @@
+#include "validator/main_window.h"
+
+#include "core/constants.h"
+#include "platform/browser.h"
+#include "platform/user_folders.h"
+#include "validator/message_box.h"
+
+#include <algorithm>
+
+namespace veltrona::validator {
+namespace fs = std::filesystem;
+using platform::TclWords;
+
+namespace {
+
+const char* kWaiting = "DO WERYFIKACJI";
+const char* kDash = "—";
+
+struct Column {
+    const char* key;
+    const char* heading;
+    int width;
+    bool stretch;
+    const char* anchor;
+};
+
+const Column kFileColumns[] = {
+    {"file", "Plik XML", 300, true, "w"},       {"folder", "Lokalizacja", 245, false, "w"},
+    {"status", "Wynik", 138, false, "center"},  {"xsd", "Zgodność XSD", 135, false, "center"},
+    {"errors", "Błędy", 72, false, "center"},   {"warnings", "Ostrzeżenia", 115, false, "center"},
+};
+
+const Column kIssueColumns[] = {
+    {"level", "Poziom", 108, false, "w"},
+    {"line", "Wiersz", 85, false, "w"},
+    {"category", "Kategoria", 160, false, "w"},
+    {"description", "Opis nieprawidłowości", 630, true, "w"},
+};
+
+const std::pair<const char*, const char*> kRowTags[] = {
+    {"pending", "#69657b"}, {"running", "#66549d"}, {"bad", "#a12b2b"}, {"warn", "#8c650c"}, {"good", "#11613a"},
+};
+
+TclWords column_keys(std::span<const Column> columns) {
+    TclWords keys;
+    for (const auto& column : columns) keys.push_back(column.key);
+    return keys;
+}
+
+void configure_columns(platform::TkInterpreter& tk, const std::string& tree, std::span<const Column> columns,
+                       int min_width) {
+    for (const auto& column : columns) {
+        tk.call({tree, "heading", column.key, "-text", column.heading});
+        TclWords options = {tree, "column", column.key, "-width", std::to_string(column.width), "-stretch",
+                            column.stretch ? "1" : "0", "-anchor", column.anchor};
+        if (min_width > 0) {
+            options.push_back("-minwidth");
+            options.push_back(std::to_string(min_width));
+        }
+        tk.call(options);
+    }
+}
+
+}  // namespace
+
+fs::path resource_path(const fs::path& relative) {
+    return platform::program_folder() / relative;
+}
+
+WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& window) {
+    WindowIcon icon;
+    fs::path image_file = resource_path("assets/mirvano-znak.png");
+    std::error_code error;
+    if (fs::is_regular_file(image_file, error)) {
+        try {
+            icon.image = tk.call({"image", "create", "photo", "-file", image_file.string()});
+        } catch (const platform::TclError&) {
+            // An unreadable image leaves the toolkit's own icon.
+        }
+        if (icon.image) {
+            try {
+                tk.call({"wm", "iconphoto", window, *icon.image});
+            } catch (const platform::TclError&) {
+                // The image is kept for the dialogs even when this window refuses it.
+            }
+        }
+    }
+#ifdef _WIN32
+    fs::path icon_file = resource_path("assets/mirvano.ico");
+    if (fs::is_regular_file(icon_file, error)) {
+        try {
+            tk.call({"wm", "iconbitmap", window, icon_file.string()});
+            icon.icon_file = icon_file;
+        } catch (const platform::TclError&) {
+        }
+    }
+#endif
+    return icon;
+}
+
+std::pair<int, int> _window_size(int screen_width, int screen_height) {
+    return {std::min(1150, std::max(960, screen_width - 80)), std::min(850, std::max(700, screen_height - 90))};
+}
+
+App::App(WindowServices services) : services_(std::move(services)) {
+    root = std::make_unique<platform::TkInterpreter>();
+    auto& tk = *root;
+    if (services_.prepare_interpreter) services_.prepare_interpreter(tk);
+    tk.call({"wm", "title", ".", "Veltrona"});
+    fonts = select_typography(tk);
+    auto [width, height] = _window_size(std::stoi(tk.call({"winfo", "screenwidth", "."})),
+                                        std::stoi(tk.call({"winfo", "screenheight", "."})));
+    tk.call({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(height)});
+    tk.call({"wm", "minsize", ".", "920", "650"});
+    auto icon = apply_window_icon(tk, ".");
+    app_icon = icon.image;
+    app_icon_path = icon.icon_file;
+    tk.set(kStatusVariable, "Wybierz plik XML, aby rozpocząć weryfikację.");
+    tk.set(kSummaryVariable, "0 plików · brak wyników");
+    tk.set(kWithoutXsdVariable, "0");
+    define_commands();
+    setup_style();
+    build_ui();
+    tk.call({"after", "120", "::veltrona::poll"});
+    tk.call({"after", "1800", "::veltrona::check_updates_automatic"});
+}
+
+void App::run() {
+    root->run_until_closed();
+}
+
+void App::define_commands() {
+    auto& tk = *root;
+    auto action = [this](void (App::*method)()) {
+        return [this, method](const TclWords&) {
+            (this->*method)();
+            return std::string();
+        };
+    };
+    tk.define("::veltrona::add_files", action(&App::add_files));
+    tk.define("::veltrona::add_folder", action(&App::add_folder));
+    tk.define("::veltrona::clear_files", action(&App::clear_files));
+    tk.define("::veltrona::validate", action(&App::validate));
+    tk.define("::veltrona::poll", action(&App::poll));
+    tk.define("::veltrona::show_issues", action(&App::show_issues));
+    tk.define("::veltrona::open_issue_details", action(&App::open_issue_details));
+    tk.define("::veltrona::save_reports", action(&App::save_reports));
+    tk.define("::veltrona::open_report", action(&App::open_report));
+    tk.define("::veltrona::about", action(&App::show_about));
+    tk.define("::veltrona::check_updates_manual", [this](const TclWords&) {
+        check_updates(true);
+        return std::string();
+    });
+    tk.define("::veltrona::check_updates_automatic", [this](const TclWords&) {
+        check_updates(false);
+        return std::string();
+    });
+    // The report opener; a command of its own so that it can be watched in tests.
+    tk.define("::veltrona::open_in_browser", [](const TclWords& arguments) {
+        if (arguments.size() == 1) platform::open_in_browser(arguments[0]);
+        return std::string();
+    });
+}
+
+void App::build_ui() {
+    auto& tk = *root;
+    const std::string outer = ".outer";
+    tk.call({"ttk::frame", outer, "-padding", "20 12"});
+    tk.call({"pack", outer, "-fill", "both", "-expand", "1"});
+
+    // The two bottom regions first, so that they stay visible in a small window.
+    tk.call({"ttk::label", outer + ".status", "-textvariable", kStatusVariable, "-style", "Subtitle.TLabel",
+             "-anchor", "w"});
+    tk.call({"pack", outer + ".status", "-side", "bottom", "-fill", "x", "-pady", "5 0"});
+    const std::string reports = outer + ".reports";
+    tk.call({"ttk::frame", reports});
+    tk.call({"pack", reports, "-side", "bottom", "-fill", "x", "-pady", "8 2"});
+    tk.call({"ttk::button", report_btn, "-text", "Zapisz raport HTML", "-command", "::veltrona::save_reports",
+             "-state", "disabled"});
+    tk.call({"ttk::button", open_btn, "-text", "Otwórz raport HTML", "-command", "::veltrona::open_report",
+             "-state", "disabled"});
+    tk.call({"ttk::label", reports + ".privacy", "-text", "Pliki podatników pozostają na tym komputerze.", "-style",
+             "Subtitle.TLabel"});
+    tk.call({"pack", report_btn, "-side", "left", "-padx", "0 6"});
+    tk.call({"pack", open_btn, "-side", "left"});
+    tk.call({"pack", reports + ".privacy", "-side", "right"});
+
+    build_header(outer);
+
+    const std::string actions = outer + ".actions";
+    tk.call({"ttk::frame", actions});
+    tk.call({"pack", actions, "-side", "top", "-fill", "x", "-pady", "0 7"});
+    tk.call({"ttk::button", add_files_btn, "-text", "Dodaj pliki XML", "-command", "::veltrona::add_files"});
+    tk.call({"ttk::button", add_folder_btn, "-text", "Dodaj folder", "-command", "::veltrona::add_folder"});
+    tk.call({"ttk::button", clear_btn, "-text", "Wyczyść listę", "-command", "::veltrona::clear_files"});
+    tk.call({"ttk::button", validate_btn, "-text", "ZWERYFIKUJ", "-style", "Accent.TButton", "-command",
+             "::veltrona::validate"});
+    tk.call({"pack", add_files_btn, "-side", "left", "-padx", "0 7"});
+    tk.call({"pack", add_folder_btn, "-side", "left", "-padx", "0 7"});
+    tk.call({"pack", clear_btn, "-side", "left", "-padx", "0 12"});
+    tk.call({"pack", validate_btn, "-side", "right"});
+
+    const std::string options = outer + ".options";
+    tk.call({"ttk::frame", options});
+    tk.call({"pack", options, "-side", "top", "-fill", "x", "-pady", "0 7"});
+    tk.call({"ttk::checkbutton", xsd_check, "-text", "Tylko kontrole księgowe (bez walidacji XSD)", "-style",
+             "Brand.TCheckbutton", "-variable", kWithoutXsdVariable, "-onvalue", "1", "-offvalue", "0"});
+    tk.call({"pack", xsd_check, "-side", "right", "-padx", "12 0"});
+
+    const std::string caption = outer + ".caption";
+    tk.call({"ttk::frame", caption});
+    tk.call({"pack", caption, "-side", "top", "-fill", "x", "-pady", "8 4"});
+    tk.call({"ttk::label", caption + ".title", "-text", "PLIKI I WYNIKI KONTROLI", "-font",
+             font_spec(fonts.heading, 10, true)});
+    tk.call({"ttk::label", caption + ".summary", "-textvariable", kSummaryVariable, "-style", "Subtitle.TLabel"});
+    tk.call({"pack", caption + ".title", "-side", "left"});
+    tk.call({"pack", caption + ".summary", "-side", "right"});
+
+    build_tables(outer);
+    build_menu();
+}
+
+void App::build_header(const std::string& outer) {
+    auto& tk = *root;
+    const std::string header = outer + ".header";
+    tk.call({"ttk::frame", header, "-style", "Header.TFrame", "-padding", "13 3 12 3"});
+    tk.call({"pack", header, "-side", "top", "-fill", "x"});
+    const std::string titles = header + ".titles";
+    tk.call({"ttk::frame", titles, "-style", "Header.TFrame"});
+    tk.call({"ttk::label", titles + ".title", "-text", "Veltrona", "-style", "Title.TLabel"});
+    tk.call({"ttk::label", titles + ".subtitle", "-text",
+             "XSD MF  |  ZOiS i zapisy  |  salda  |  znaczniki PD i RPD  |  raport HTML", "-style", "HeaderSub.TLabel"});
+    tk.call({"pack", titles + ".title", "-side", "top", "-anchor", "w"});
+    tk.call({"pack", titles + ".subtitle", "-side", "top", "-anchor", "w", "-pady", "3 0"});
+
+    fs::path logo_file = resource_path("assets/mirvano-logo.png");
+    std::error_code error;
+    if (fs::is_regular_file(logo_file, error)) {
+        try {
+            logo_image = tk.call({"image", "create", "photo", "-file", logo_file.string()});
+        } catch (const platform::TclError&) {
+            logo_image.reset();
+        }
+    }
+    const std::string logo = header + ".logo";
+    if (logo_image) {
+        tk.call({"ttk::label", logo, "-image", *logo_image, "-style", "Header.TLabel"});
+    } else {
+        tk.call({"ttk::label", logo, "-text", "MIRVANO", "-style", "Title.TLabel"});
+    }
+    tk.call({"pack", logo, "-side", "right", "-padx", "12 0"});
+    tk.call({"pack", titles, "-side", "left", "-fill", "x", "-expand", "1", "-pady", "7 0"});
+
+    const std::string rule = outer + ".rule";
+    tk.call({"frame", rule, "-height", "2", "-background", gold, "-borderwidth", "0", "-highlightthickness", "0"});
+    tk.call({"pack", rule, "-side", "top", "-fill", "x", "-pady", "2 8"});
+}
+
+void App::build_tables(const std::string& outer) {
+    auto& tk = *root;
+    const std::string panes = outer + ".panes";
+    tk.call({"ttk::panedwindow", panes, "-orient", "vertical"});
+    tk.call({"pack", panes, "-side", "top", "-fill", "both", "-expand", "1", "-pady", "0 4"});
+
+    const std::string files_pane = panes + ".files";
+    tk.call({"ttk::frame", files_pane, "-style", "Panel.TFrame", "-padding", "8"});
+    tk.call({"ttk::treeview", file_tree, "-columns", platform::make_tcl_list(column_keys(kFileColumns)), "-show",
+             "headings", "-selectmode", "browse", "-height", "9", "-yscrollcommand", files_pane + ".vscroll set",
+             "-xscrollcommand", files_pane + ".hscroll set"});
+    tk.call({"ttk::scrollbar", files_pane + ".vscroll", "-orient", "vertical", "-command", file_tree + " yview"});
+    tk.call({"ttk::scrollbar", files_pane + ".hscroll", "-orient", "horizontal", "-command", file_tree + " xview"});
+    tk.call({"grid", file_tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
+    tk.call({"grid", files_pane + ".vscroll", "-row", "0", "-column", "1", "-sticky", "ns"});
+    tk.call({"grid", files_pane + ".hscroll", "-row", "1", "-column", "0", "-sticky", "ew"});
+    tk.call({"grid", "rowconfigure", files_pane, "0", "-weight", "1"});
+    tk.call({"grid", "columnconfigure", files_pane, "0", "-weight", "1"});
+    configure_columns(tk, file_tree, kFileColumns, 65);
+    for (const auto& [tag, colour] : kRowTags) tk.call({file_tree, "tag", "configure", tag, "-foreground", colour});
+    tk.call({"bind", file_tree, "<<TreeviewSelect>>", "::veltrona::show_issues"});
+
+    const std::string issues_pane = panes + ".issues";
+    tk.call({"ttk::frame", issues_pane, "-style", "Panel.TFrame", "-padding", "8"});
+    tk.call({"ttk::label", issues_pane + ".caption", "-text",
+             "NIEPRAWIDŁOWOŚCI WYBRANEGO PLIKU — dwukrotne kliknięcie otwiera szczegóły techniczne", "-style",
+             "Panel.TLabel"});
+    tk.call({"ttk::treeview", issue_tree, "-columns", platform::make_tcl_list(column_keys(kIssueColumns)), "-show",
+             "headings", "-height", "7", "-yscrollcommand", issues_pane + ".vscroll set"});
+    tk.call({"ttk::scrollbar", issues_pane + ".vscroll", "-orient", "vertical", "-command", issue_tree + " yview"});
+    tk.call({"grid", issues_pane + ".caption", "-row", "0", "-column", "0", "-columnspan", "2", "-sticky", "w",
+             "-pady", "0 5"});
+    tk.call({"grid", issue_tree, "-row", "1", "-column", "0", "-sticky", "nsew"});
+    tk.call({"grid", issues_pane + ".vscroll", "-row", "1", "-column", "1", "-sticky", "ns"});
+    tk.call({"grid", "rowconfigure", issues_pane, "1", "-weight", "1"});
+    tk.call({"grid", "columnconfigure", issues_pane, "0", "-weight", "1"});
+    configure_columns(tk, issue_tree, kIssueColumns, 0);
+    for (const auto& [tag, colour] : std::span(kRowTags).subspan(2))
+        tk.call({issue_tree, "tag", "configure", tag, "-foreground", colour});
+    tk.call({"bind", issue_tree, "<Double-1>", "::veltrona::open_issue_details"});
+
+    tk.call({panes, "add", files_pane, "-weight", "3"});
+    tk.call({panes, "add", issues_pane, "-weight", "2"});
+}
+
+void App::build_menu() {
+    auto& tk = *root;
+    tk.call({"menu", ".menubar", "-tearoff", "0"});
+    tk.call({"menu", help_menu, "-tearoff", "0"});
+    tk.call({".menubar", "add", "cascade", "-label", "Pomoc", "-menu", help_menu});
+    tk.call({help_menu, "add", "command", "-label", "Sprawdź aktualizacje", "-command",
+             "::veltrona::check_updates_manual"});
+    tk.call({help_menu, "add", "command", "-label", "O programie", "-command", "::veltrona::about"});
+    tk.call({".", "configure", "-menu", ".menubar"});
+}
+
+void App::show_about() {
+    std::string text = std::string(core::APP_NAME) + " " + std::string(core::APP_VERSION) + "\n" +
+                       std::string(core::SCHEMA_VERSION) + "\n\nPliki podatników pozostają na tym komputerze.";
+    message_box(*root, ".", "info", "O programie", text);
+}
+
+std::string App::status() {
+    return root->get(kStatusVariable);
+}
+
+std::string App::summary() {
+    return root->get(kSummaryVariable);
+}
+
+bool App::without_xsd() {
+    return root->get(kWithoutXsdVariable) == "1";
+}
+
+void App::set_status(const std::string& text) {
+    root->set(kStatusVariable, text);
+}
+
+void App::set_summary(const std::string& text) {
+    root->set(kSummaryVariable, text);
+}
+
+void App::set_state(const std::string& widget, bool enabled) {
+    root->call({widget, "configure", "-state", enabled ? "normal" : "disabled"});
+}
+
+void App::add_files() {
+    auto chosen = root->call({"tk_getOpenFile", "-parent", ".", "-multiple", "1", "-title", "Wybierz pliki JPK_KR_PD",
+                              "-filetypes",
+                              platform::make_tcl_list({platform::make_tcl_list({"Pliki XML", "*.xml"}),
+                                                       platform::make_tcl_list({"Wszystkie pliki", "*.*"})})});
+    std::vector<fs::path> paths;
+    for (auto& path : platform::split_tcl_list(chosen)) paths.emplace_back(path);
+    insert_files(paths);
+}
+
+void App::add_folder() {
+    auto chosen = root->call({"tk_chooseDirectory", "-parent", ".", "-title", "Wybierz folder z plikami XML"});
+    if (chosen.empty()) return;
+    std::vector<fs::path> paths;
+    std::error_code error;
+    for (fs::directory_iterator entry(chosen, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code kind_error;
+        if (!entry->is_regular_file(kind_error)) continue;
+        std::string extension = entry->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".xml") paths.push_back(entry->path());
+    }
+    std::sort(paths.begin(), paths.end());
+    insert_files(paths);
+}
+
+void App::insert_files(const std::vector<fs::path>& paths) {
+    if (busy) return;
+    bool added = false;
+    for (const auto& path : paths) {
+        std::error_code error;
+        fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
+        if (error) absolute = fs::absolute(path).lexically_normal();
+        if (std::find(files.begin(), files.end(), absolute) != files.end()) continue;
+        files.push_back(absolute);
+        int index = static_cast<int>(files.size()) - 1;
+        root->call({file_tree, "insert", "", "end", "-id", std::to_string(index), "-values",
+                    platform::make_tcl_list({absolute.filename().string(), absolute.parent_path().string(), kWaiting,
+                                             kDash, kDash, kDash}),
+                    "-tags", "pending"});
+        added = true;
+    }
+    if (added) {
+        _reset_results();
+        set_status("Wybrano " + std::to_string(files.size()) + " plików do kontroli.");
+    } else if (!paths.empty()) {
+        set_status("Wszystkie wskazane pliki są już na liście.");
+    }
+}
+
+void App::set_waiting_row(int index) {
+    const fs::path& path = files[static_cast<std::size_t>(index)];
+    root->call({file_tree, "item", std::to_string(index), "-values",
+                platform::make_tcl_list(
+                    {path.filename().string(), path.parent_path().string(), kWaiting, kDash, kDash, kDash}),
+                "-tags", "pending"});
+}
+
+void App::_reset_results() {
+    results.clear();
+    results_by_row.clear();
+    root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
+    for (int index = 0; index < static_cast<int>(files.size()); ++index) set_waiting_row(index);
+    set_summary(files.empty() ? "0 plików · brak wyników" : std::to_string(files.size()) + " plików · do weryfikacji");
+    set_state(report_btn, false);
+    set_state(open_btn, false);
+    last_reports.clear();
+}
+
+void App::clear_files() {
+    if (busy) return;
+    files.clear();
+    root->call({file_tree, "delete", root->call({file_tree, "children", ""})});
+    _reset_results();
+    set_status("Lista wyczyszczona.");
+}
+
+void App::_set_busy(bool value) {
+    busy = value;
+    for (const auto& widget : {add_files_btn, add_folder_btn, clear_btn, xsd_check, validate_btn})
+        set_state(widget, !busy);
+}
+
+std::optional<int> App::selected_file_row() {
+    auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
+    if (selection.empty()) return std::nullopt;
+    return std::stoi(selection.front());
+}
+
+void gui(const WindowServices& services) {
+    App app(services);
+    app.run();
+}
+
+}  // namespace veltrona::validator

@@ -1,0 +1,152 @@
+#pragma once
+// The main window: the file list, the run in the background, the results per file and
+// per issue, the report buttons and the update check. Everything here runs on the window
+// thread; worker threads only post to `messages`.
+
+#include "core/result.h"
+#include "core/schema_fetch.h"
+#include "platform/https_client.h"
+#include "platform/message_queue.h"
+#include "platform/tk_interpreter.h"
+#include "updates/update_check.h"
+#include "validator/typography.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrona::validator {
+
+using SharedResult = std::shared_ptr<const core::FileResult>;
+
+// What the window reaches outside itself. The program uses the defaults; tests point
+// the network at loopback servers and install stand-ins in the interpreter.
+struct WindowServices {
+    core::SchemaFetch schema_fetch;             // empty: verified HTTPS to the official hosts
+    platform::HttpsConnection update_connection;  // default: the system's trust store
+    std::string feed_url = std::string(updates::UPDATE_FEED_URL);
+    std::function<void(platform::TkInterpreter&)> prepare_interpreter;  // runs before anything is built
+};
+
+// One message from a worker thread to the window.
+struct WindowMessage {
+    std::string kind;  // status, checking, file_result, done, error, update_result, update_error
+    std::string text;
+    int index = -1;
+    SharedResult result;
+    std::vector<SharedResult> results;
+    std::optional<updates::UpdateInfo> update;
+};
+
+using WindowQueue = platform::MessageQueue<WindowMessage>;
+
+// The images in "assets/" beside the program.
+std::filesystem::path resource_path(const std::filesystem::path& relative);
+
+struct WindowIcon {
+    std::optional<std::string> image;              // Tk image name
+    std::optional<std::filesystem::path> icon_file;  // Windows icon file, when it was set
+};
+WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& window);
+
+// Width and height of the main window for a screen of the given size.
+std::pair<int, int> _window_size(int screen_width, int screen_height);
+
+class App {
+public:
+    explicit App(WindowServices services = {});
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Runs the event loop until the user closes the window.
+    void run();
+
+    platform::TkInterpreter& tk() { return *root; }
+
+    // The file list.
+    void add_files();
+    void add_folder();
+    void insert_files(const std::vector<std::filesystem::path>& paths);
+    void clear_files();
+    void _reset_results();
+    void _set_busy(bool busy);
+
+    // The run and the results.
+    void validate();
+    void start(std::function<std::vector<SharedResult>()> job);
+    void poll();
+    void _update_file_result(int index, const SharedResult& result);
+    void show_issues();
+    void open_issue_details();
+    void save_reports();
+    void open_report();
+    void check_updates(bool manual);
+
+    // Widgets.
+    const std::string add_files_btn = ".outer.actions.add_files";
+    const std::string add_folder_btn = ".outer.actions.add_folder";
+    const std::string clear_btn = ".outer.actions.clear";
+    const std::string validate_btn = ".outer.actions.validate";
+    const std::string xsd_check = ".outer.options.without_xsd";
+    const std::string report_btn = ".outer.reports.save";
+    const std::string open_btn = ".outer.reports.open";
+    const std::string file_tree = ".outer.panes.files.tree";
+    const std::string issue_tree = ".outer.panes.issues.tree";
+    const std::string help_menu = ".menubar.help";
+
+    // Bound Tcl variables.
+    static constexpr const char* kStatusVariable = "::veltrona::status";
+    static constexpr const char* kSummaryVariable = "::veltrona::summary";
+    static constexpr const char* kWithoutXsdVariable = "::veltrona::without_xsd";
+
+    std::vector<std::filesystem::path> files;
+    std::vector<SharedResult> results;
+    std::map<int, SharedResult> results_by_row;
+    std::map<std::string, std::filesystem::path> last_reports;
+    bool busy = false;
+    std::shared_ptr<WindowQueue> messages = std::make_shared<WindowQueue>();
+    bool update_in_progress = false;
+    bool update_requested_manually = false;
+    Typography fonts;
+    std::optional<std::string> app_icon;
+    std::optional<std::filesystem::path> app_icon_path;
+    std::optional<std::string> logo_image;
+
+    // Palette.
+    const std::string bg = "#f7f7fa";
+    const std::string navy = "#2f2d5c";
+    const std::string gold = "#ab9160";
+    const std::string text_color = "#302f4a";
+
+    std::string status();
+    std::string summary();
+    bool without_xsd();
+
+private:
+    void setup_style();
+    void build_ui();
+    void build_header(const std::string& outer);
+    void build_tables(const std::string& outer);
+    void build_menu();
+    void define_commands();
+    void show_about();
+    void set_status(const std::string& text);
+    void set_summary(const std::string& text);
+    void set_state(const std::string& widget, bool enabled);
+    void set_waiting_row(int index);
+    void handle(const WindowMessage& message);
+    void finish_run(std::vector<SharedResult> finished);
+    std::optional<int> selected_file_row();
+
+    WindowServices services_;
+    std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter
+};
+
+// Builds the window and runs it until the user closes it.
+void gui(const WindowServices& services = {});
+
+}  // namespace veltrona::validator

@@ -1,0 +1,99 @@
+#include "validator/startup.h"
+
+#include "platform/errors.h"
+#include "platform/user_folders.h"
+#include "validator/message_box.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace veltrona::validator {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment_folder(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string local_timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// The kind of the error, its message and, for toolkit errors, Tcl's chain of calls.
+std::string describe(const std::exception& error) {
+    std::string text = platform::exception_type_name(error) + ": " + error.what() + "\n";
+    if (const auto* tcl = dynamic_cast<const platform::TclError*>(&error); tcl != nullptr && !tcl->trace().empty())
+        text += tcl->trace() + "\n";
+    return text;
+}
+
+}  // namespace
+
+fs::path log_file() {
+    fs::path base;
+    if (auto local = environment_folder("LOCALAPPDATA"); !local.empty()) {
+        base = local;
+    } else if (auto temp = environment_folder("TEMP"); !temp.empty()) {
+        base = temp;
+    } else {
+        base = platform::home_folder();
+    }
+    return base / "Veltrona_Dane" / "startup.log";
+}
+
+void log_event(const std::string& event) {
+    try {
+        fs::path path = log_file();
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        if (error) return;
+        std::ofstream log(path, std::ios::app | std::ios::binary);
+        if (!log) return;
+        log << local_timestamp() << "  " << event << "\n";
+    } catch (...) {
+        // The log is a help, never a reason to stop.
+    }
+}
+
+void show_startup_error(const std::string& details, const std::function<void(platform::TkInterpreter&)>& prepare) {
+    (void)details;  // the box names the log; the details stay there
+    try {
+        platform::TkInterpreter tk;
+        if (prepare) prepare(tk);
+        tk.call({"wm", "withdraw", "."});
+        message_box(tk, ".", "error", "JPK_KR_PD - blad uruchomienia",
+                    "Program nie mogl sie uruchomic.\n\nSzczegoly zapisano tutaj:\n" + log_file().string() +
+                        "\n\nUruchom DIAGNOSTYKA_Windows.bat, jezeli problem sie powtarza.");
+    } catch (...) {
+        // Without a toolkit there is no box; the log keeps the details.
+    }
+}
+
+int run_app(bool popup_errors, const WindowServices& services) {
+    log_event("START app");
+    std::string details;
+    try {
+        gui(services);
+        log_event("STOP app (normal close)");
+        return 0;
+    } catch (const std::exception& error) {
+        details = describe(error);
+    } catch (...) {
+        details = "nieznany błąd\n";
+    }
+    log_event("START/GUI ERROR: " + details);
+    std::cerr << details << std::flush;
+    if (popup_errors) show_startup_error(details, services.prepare_interpreter);
+    return 1;
+}
+
+}  // namespace veltrona::validator

@@ -1,0 +1,290 @@
+// The window's run in the background, the results view, the report buttons and the
+// update check.
+#include "accounting/options.h"
+#include "core/constants.h"
+#include "core/pipeline.h"
+#include "core/report.h"
+#include "core/schema.h"
+#include "core/schema_download.h"
+#include "platform/atomic_file.h"
+#include "platform/browser.h"
+#include "platform/errors.h"
+#include "validator/issue_dialog.h"
+#include "validator/main_window.h"
+#include "validator/message_box.h"
+#include "validator/update_dialog.h"
+
+#include <ctime>
+#include <thread>
+
+namespace veltrona::validator {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kDash = "—";
+
+std::string failure_text(const std::exception& error) {
+    return platform::exception_type_name(error) + ": " + error.what();
+}
+
+std::string xsd_word(const std::optional<bool>& valid) {
+    if (!valid) return "NIE SPRAWDZANO";
+    return *valid ? "TAK" : "NIE";
+}
+
+std::string status_tag(const std::string& status) {
+    if (status == "BŁĄD") return "bad";
+    if (status == "OK") return "good";
+    return "warn";
+}
+
+std::string line_text(const std::optional<long>& line) {
+    return line && *line != 0 ? std::to_string(*line) : kDash;
+}
+
+// "raport_JPK_KR_PD_20261215_093005.html" at the local time of the click.
+std::string proposed_report_name() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    return std::string("raport_JPK_KR_PD_") + stamp + ".html";
+}
+
+// The validation of a copy of the list, on the worker thread; talks only through the queue.
+std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, bool without_xsd,
+                                         const core::SchemaFetch& fetch, WindowQueue& queue) {
+    auto post_status = [&queue](const std::string& text) { queue.post({.kind = "status", .text = text}); };
+    std::optional<fs::path> schema_path;
+    std::optional<platform::CompiledSchema> schema;
+    if (!without_xsd) {
+        fs::path path = core::default_schema_path();
+        std::error_code error;
+        if (!fs::exists(path, error)) {
+            post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
+            path = core::download_official_schema(post_status, path, fetch);
+        }
+        schema.emplace(core::compile_schema(path));
+        schema_path = path;
+    }
+    auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
+    std::vector<SharedResult> output;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
+                    files[i].filename().string());
+        queue.post({.kind = "checking", .index = static_cast<int>(i)});
+        auto result = std::make_shared<const core::FileResult>(
+            core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &options));
+        output.push_back(result);
+        queue.post({.kind = "file_result", .index = static_cast<int>(i), .result = result});
+    }
+    return output;
+}
+
+}  // namespace
+
+void App::validate() {
+    if (files.empty()) {
+        message_box(*root, ".", "info", "Brak plików", "Wybierz co najmniej jeden plik XML.");
+        return;
+    }
+    if (busy) return;
+    _reset_results();
+    std::vector<fs::path> listed = files;
+    bool skip_xsd = without_xsd();
+    set_status("Rozpoczęto kontrolę...");
+    start([listed, skip_xsd, fetch = services_.schema_fetch, queue = messages] {
+        return run_validation(listed, skip_xsd, fetch, *queue);
+    });
+}
+
+void App::start(std::function<std::vector<SharedResult>()> job) {
+    if (busy) return;
+    _set_busy(true);
+    set_state(report_btn, false);
+    set_state(open_btn, false);
+    last_reports.clear();
+    // A background thread: closing the window never waits for it.
+    std::thread([job = std::move(job), queue = messages] {
+        try {
+            queue->post({.kind = "done", .text = "validation", .results = job()});
+        } catch (const std::exception& error) {
+            queue->post({.kind = "error", .text = failure_text(error)});
+        } catch (...) {
+            queue->post({.kind = "error", .text = "Error: nieznany błąd"});
+        }
+    }).detach();
+}
+
+void App::poll() {
+    while (auto message = messages->try_take()) handle(*message);
+    // Scheduled only now, so a drain that shows a message box is never re-entered.
+    root->call({"after", "120", "::veltrona::poll"});
+}
+
+void App::handle(const WindowMessage& message) {
+    if (message.kind == "status") {
+        set_status(message.text);
+    } else if (message.kind == "checking") {
+        std::string row = std::to_string(message.index);
+        if (root->call({file_tree, "exists", row}) == "1") {
+            root->call({file_tree, "set", row, "status", "SPRAWDZANIE..."});
+            root->call({file_tree, "item", row, "-tags", "running"});
+        }
+    } else if (message.kind == "file_result") {
+        _update_file_result(message.index, message.result);
+    } else if (message.kind == "done") {
+        _set_busy(false);
+        finish_run(message.results);
+    } else if (message.kind == "error") {
+        _set_busy(false);
+        _reset_results();
+        set_status("Nie udało się zakończyć kontroli.");
+        message_box(*root, ".", "error", "Błąd", message.text);
+    } else if (message.kind == "update_result" || message.kind == "update_error") {
+        bool manual = update_requested_manually;
+        update_in_progress = false;
+        update_requested_manually = false;
+        if (message.kind == "update_result") {
+            if (message.update) {
+                show_update_dialog(*root, *message.update, app_icon, services_.update_connection);
+            } else if (manual) {
+                message_box(*root, ".", "info", "Aktualizacje",
+                            "Korzystasz z aktualnej wersji (" + std::string(core::APP_VERSION) + ").");
+            }
+        } else if (manual) {
+            message_box(*root, ".", "warning", "Sprawdzanie aktualizacji", message.text);
+        }
+    }
+}
+
+void App::finish_run(std::vector<SharedResult> finished) {
+    results = std::move(finished);
+    if (!results.empty()) {
+        if (!selected_file_row() && root->call({file_tree, "exists", "0"}) == "1")
+            root->call({file_tree, "selection", "set", "0"});
+        show_issues();
+    }
+    std::int64_t with_errors = 0, without_schema = 0, warnings = 0;
+    for (const auto& result : results) {
+        with_errors += result->status() == "BŁĄD" ? 1 : 0;
+        without_schema += result->xsd_valid ? 0 : 1;
+        warnings += result->warnings();
+    }
+    set_summary(std::to_string(results.size()) + " plików · " + std::to_string(with_errors) + " z błędami · " +
+                std::to_string(without_schema) + " bez XSD · " + std::to_string(warnings) + " ostrzeżeń");
+    set_state(report_btn, true);
+    set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
+}
+
+void App::_update_file_result(int index, const SharedResult& result) {
+    std::string row = std::to_string(index);
+    if (root->call({file_tree, "exists", row}) != "1") return;
+    results_by_row[index] = result;
+    const fs::path& path = files[static_cast<std::size_t>(index)];
+    root->call({file_tree, "item", row, "-values",
+                platform::make_tcl_list({path.filename().string(), path.parent_path().string(), result->status(),
+                                         xsd_word(result->xsd_valid), std::to_string(result->errors()),
+                                         std::to_string(result->warnings())}),
+                "-tags", status_tag(result->status())});
+    if (selected_file_row() == index) show_issues();
+}
+
+void App::show_issues() {
+    root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
+    auto row = selected_file_row();
+    if (!row) return;
+    auto found = results_by_row.find(*row);
+    if (found == results_by_row.end()) return;
+    const core::FileResult& result = *found->second;
+    if (result.issues.empty()) {
+        root->call({issue_tree, "insert", "", "end", "-values",
+                    platform::make_tcl_list(
+                        {"OK", kDash, kDash, "Nie stwierdzono nieprawidłowości w wykonywanych kontrolach."}),
+                    "-tags", "good"});
+        return;
+    }
+    for (std::size_t i = 0; i < result.issues.size(); ++i) {
+        const core::Issue& issue = result.issues[i];
+        root->call({issue_tree, "insert", "", "end", "-id", std::to_string(i), "-values",
+                    platform::make_tcl_list({issue.level, line_text(issue.line), issue.category, issue.message}),
+                    "-tags", issue.level == "BŁĄD" ? "bad" : "warn"});
+    }
+    if (result.issue_overflow > 0) {
+        root->call({issue_tree, "insert", "", "end", "-id", "more-report-only", "-values",
+                    platform::make_tcl_list({"INFORMACJA", kDash, "RAPORT",
+                                             "W oknie pokazano " + std::to_string(result.issues.size()) + " z " +
+                                                 std::to_string(result.issues_total()) +
+                                                 " komunikatów. Wszystkie znajdują się w raporcie HTML."}),
+                    "-tags", "good"});
+    }
+}
+
+void App::open_issue_details() {
+    auto row = selected_file_row();
+    auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
+    if (!row || selected.empty()) return;
+    auto found = results_by_row.find(*row);
+    if (found == results_by_row.end()) return;
+    const std::string& id = selected.front();
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return;
+    std::size_t index = std::stoul(id);
+    if (index >= found->second->issues.size()) return;
+    show_issue_dialog(*root, *found->second, found->second->issues[index], app_icon);
+}
+
+void App::save_reports() {
+    if (results.empty()) return;
+    std::string chosen = root->call({"tk_getSaveFile", "-parent", ".", "-title", "Zapisz zbiorczy raport HTML",
+                                     "-defaultextension", ".html", "-filetypes",
+                                     platform::make_tcl_list({platform::make_tcl_list({"Raport HTML", "*.html"})}),
+                                     "-initialfile", proposed_report_name()});
+    if (chosen.empty()) return;
+    core::ResultRefs refs;
+    for (const auto& result : results) refs.push_back(std::cref(*result));
+    core::ReportPaths written;
+    try {
+        written = core::write_reports(refs, chosen);
+    } catch (const std::system_error& error) {  // platform::FileError among them
+        message_box(*root, ".", "error", "Błąd zapisu", error.what());
+        return;
+    } catch (const std::invalid_argument& error) {
+        message_box(*root, ".", "error", "Błąd zapisu", error.what());
+        return;
+    }
+    last_reports = written;
+    set_state(open_btn, true);
+    std::string path = written.at("html").string();
+    set_status("Zapisano raport HTML: " + path);
+    message_box(*root, ".", "info", "Gotowe",
+                "Zapisano jeden zbiorczy raport HTML dla " + std::to_string(results.size()) + " plików.\n" + path);
+}
+
+void App::open_report() {
+    auto found = last_reports.find("html");
+    if (found == last_reports.end()) return;
+    root->call({"::veltrona::open_in_browser", platform::file_uri(fs::absolute(found->second))});
+}
+
+void App::check_updates(bool manual) {
+    if (update_in_progress) {
+        update_requested_manually = update_requested_manually || manual;
+        return;
+    }
+    update_in_progress = true;
+    update_requested_manually = manual;
+    std::thread([queue = messages, feed = services_.feed_url, connection = services_.update_connection] {
+        try {
+            auto update = updates::check_for_update(core::APP_VERSION, feed, connection);
+            queue->post({.kind = "update_result", .update = update});
+        } catch (const updates::UpdateCheckError& error) {
+            queue->post({.kind = "update_error", .text = error.what()});
+        } catch (...) {
+            queue->post({.kind = "update_error", .text = "Nie można teraz sprawdzić aktualizacji."});
+        }
+    }).detach();
+}
+
+}  // namespace veltrona::validator
