@@ -69,6 +69,72 @@ TEST_F(MainWindow, OpensWithItsTitleSizeTextsAndInitialState) {
               "Veltrona 3.0.2\nJPK_KR_PD(1), XSD v1-1\n\nPliki podatników pozostają na tym komputerze.");
 }
 
+TEST_F(MainWindow, RegionsKeepTheirPaddingGapsAndOrder) {
+    auto& window = open();
+    auto pack = [&](const std::string& widget) {
+        auto words = split_tcl_list(tk().call({"pack", "info", widget}));
+        std::map<std::string, std::string> info;
+        for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+            std::string value;
+            for (const auto& part : split_tcl_list(words[i + 1])) value += (value.empty() ? "" : " ") + part;
+            info[words[i]] = value;
+        }
+        return info;
+    };
+    struct Placement {
+        std::string widget, side, fill, expand, padx, pady;
+    };
+    for (const auto& p : std::vector<Placement>{
+             {".outer.status", "bottom", "x", "0", "0", "5 0"},
+             {".outer.reports", "bottom", "x", "0", "0", "8 2"},
+             {window.report_btn, "left", "none", "0", "0 6", "0"},
+             {".outer.reports.privacy", "right", "none", "0", "0", "0"},
+             {".outer.header", "top", "x", "0", "0", "0"},
+             {".outer.header.titles", "left", "x", "1", "0", "7 0"},
+             {".outer.header.titles.subtitle", "top", "none", "0", "0", "3 0"},
+             {".outer.header.logo", "right", "none", "0", "12 0", "0"},
+             {".outer.rule", "top", "x", "0", "0", "2 8"},
+             {".outer.actions", "top", "x", "0", "0", "0 7"},
+             {window.add_files_btn, "left", "none", "0", "0 7", "0"},
+             {window.add_folder_btn, "left", "none", "0", "0 7", "0"},
+             {window.clear_btn, "left", "none", "0", "0 12", "0"},
+             {window.validate_btn, "right", "none", "0", "0", "0"},
+             {".outer.options", "top", "x", "0", "0", "0 7"},
+             {window.xsd_check, "right", "none", "0", "12 0", "0"},
+             {".outer.caption", "top", "x", "0", "0", "8 4"},
+             {".outer.panes", "top", "both", "1", "0", "0 4"},
+         }) {
+        auto info = pack(p.widget);
+        EXPECT_EQ(info["-side"], p.side) << p.widget;
+        EXPECT_EQ(info["-fill"], p.fill) << p.widget;
+        EXPECT_EQ(info["-expand"], p.expand) << p.widget;
+        EXPECT_EQ(info["-padx"], p.padx) << p.widget;
+        EXPECT_EQ(info["-pady"], p.pady) << p.widget;
+    }
+    // The bottom regions are laid out first, so that a small window keeps them.
+    auto order = split_tcl_list(tk().call({"pack", "slaves", ".outer"}));
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], ".outer.status");
+    EXPECT_EQ(order[1], ".outer.reports");
+    for (const auto& [widget, padding] : std::vector<std::pair<std::string, std::string>>{
+             {".outer", "20 12"}, {".outer.header", "13 3 12 3"}, {".outer.panes.files", "8"}, {".outer.panes.issues", "8"}})
+        EXPECT_EQ(tk().call({widget, "cget", "-padding"}), padding) << widget;
+    EXPECT_EQ(tk().call({".outer.header", "cget", "-style"}), "Header.TFrame");
+    EXPECT_EQ(tk().call({".outer.panes.files", "cget", "-style"}), "Panel.TFrame");
+    EXPECT_EQ(tk().call({".outer.caption.summary", "cget", "-style"}), "Subtitle.TLabel");
+    EXPECT_EQ(tk().call({".outer.caption.title", "cget", "-font"}), validator::font_spec(window.fonts.heading, 10, true));
+
+    // Made as small as allowed, the report bar and the status line stay on screen.
+    tk().call({"wm", "geometry", ".", "920x650"});
+    ASSERT_TRUE(pump_until(tk(), [&] { return tk().call({"winfo", "height", "."}) == "650"; }));
+    tk().call({"update"});
+    for (const auto& widget : {window.report_btn, std::string(".outer.status")}) {
+        int bottom = std::stoi(tk().call({"winfo", "rooty", widget})) + std::stoi(tk().call({"winfo", "height", widget}));
+        int window_bottom = std::stoi(tk().call({"winfo", "rooty", "."})) + 650;
+        EXPECT_LE(bottom, window_bottom) << widget;
+    }
+}
+
 TEST_F(MainWindow, TablesHaveTheirColumnsModesAndTagColours) {
     auto& window = open();
     struct Column {
