@@ -13,7 +13,7 @@ packages=(
   python3
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
   chromium
-  tcl8.6-dev tk8.6-dev xvfb xauth imagemagick fonts-dejavu-core
+  tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi

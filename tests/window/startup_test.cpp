@@ -5,7 +5,14 @@
 #include "support/process.h"
 #include "validator/startup.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -116,6 +123,69 @@ TEST_F(StartUp, WithoutADisplayTheProgramsFailCleanly) {
     auto terminal = run_process(VELTRONA_BINARY, {}, {}, environment);
     EXPECT_EQ(terminal.status, 1);
     EXPECT_FALSE(terminal.err.empty());
+}
+
+// The terminal program started in the background, stopped when the object goes.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::vector<std::string>& arguments, const fs::path& folder) {
+        std::vector<std::string> words = {VELTRONA_BINARY};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        // Its update check, due after 1800 ms, goes to a closed local proxy, never out.
+        std::vector<std::string> variables = {"https_proxy=http://127.0.0.1:1", "HTTPS_PROXY=http://127.0.0.1:1"};
+        std::vector<char*> envp;
+        for (auto& variable : variables) envp.push_back(variable.data());
+        for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+        envp.push_back(nullptr);
+        posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundProgram() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    // True while the program has not ended.
+    bool running() { return ::waitpid(pid_, &status_, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
+// Whether a top-level window titled "Veltrona" is on the display.
+bool window_shown() {
+    auto tree = run_process("/usr/bin/xwininfo", {"-root", "-tree"});
+    return tree.out.find("\"Veltrona\"") != std::string::npos;
+}
+
+TEST_F(StartUp, TheTerminalProgramOpensTheWindowWithoutFileOptions) {
+    fs::path file = folder.write("plik.xml", valid_sample());
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--gui", "--xml", file.string()}, {"--xsd", example_schema().string()}, {"--recursive"}}) {
+        SCOPED_TRACE(arguments.empty() ? std::string("no arguments") : arguments[0]);
+        ASSERT_FALSE(window_shown());
+        {
+            BackgroundProgram program(arguments, folder.path());
+            bool shown = false;
+            for (int i = 0; i < 200 && !shown && program.running(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                shown = window_shown();
+            }
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(program.running());
+        }
+        // Nothing was validated: no report was written.
+        EXPECT_FALSE(fs::exists(folder.path() / "raporty_JPK_KR_PD"));
+        for (int i = 0; i < 50 && window_shown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace
