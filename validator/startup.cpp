@@ -1,11 +1,11 @@
 #include "validator/startup.h"
 
 #include "platform/errors.h"
+#include "platform/local_time.h"
 #include "platform/user_folders.h"
 #include "validator/message_box.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 
@@ -17,15 +17,6 @@ namespace {
 std::string environment_folder(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-std::string local_timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
 }
 
 // The kind of the error, its message and, for toolkit errors, Tcl's chain of calls.
@@ -58,7 +49,7 @@ void log_event(const std::string& event) {
         if (error) return;
         std::ofstream log(path, std::ios::app | std::ios::binary);
         if (!log) return;
-        log << local_timestamp() << "  " << event << "\n";
+        log << platform::local_time_text("%Y-%m-%dT%H:%M:%S") << "  " << event << "\n";
     } catch (...) {
         // The log is a help, never a reason to stop.
     }

@@ -9,12 +9,12 @@
 #include "platform/atomic_file.h"
 #include "platform/browser.h"
 #include "platform/errors.h"
+#include "platform/local_time.h"
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
 #include "validator/update_dialog.h"
 
-#include <ctime>
 #include <thread>
 
 namespace veltrona::validator {
@@ -45,12 +45,7 @@ std::string line_text(const std::optional<long>& line) {
 
 // "raport_JPK_KR_PD_20261215_093005.html" at the local time of the click.
 std::string proposed_report_name() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-    return std::string("raport_JPK_KR_PD_") + stamp + ".html";
+    return "raport_JPK_KR_PD_" + platform::local_time_text("%Y%m%d_%H%M%S") + ".html";
 }
 
 // The validation of a copy of the list, on the worker thread; talks only through the queue.
