@@ -1,0 +1,26 @@
+// Arbitrary bytes as a JPK file, validated against the project's example schema (compiled
+// once for the whole run, as the program does for a batch of files), then reported.
+#include "core/schema.h"
+#include "fuzz_support.h"
+#include "validate_run.h"
+
+namespace {
+
+const std::filesystem::path kSchemaPath = VELTRONA_EXAMPLE_XSD;
+
+const veltrona::platform::CompiledSchema& example_schema() {
+    static const veltrona::platform::CompiledSchema schema = veltrona::core::compile_schema(kSchemaPath);
+    return schema;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    example_schema();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    veltrona::fuzz::validate_and_report(veltrona::fuzz::input_text(data, size), kSchemaPath, &example_schema());
+    return 0;
+}
