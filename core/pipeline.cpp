@@ -5,6 +5,7 @@
 #include "core/constants.h"
 #include "core/element.h"
 #include "core/schema.h"
+#include "core/stage_timer.h"
 #include "core/xsd_messages.h"
 #include "extra_checks/extra_checks.h"
 #include "platform/errors.h"
@@ -137,24 +138,24 @@ FileResult validate_file(const std::filesystem::path& xml_path,
                          const platform::CompiledSchema* schema,
                          const accounting::AccountingOptions* accounting_options) {
     FileResult result(resolved_path(xml_path).string(), xsd_path ? resolved_path(*xsd_path).string() : "");
-    if (!read_size(xml_path, result)) return result;
+    if (!timed_stage("size", [&] { return read_size(xml_path, result); })) return result;
 
     std::optional<platform::CompiledSchema> compiled;
     if (!xsd_path) {
         result.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", kWithoutXsd);
-    } else if (!prepare_schema(*xsd_path, schema, compiled, result)) {
+    } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, compiled, result); })) {
         return result;
     }
     const platform::CompiledSchema* active = schema != nullptr ? schema : (compiled ? &*compiled : nullptr);
 
-    auto parsed = platform::parse_xml_file(xml_path);
+    auto parsed = timed_stage("parse", [&] { return platform::parse_xml_file(xml_path); });
     if (!parsed.document) {
         report_parse_failure(parsed, result);
         result.xsd_valid = false;
         return result;
     }
     xmlDoc& document = *parsed.document;
-    if (platform::has_dtd(&document)) {
+    if (timed_stage("dtd", [&] { return platform::has_dtd(&document); })) {
         result.add(LEVEL_ERROR, "XML", "NIEDOZWOLONE_DTD",
                    "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
         result.xsd_valid = false;
@@ -163,15 +164,17 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     result.xml_valid = true;
 
     const xmlNode* root = xmlDocGetRootElement(&document);
-    check_root(root, result);
-    if (xsd_path && active != nullptr) validate_against_schema(*active, document, result);
+    timed_stage("root", [&] { check_root(root, result); });
+    if (xsd_path && active != nullptr) {
+        timed_stage("xsd", [&] { validate_against_schema(*active, document, result); });
+    }
 
     guarded(result, "SPÓJNOŚĆ", "NIEPELNA_KONTROLA", "Nie udalo sie dokonczyc kontroli danych: ",
-            [&] { _check_business(root, result); });
+            [&] { StageTimer timer("business"); _check_business(root, result); });
     guarded(result, "KONTROLA KSIEGOWA", "NIEPELNA_KONTROLA_KSIEGOWA", "Nie ukonczono audytu ksiegowego: ",
-            [&] { accounting::run_accounting_audit(root, result, accounting_options); });
+            [&] { StageTimer timer("audit"); accounting::run_accounting_audit(root, result, accounting_options); });
     guarded(result, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA", "Nie ukonczono kontroli dodatkowych: ",
-            [&] { extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
+            [&] { StageTimer timer("extra"); extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
     return result;
 }
 

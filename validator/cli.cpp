@@ -6,6 +6,7 @@
 #include "core/report.h"
 #include "core/schema_download.h"
 #include "core/schema.h"
+#include "core/stage_timer.h"
 #include "validator/report_lines.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
     }
 
     fs::path destination = options.out ? fs::path(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
-    auto written = core::write_reports(results, destination);
+    auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
     out << "Raport HTML:\n";
     for (const auto& [kind, path] : written) out << "  " << path.string() << "\n";
     return exit_status(results);

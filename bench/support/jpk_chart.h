@@ -1,0 +1,58 @@
+#pragma once
+// The chart of accounts (ZOiS) of a generated document: three levels of accounts, the
+// top ones named after an account class that decides the statement mark (S_12_1), the
+// tax mark of the leaves (S_12_3) and on which side the opening balance stands.
+// Journal postings go to leaves only; parents carry the sums of their children.
+
+#include "bench/support/jpk_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrona::bench {
+
+enum class OpeningSide { none, debit, credit };
+
+struct AccountClass {
+    std::string_view name;
+    std::string_view statement_mark;
+    std::string_view tax_mark;  // empty: no S_12_3
+    OpeningSide opening;
+};
+
+inline constexpr std::size_t NO_PARENT = std::numeric_limits<std::size_t>::max();
+
+struct Account {
+    std::string code;
+    std::string name;
+    std::size_t parent = NO_PARENT;
+    const AccountClass* kind = nullptr;
+    bool leaf = true;
+    std::int64_t opening_debit = 0;   // S_4
+    std::int64_t opening_credit = 0;  // S_5
+    std::int64_t debit = 0;           // S_6 = S_8: the file covers the whole year
+    std::int64_t credit = 0;          // S_7 = S_9
+    std::int64_t closing_debit = 0;   // S_10
+    std::int64_t closing_credit = 0;  // S_11
+};
+
+struct Chart {
+    std::vector<Account> accounts;  // depth first: every parent before its children
+    std::vector<std::size_t> leaves;
+};
+
+// `count` accounts (at least 3): about 1/40 of them top accounts (at most 900), 1/8 middle
+// ones, the rest leaves with random opening balances.
+Chart make_chart(std::uint32_t count, Random& random);
+
+// Closing balances of the leaves from their opening balances and turnovers; every
+// parent then receives the sums of its children's amounts.
+void roll_up(Chart& chart);
+
+void append_account(std::string& out, const Account& account);
+
+}  // namespace veltrona::bench

@@ -1,0 +1,35 @@
+#pragma once
+// Writes a whole JPK_KR_PD document for measurements: header and subject, contractors,
+// a three-level chart of accounts, journal entries, control sums and the income tax
+// section. Without errors the document is valid against examples/JPK_KR_PD_v1-1.xsd and
+// every sum and balance in it agrees with the postings. The output is streamed: the
+// document is never held in memory, only the chart of accounts is.
+
+#include "bench/support/jpk_journal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace veltrona::bench {
+
+struct GeneratorOptions {
+    std::optional<std::uint64_t> target_bytes;  // add entries until the file is about this size
+    std::uint64_t entries = 1000;               // used without target_bytes; at least 1
+    std::uint32_t accounts = 1000;              // at least 3
+    std::uint32_t contractors = 200;
+    JournalShape journal;                       // postings per entry, seed, errors
+};
+
+struct GeneratorStatistics {
+    std::uint64_t bytes = 0;
+    std::uint64_t accounts = 0;
+    std::uint64_t leaves = 0;
+    ControlSums sums;
+    ErrorCounts errors;
+};
+
+// Throws std::system_error when the file cannot be written.
+GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesystem::path& path);
+
+}  // namespace veltrona::bench

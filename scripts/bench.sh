@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Whole-program measurements on generated JPK_KR_PD files:
+#
+#   scripts/bench.sh [sizes in MB, default "10 100"] [work folder, default a new one in /tmp]
+#
+# Builds the release programs (in build-bench, or in $BUILD_DIR), then for each size writes
+# a valid file with bench/generate_jpk and measures, as whole processes, wall time and peak
+# memory (GNU time) of xmllint (tree and --stream) and of veltrona on the same file and
+# schema, the report included. Veltrona's own stage times come from the same run
+# (VELTRONA_STAGE_TIMES). Two more cases follow unless EXTRA_CASES=no: a file with about
+# $FINDINGS findings (default 1000000) beside a valid file of the same size, and 200 files
+# of 1 MB in one run beside one such file. Generated files are removed at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sizes=${1:-"10 100"}
+build=${BUILD_DIR:-"$root/build-bench"}
+findings=${FINDINGS:-1000000}
+extra_cases=${EXTRA_CASES:-yes}
+schema="$root/examples/JPK_KR_PD_v1-1.xsd"
+
+if [ ! -x /usr/bin/time ] || ! /usr/bin/time -f '%e' true >/dev/null 2>&1; then
+  echo "GNU time (/usr/bin/time, Debian package \"time\") is missing: run scripts/install-deps.sh" >&2
+  exit 2
+fi
+command -v xmllint >/dev/null || { echo "xmllint is missing: run scripts/install-deps.sh" >&2; exit 2; }
+
+if [ -n "${2:-}" ]; then
+  mkdir -p "$2"
+  work=$(mktemp -d "$(cd "$2" && pwd)/veltrona-bench.XXXXXX")
+else
+  work=$(mktemp -d /tmp/veltrona-bench.XXXXXX)
+fi
+trap 'rm -rf "$work"' EXIT
+
+generator=()
+command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVELTRONA_BENCH=ON \
+  -DVELTRONA_TESTS=OFF >"$work/cmake.log" || { cat "$work/cmake.log" >&2; exit 1; }
+cmake --build "$build" -j2 --target veltrona generate_jpk >>"$work/cmake.log" || { tail -40 "$work/cmake.log" >&2; exit 1; }
+veltrona="$build/veltrona"
+generate="$build/bench/generate_jpk"
+
+# measure NAME COMMAND...: runs the command with its output in $work/NAME.out and sets
+# $status, $seconds and $mib (peak resident memory) from GNU time.
+measure() {
+  local name=$1
+  shift
+  status=0
+  /usr/bin/time -f '%e %M' -o "$work/$name.time" "$@" >"$work/$name.out" 2>&1 || status=$?
+  read -r seconds kib < <(tail -1 "$work/$name.time")
+  mib=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
+}
+
+# fits BYTES: true when 18 bytes of memory per byte of input are available (veltrona's
+# libxml2 tree of these files takes up to about 17, xmllint's about 12).
+fits() {
+  local available_kib
+  available_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  [ $(( $1 / 1024 * 18 )) -lt "$available_kib" ]
+}
+
+field() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
+file_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+count_findings() { sed -n 's/.*bledy=\([0-9]*\) ostrzezenia=\([0-9]*\).*/\1 errors, \2 warnings/p' "$1" | head -1; }
+
+# stage_table FILE WALL: the stage lines summed per stage, with their share of WALL.
+stage_table() {
+  awk -v wall="$2" '
+    { if (!($1 in sum)) order[n++] = $1; sum[$1] += $2; total += $2 }
+    END {
+      for (i = 0; i < n; i++) printf "    %-10s %9.3f s %6.1f %%\n", order[i], sum[order[i]], 100 * sum[order[i]] / wall
+      printf "    %-10s %9.3f s %6.1f %%   (start, schema compilation, freeing the tree, exit)\n", "other", wall - total, 100 * (wall - total) / wall
+    }' "$1"
+}
+
+echo "Machine: $(nproc) cores, $(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start; $(xmllint --version 2>&1 | head -1)"
+echo "Work folder: $work"
+echo
+
+summary=()
+for size in $sizes; do
+  file="$work/jpk_${size}mb.xml"
+  accounts=$(( size * 50 > 1000 ? size * 50 : 1000 ))
+  contractors=$(( size * 20 > 200 ? size * 20 : 200 ))
+  "$generate" --out "$file" --size-mb "$size" --accounts "$accounts" --contractors "$contractors" >"$work/generate.out"
+  bytes=$(field bytes "$work/generate.out")
+  mb=$(file_mb "$file")
+  echo "== $mb MB: $(field entries "$work/generate.out") entries, $(field postings "$work/generate.out") postings," \
+    "$accounts accounts, $contractors contractors (written at $(field mb_per_second "$work/generate.out") MB/s)"
+  if ! fits "$bytes"; then
+    echo "   skipped: not enough free memory for a tree of this file"
+    echo
+    rm -f "$file"
+    continue
+  fi
+  printf "   %-44s %9s %11s %9s\n" "program" "seconds" "peak MiB" "s per MB"
+  declare -A time_of=() memory_of=()
+  for tool in tree stream veltrona; do
+    case $tool in
+      tree) label="xmllint --noout --schema"; measure "$tool" xmllint --noout --schema "$schema" "$file" ;;
+      stream) label="xmllint --noout --stream --schema"; measure "$tool" xmllint --noout --stream --schema "$schema" "$file" ;;
+      veltrona)
+        label="veltrona --xml --xsd --out (report written)"
+        rm -f "$work/stages.txt"
+        measure "$tool" env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$file" --xsd "$schema" \
+          --out "$work/report_${size}.html"
+        ;;
+    esac
+    time_of[$tool]=$seconds
+    memory_of[$tool]=$mib
+    printf "   %-44s %9.2f %11.1f %9.4f\n" "$label" "$seconds" "$mib" "$(awk -v s="$seconds" -v m="$mb" 'BEGIN { print s / m }')"
+  done
+  echo "   veltrona result: $(count_findings "$work/veltrona.out")"
+  awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" -v s="${time_of[stream]}" -v m="${memory_of[veltrona]}" \
+    -v mt="${memory_of[tree]}" -v mb="$mb" 'BEGIN {
+      printf "   veltrona / xmllint tree: %.2fx time; veltrona / xmllint --stream: %.2fx time\n", v / t, v / s
+      printf "   veltrona peak memory: %.1f MiB = %.1f x the file (xmllint tree: %.1f x)\n", m, m * 1.048576 / mb, mt * 1.048576 / mb
+    }'
+  echo "   veltrona stages (same run):"
+  stage_table "$work/stages.txt" "${time_of[veltrona]}"
+  summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f" "$mb" "${time_of[tree]}" "${time_of[stream]}" \
+    "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
+    "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print v / t }')")")
+  echo
+  rm -f "$file" "$work/report_${size}.html"
+done
+
+if [ ${#summary[@]} -gt 0 ]; then
+  echo "Summary (seconds and peak MiB of whole processes)"
+  printf "%8s %10s %10s %10s %10s %10s %8s\n" "MB" "tree s" "stream s" "veltrona s" "tree MiB" "velt. MiB" "v/tree"
+  printf "%s\n" "${summary[@]}"
+  echo
+fi
+
+[ "$extra_cases" = no ] && exit 0
+
+# Many findings: every posting of $findings has an amount with a decimal comma (one
+# schema finding each); the valid file has the same entries with decimal points, so
+# both files have exactly the same size. Each run stops after $FINDINGS_TIMEOUT seconds
+# (default 600); the peak memory is then the one reached until that moment.
+entries=$(( findings / 20 ))
+limit=${FINDINGS_TIMEOUT:-600}
+printf "== %s findings beside none, same size (%s entries of 20 postings, at most %s s a run)\n" "$findings" "$entries" "$limit"
+printf "   %-28s %8s %9s %11s   %s\n" "case" "MB" "seconds" "peak MiB" "veltrona result"
+for density in 0 1; do
+  file="$work/findings_$density.xml"
+  "$generate" --out "$file" --entries "$entries" --postings 20 --accounts 2000 --contractors $(( entries / 2 )) \
+    --error-density "$density" --error-kinds amount >"$work/generate.out"
+  label=$([ "$density" = 0 ] && echo "valid" || echo "$(field broken_amounts "$work/generate.out") broken amounts")
+  if ! fits "$(stat -c %s "$file")"; then
+    printf "   %-28s %8s   skipped: not enough free memory for a tree of this file\n" "$label" "$(file_mb "$file")"
+    rm -f "$file"
+    continue
+  fi
+  rm -f "$work/stages.txt"
+  measure findings timeout "$limit" env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$file" \
+    --xsd "$schema" --out "$work/report_findings.html"
+  result=$(count_findings "$work/findings.out")
+  [ "$status" = 124 ] && result="stopped after $limit s; last finished stage: $(awk 'END { print $1 }' "$work/stages.txt")"
+  printf "   %-28s %8s %9.2f %11.1f   %s\n" "$label" "$(file_mb "$file")" "$seconds" "$mib" "$result"
+  [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "parse|xsd|report|other"
+  rm -f "$file" "$work/report_findings.html"
+done
+echo
+
+# Many files in one run: each result stays in memory until the report is written.
+echo "== 200 files of 1 MB in one run beside one 1 MB file"
+mkdir -p "$work/many"
+for seed in $(seq 1 200); do
+  "$generate" --out "$work/many/jpk_$seed.xml" --size-mb 1 --seed "$seed" >/dev/null
+done
+printf "   %-28s %9s %11s   %s\n" "case" "seconds" "peak MiB" "report stage"
+for case_name in one many; do
+  rm -f "$work/stages.txt"
+  if [ "$case_name" = one ]; then
+    measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$work/many/jpk_1.xml" \
+      --xsd "$schema" --out "$work/report_files.html"
+    label="1 file"
+  else
+    measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --folder "$work/many" \
+      --xsd "$schema" --out "$work/report_files.html"
+    label="200 files (--folder)"
+  fi
+  printf "   %-28s %9.2f %11.1f   %s s\n" "$label" "$seconds" "$mib" "$(field report "$work/stages.txt")"
+done
+rm -rf "$work/many" "$work/report_files.html"
