@@ -78,7 +78,7 @@ void FileResult::add(std::string level, std::string category, std::string code, 
         issues.push_back(std::move(issue));
         return;
     }
-    if (!issues_temp_) issues_temp_ = std::make_unique<platform::AnonymousTempFile>();
+    if (!issues_temp_) issues_temp_ = std::make_unique<platform::Spool>();
     issues_temp_->append(json_line(issue_to_json(issue)));
     ++issue_overflow;
     if (issue.level == LEVEL_ERROR) ++overflow_errors;
@@ -90,7 +90,7 @@ void FileResult::add_reconciliation(Json row) {
         reconciliation.push_back(std::move(row));
         return;
     }
-    if (!reconciliation_temp_) reconciliation_temp_ = std::make_unique<platform::AnonymousTempFile>();
+    if (!reconciliation_temp_) reconciliation_temp_ = std::make_unique<platform::Spool>();
     reconciliation_temp_->append(json_line(row));
     auto& hidden = accounting["niepokazane_roznice"];
     hidden = (hidden.is_number_integer() ? hidden.get<std::int64_t>() : 0) + 1;

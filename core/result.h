@@ -1,9 +1,10 @@
 #pragma once
 // The result of validating one file: its findings, flags, header data, control sums,
 // audit statistics and rows. Findings and reconciliation rows beyond the in-memory
-// limits go to anonymous spool files owned by the result.
+// limits go to spools owned by the result, kept in the process's shared spool file
+// (platform/spool_store.h), so any number of results needs one open descriptor.
 
-#include "platform/temp_file.h"
+#include "platform/spool_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,7 @@ template <class Item>
 class SpoolReader {
 public:
     using Decode = Item (*)(const std::string& line);
-    SpoolReader(const std::vector<Item>& in_memory, const platform::AnonymousTempFile* spool, Decode decode)
+    SpoolReader(const std::vector<Item>& in_memory, const platform::Spool* spool, Decode decode)
         : in_memory_(&in_memory), decode_(decode) {
         if (spool != nullptr) spool_.emplace(*spool);
     }
@@ -124,8 +125,8 @@ public:
     Json to_dict() const;
 
 private:
-    std::unique_ptr<platform::AnonymousTempFile> issues_temp_;
-    std::unique_ptr<platform::AnonymousTempFile> reconciliation_temp_;
+    std::unique_ptr<platform::Spool> issues_temp_;
+    std::unique_ptr<platform::Spool> reconciliation_temp_;
 };
 
 }  // namespace veltrona::core

@@ -1,6 +1,9 @@
 #include "core/schema_install.h"
 
+#include "platform/leftovers.h"
+
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,16 +21,20 @@ std::filesystem::path with_suffix(const std::filesystem::path& folder, const cha
 }  // namespace
 
 StagingFolder::StagingFolder(const std::filesystem::path& parent) {
+    platform::remove_leftovers(parent, "jpk-xsd-", "");
     std::string pattern = (parent / "jpk-xsd-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), pattern);
     }
     path_ = pattern;
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) platform::mark_in_use(fd_);
 }
 
 StagingFolder::~StagingFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -46,27 +53,45 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
     if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), path.string());
 }
 
-void install_schema_folder(const std::filesystem::path& staging, const std::filesystem::path& cache,
-                           const FolderRename& rename) {
+void put_folder_in_place(const std::filesystem::path& from, const std::filesystem::path& to) {
     namespace fs = std::filesystem;
-    const FolderRename move = rename ? rename : [](const fs::path& from, const fs::path& to) { fs::rename(from, to); };
-    const fs::path fresh = with_suffix(cache, "-nowy");
-    const fs::path previous = with_suffix(cache, "-poprzedni");
-
-    fs::remove_all(fresh);
-    fs::copy(staging, fresh, fs::copy_options::recursive);
-    fs::remove_all(previous);
-    const bool had_cache = fs::exists(cache);
-    if (had_cache) move(cache, previous);
+    if (!fs::exists(to)) {
+        fs::rename(from, to);
+        return;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+        throw fs::filesystem_error("rename", from, to, std::error_code(error, std::generic_category()));
+    }
+    const fs::path aside = with_suffix(to, "-poprzedni");
+    fs::rename(to, aside);
     try {
-        move(fresh, cache);
+        fs::rename(from, to);
     } catch (...) {
-        if (had_cache) move(previous, cache);
+        fs::rename(aside, to);
+        throw;
+    }
+    fs::rename(aside, from);
+}
+
+void install_schema_folder(const std::filesystem::path& staging, const std::filesystem::path& cache,
+                           const FolderRename& put) {
+    namespace fs = std::filesystem;
+    const fs::path fresh = with_suffix(cache, "-nowy");
+    fs::remove_all(fresh);
+    fs::remove_all(with_suffix(cache, "-poprzedni"));
+    fs::copy(staging, fresh, fs::copy_options::recursive);
+    try {
+        (put ? put : put_folder_in_place)(fresh, cache);
+    } catch (...) {
         std::error_code ignored;
         fs::remove_all(fresh, ignored);
         throw;
     }
-    if (had_cache) fs::remove_all(previous);
+    // The former cache: should this fail, the next installation removes it.
+    std::error_code ignored;
+    fs::remove_all(fresh, ignored);
 }
 
 }  // namespace veltrona::core

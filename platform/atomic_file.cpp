@@ -1,12 +1,14 @@
 #include "platform/atomic_file.h"
 
 #include "platform/errors.h"
+#include "platform/leftovers.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace veltrona::platform {
 namespace {
@@ -40,6 +42,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     fs::path folder = target_.parent_path();
     create_folders(folder);
     fs::path where = folder.empty() ? fs::path(".") : folder;
+    remove_leftovers(where, "." + target_.stem().string() + "-", TEMP_SUFFIX);
 #ifdef O_TMPFILE
     fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw FileError(errno, where);
@@ -50,6 +53,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
         if (fd_ < 0) throw FileError(errno, pattern);
         temp_ = pattern;
     }
+    mark_in_use(fd_);
     buffer_.reserve(BUFFER_SIZE);
 }
 
@@ -106,11 +110,11 @@ void AtomicFileWriter::commit() {
     flush();
     if (::fsync(fd_) != 0) throw FileError(errno, target_);
     if (temp_.empty()) name_temporary();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw FileError(errno, temp_);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw FileError(errno, target_);
     committed_ = true;
+    // Closed only now: until the rename the open descriptor marks the named temporary file
+    // as in use. The bytes are on disk already, so closing cannot lose them.
+    ::close(std::exchange(fd_, -1));
     sync_folder(target_.parent_path());
 }
 

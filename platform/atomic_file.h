@@ -25,9 +25,11 @@ private:
 // beside the target and renames that onto the target, replacing a file of that name. Until
 // commit() has succeeded the target is untouched. Because the file has no name while it is
 // written, nothing is left behind on any way out: an error, an exception in the caller,
-// destruction without commit, a folder that became read-only, or the process being killed.
-// File systems without unnamed files get a named temporary file from the start, removed
-// on every way out the process survives.
+// destruction without commit, a folder that became read-only, or the process being killed
+// anywhere but in the instant between naming and renaming. The temporary file is marked as
+// in use (platform/leftovers.h) while it exists, and a new writer for the same target first
+// removes such temporaries that a killed writer left. File systems without unnamed files
+// get a named temporary file from the start, removed on every way out the process survives.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError

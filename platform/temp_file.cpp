@@ -38,27 +38,36 @@ AnonymousTempFile::~AnonymousTempFile() {
 }
 
 AnonymousTempFile::AnonymousTempFile(AnonymousTempFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)) {}
 
 AnonymousTempFile& AnonymousTempFile::operator=(AnonymousTempFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
-        size_ = std::exchange(other.size_, 0);
     }
     return *this;
 }
 
-void AnonymousTempFile::append(std::string_view bytes) {
+void AnonymousTempFile::write_at(std::uint64_t offset, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(size_));
+        ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR) continue;
             throw_errno("Nie mozna zapisac pliku tymczasowego");
         }
-        size_ += static_cast<std::uint64_t>(written);
+        offset += static_cast<std::uint64_t>(written);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void AnonymousTempFile::discard(std::uint64_t offset, std::uint64_t length) noexcept {
+#ifdef FALLOC_FL_PUNCH_HOLE
+    ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                static_cast<off_t>(length));
+#else
+    (void)offset;
+    (void)length;
+#endif
 }
 
 std::size_t AnonymousTempFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
@@ -66,25 +75,6 @@ std::size_t AnonymousTempFile::read_at(std::uint64_t offset, char* buffer, std::
         ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw_errno("Nie mozna odczytac pliku tymczasowego");
-    }
-}
-
-bool LineReader::next(std::string& line) {
-    line.clear();
-    for (;;) {
-        auto newline = buffer_.find('\n', buffer_pos_);
-        if (newline != std::string::npos) {
-            line.append(buffer_, buffer_pos_, newline - buffer_pos_);
-            buffer_pos_ = newline + 1;
-            return true;
-        }
-        line.append(buffer_, buffer_pos_, std::string::npos);
-        buffer_.resize(1 << 16);
-        std::size_t got = file_->read_at(offset_, buffer_.data(), buffer_.size());
-        offset_ += got;
-        buffer_.resize(got);
-        buffer_pos_ = 0;
-        if (got == 0) return !line.empty();
     }
 }
 

@@ -20,29 +20,17 @@ public:
     AnonymousTempFile(const AnonymousTempFile&) = delete;
     AnonymousTempFile& operator=(const AnonymousTempFile&) = delete;
 
-    // Appends bytes at the end. Throws std::system_error (a full disk, for instance).
-    void append(std::string_view bytes);
+    // Writes bytes at `offset`, growing the file when they reach beyond its end. Several
+    // threads may write distinct ranges at once. Throws std::system_error (a full disk, say).
+    void write_at(std::uint64_t offset, std::string_view bytes);
+    // Gives the disk space of a range back to the system where the file system can;
+    // the range then reads as zero bytes. Best effort: failures are ignored.
+    void discard(std::uint64_t offset, std::uint64_t length) noexcept;
     // Reads up to `size` bytes at `offset` into `buffer`; returns the count (0 at the end).
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
-    std::uint64_t size() const { return size_; }
 
 private:
     int fd_ = -1;
-    std::uint64_t size_ = 0;
-};
-
-// Reads a temporary file line by line from its start; several readers may run side by side.
-class LineReader {
-public:
-    explicit LineReader(const AnonymousTempFile& file) : file_(&file) {}
-    // The next line without its LF, or false at the end.
-    bool next(std::string& line);
-
-private:
-    const AnonymousTempFile* file_;
-    std::uint64_t offset_ = 0;
-    std::string buffer_;
-    std::size_t buffer_pos_ = 0;
 };
 
 }  // namespace veltrona::platform

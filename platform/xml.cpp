@@ -1,5 +1,7 @@
 #include "platform/xml.h"
 
+#include "platform/xml_screen.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
@@ -183,9 +185,17 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
     return outcome;
 }
 
+// A document that the screen keeps from the parser: its reason is the only log entry.
+XmlParseOutcome refused(XmlError reason) {
+    XmlParseOutcome outcome;
+    outcome.errors.push_back(std::move(reason));
+    return outcome;
+}
+
 }  // namespace
 
 XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
+    if (auto reason = screen_xml_file(path)) return refused(std::move(*reason));
     return parse_with(
         [&](xmlParserCtxt* context) { return xmlCtxtReadFile(context, path.c_str(), nullptr, kParseOptions); },
         path.string());
@@ -197,6 +207,7 @@ XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url)
         outcome.failure = "Dokument w pamieci jest zbyt duzy: " + url;
         return outcome;
     }
+    if (auto reason = screen_xml(bytes)) return refused(std::move(*reason));
     return parse_with(
         [&](xmlParserCtxt* context) {
             return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,

@@ -43,7 +43,9 @@ struct XmlParseOutcome {
 
 // Parses a file with entity substitution, DTD loading, network access and recovery
 // off, libxml2's default size limits kept, and line numbers beyond 65535 kept.
-// A document is returned only when it is well-formed (namespaces included).
+// A document is returned only when it is well-formed (namespaces included). The bytes go
+// through platform/xml_screen.h first; a document it refuses is not parsed, and its
+// reason is the only entry of the log.
 XmlParseOutcome parse_xml_file(const std::filesystem::path& path);
 // The same for bytes in memory; `url` names the document in messages.
 XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url = "memory.xml");

@@ -1,6 +1,7 @@
 #include "updates/package_download.h"
 
 #include "platform/errors.h"
+#include "platform/leftovers.h"
 #include "platform/sha256_stream.h"
 #include "platform/zip_archive.h"
 #include "updates/update_settings.h"
@@ -25,19 +26,25 @@ UpdateCheckError save_failure(int error_number, const fs::path& path) {
     return UpdateCheckError("Nie udało się zapisać ZIP: " + platform::os_error_text(error_number, path));
 }
 
+constexpr const char* kPartPrefix = ".walidator-update-";
+constexpr const char* kPartSuffix = ".part";
+
 // The package while it arrives: ".walidator-update-{random}.part" beside the destination,
-// removed unless it was moved onto the destination.
+// removed unless it was moved onto the destination. Its descriptor stays open until then,
+// marking it as in use, so that a later download removes it only when this process was
+// killed before it could (platform/leftovers.h).
 class PartFile {
 public:
     explicit PartFile(const fs::path& folder) {
-        std::string pattern = (folder / ".walidator-update-XXXXXX.part").string();
-        fd_ = ::mkstemps(pattern.data(), 5);
+        std::string pattern = (folder / (std::string(kPartPrefix) + "XXXXXX" + kPartSuffix)).string();
+        fd_ = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
         if (fd_ < 0) throw save_failure(errno, pattern);
+        platform::mark_in_use(fd_);
         path_ = pattern;
     }
     ~PartFile() {
-        if (fd_ >= 0) ::close(fd_);
         if (!moved_) ::unlink(path_.c_str());  // a failure to remove it is ignored
+        ::close(fd_);
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
@@ -52,15 +59,9 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
     }
-    void close() {
-        int fd = fd_;
-        fd_ = -1;
-        if (::fsync(fd) != 0) {
-            int error = errno;
-            ::close(fd);
-            throw save_failure(error, path_);
-        }
-        if (::close(fd) != 0) throw save_failure(errno, path_);
+    // Every byte on disk before the checks read the file back and the rename makes it final.
+    void sync() {
+        if (::fsync(fd_) != 0) throw save_failure(errno, path_);
     }
     void move_to(const fs::path& destination) {
         if (::rename(path_.c_str(), destination.c_str()) != 0) throw save_failure(errno, destination);
@@ -119,6 +120,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     std::error_code ignored;
     if (!fs::is_directory(folder, ignored)) throw UpdateCheckError("Wybrany folder pobierania nie istnieje.");
 
+    platform::remove_leftovers(folder, kPartPrefix, kPartSuffix);
     PartFile part(folder);
     platform::Sha256 hash;
     std::uint64_t received = 0;
@@ -142,7 +144,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     }
     // Redirects are not followed: the package must come from the manifest's address.
     if (response.status >= 300) throw UpdateCheckError(status_message(response.status));
-    part.close();
+    part.sync();
 
     if (hash.hex_digest() != lower_ascii(update.sha256)) {
         throw UpdateCheckError("Suma SHA-256 pobranego ZIP jest niezgodna z manifestem.");

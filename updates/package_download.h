@@ -20,7 +20,8 @@ using DownloadProgress = std::function<void(std::uint64_t received, std::optiona
 // Downloads update.download_url into a ".walidator-update-{random}.part" file beside
 // `destination`, then renames it onto `destination`. Returns `destination`. Throws
 // UpdateCheckError; malformed responses pass on as platform::HttpsError. Whatever fails,
-// the temporary file is gone and `destination` is as it was.
+// the temporary file is gone and `destination` is as it was. ".part" files that killed
+// downloads left in that folder are removed first (platform/leftovers.h).
 std::filesystem::path download_update_zip(const UpdateInfo& update, const std::filesystem::path& destination,
                                           const DownloadProgress& progress = {},
                                           const platform::HttpsConnection& connection = {});

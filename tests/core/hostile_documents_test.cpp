@@ -1,0 +1,163 @@
+// Documents far beyond what a JPK file looks like: nesting, text, attributes and names of
+// extreme size. Each must end as findings in its result, never a crash or a hang, with and
+// without a compiled schema; docs/hostile_inputs.md states what each case gives.
+#include "core/pipeline.h"
+#include "core/schema.h"
+#include "platform/text.h"
+#include "support/files.h"
+#include "support/hostile_inputs_table.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+
+namespace veltrona::core {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string repeated(const std::string& piece, long count) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+std::string attributes(long count) {
+    std::string text;
+    for (long i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"\"";
+    return text;
+}
+
+std::string inside_root(const std::string& content) {
+    return testing::replace_once(testing::valid_sample(), "</tns:JPK>", content + "</tns:JPK>");
+}
+
+std::string nested(long depth) { return repeated("<a>", depth) + "x" + repeated("</a>", depth); }
+
+// UTF-16LE with a byte-order mark, from UTF-8 text.
+std::string utf16_little(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    auto unit = [&](unsigned value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>(value >> 8);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        unsigned code = c;
+        std::size_t length = 1;
+        if (c >= 0xF0) code = c & 0x07, length = 4;
+        else if (c >= 0xE0) code = c & 0x0F, length = 3;
+        else if (c >= 0xC0) code = c & 0x1F, length = 2;
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return out;
+}
+
+struct Case {
+    std::string id;
+    std::function<std::string()> document;
+    // Beyond what the parser accepts: the file must end with an error finding in both runs.
+    // The others lie just within the limits and are parsed and checked as usual.
+    bool refused = true;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"XML-DEPTH-100000", [] { return inside_root(nested(100'000)); }},
+        {"XML-DEPTH-250", [] { return inside_root(nested(250)); }, false},
+        {"XML-TEXT-20MB-NAME",
+         [] {
+             return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym",
+                                          std::string(20'000'000, 'x'));
+         }},
+        {"XML-TEXT-20MB-AMOUNT",
+         [] { return testing::replace_once(testing::valid_sample(), "50000.00", std::string(20'000'000, '7')); }},
+        {"XML-TEXT-9MB-NAME",
+         [] {
+             return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym",
+                                          std::string(9'000'000, 'x'));
+         }, false},
+        {"XML-TEXT-9MB-AMOUNT",
+         [] { return testing::replace_once(testing::valid_sample(), "50000.00", std::string(9'000'000, '7')); }, false},
+        {"XML-ATTRIBUTES-1000000",
+         [] { return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>", "<tns:Naglowek" + attributes(1'000'000) + ">"); }},
+        {"XML-ATTRIBUTES-2000",
+         [] { return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>", "<tns:Naglowek" + attributes(2000) + ">"); }, false},
+        {"XML-ATTRIBUTES-1000000-UTF16",
+         [] {
+             std::string text = testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+             return utf16_little(testing::replace_once(text, "<tns:Naglowek>", "<tns:Naglowek" + attributes(1'000'000) + ">"));
+         }},
+        {"XML-ENCODING-UTF7",
+         [] { return testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-7\""); }},
+        {"XML-ELEMENT-NAME-100000", [] { return inside_root("<" + std::string(100'000, 'n') + "/>"); }},
+        {"XML-ELEMENT-NAME-49000", [] { return inside_root("<" + std::string(49'000, 'n') + "/>"); }, false},
+        {"XML-ATTRIBUTE-NAME-100000",
+         [] {
+             return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>",
+                                          "<tns:Naglowek " + std::string(100'000, 'n') + "=\"1\">");
+         }},
+    };
+    return all;
+}
+
+// Status, then each finding code with its count in order of first appearance, then the
+// first finding that is not the notice about the missing XSD check (its start).
+std::string outcome(const FileResult& result) {
+    std::vector<std::pair<std::string, long>> codes;
+    std::string first;
+    auto issues = result.iter_all_issues();
+    while (auto issue = issues.next()) {
+        auto known = std::find_if(codes.begin(), codes.end(), [&](const auto& entry) { return entry.first == issue->code; });
+        if (known == codes.end()) codes.emplace_back(issue->code, 1);
+        else ++known->second;
+        if (first.empty() && issue->code != "BEZ_XSD") {
+            first = issue->code + " " + std::string(platform::first_code_points(issue->message, 90));
+            if (issue->line) first += " (wiersz " + std::to_string(*issue->line) + ")";
+        }
+    }
+    std::string text = result.status() + "; ";
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        text += (i ? ", " : "") + codes[i].first + " ×" + std::to_string(codes[i].second);
+    return text + "; first: " + (first.empty() ? "-" : first);
+}
+
+TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
+    testing::TempFolder folder;
+    const auto schema_path = testing::example_schema();
+    const auto schema = compile_schema(schema_path);
+    for (const Case& c : cases()) {
+        const auto path = folder.write(c.id + ".xml", c.document());
+        std::string observed;
+        for (bool with_schema : {false, true}) {
+            auto started = Clock::now();
+            FileResult result = with_schema ? validate_file(path, schema_path, &schema) : validate_file(path, std::nullopt);
+            auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
+            std::cout << "[ " << c.id << (with_schema ? " with XSD" : " without XSD") << " ] " << seconds << " s, "
+                      << result.issues_total() << " findings" << std::endl;
+            if (c.refused) {
+                EXPECT_EQ(result.status(), "BŁĄD") << c.id;
+                EXPECT_FALSE(result.xml_valid) << c.id;
+                EXPECT_EQ(result.issues.back().code, "NIEPOPRAWNY_XML") << c.id;
+            }
+            observed += std::string(with_schema ? " With XSD: " : "Without XSD: ") + outcome(result) + ".";
+        }
+        EXPECT_EQ(testing::documented_outcome(c.id), observed) << "outcome of `" << c.id << "`: " << observed;
+        std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace veltrona::core
