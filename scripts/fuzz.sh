@@ -60,6 +60,11 @@ trap 'if [ -n "$scratch" ]; then rm -rf "$scratch"; fi' EXIT
 failed=()
 for target in "${targets[@]}"; do
   thing=${target%_fuzz}
+  if ! grep -q "^| \`FUZZ-$thing\` |" "$root/docs/hostile_inputs.md"; then
+    echo "   FAILED: $target has no row FUZZ-$thing in docs/hostile_inputs.md" >&2
+    failed+=("$target")
+    continue
+  fi
   work="$build/fuzz-run/$thing"
   artifacts="$build/fuzz-artifacts/$thing"
   rm -rf "$work"
