@@ -8,6 +8,7 @@
 #include "core/element.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace veltrona::accounting {
 namespace {
@@ -27,6 +28,85 @@ core::Json _new_accounting_map(const AccountingOptions& options) {
 }
 
 }  // namespace
+
+struct AccountingAudit::State {
+    explicit State(const AccountingOptions* given) : options(given != nullptr ? *given : AccountingOptions()) {}
+    AccountingOptions options;
+    Ledger ledger;
+    std::optional<JournalEntryChecks> entries;  // from the first journal entry on
+    core::FileResult entry_findings;            // the journal entries' findings and counters
+    std::exception_ptr entry_failure;           // what stopped the journal step, if anything
+};
+
+AccountingAudit::AccountingAudit(core::FileResult& result, const AccountingOptions* options,
+                                 const core::Json& metadata)
+    : result_(result), metadata_(metadata), state_(std::make_unique<State>(options)) {
+    result_.reconciliation.clear();
+    result_.tax_summary.clear();
+    result_.accounting = _new_accounting_map(state_->options);
+}
+
+AccountingAudit::~AccountingAudit() = default;
+
+void AccountingAudit::walk(const xmlNode* top) {
+    core::for_each_element(top, [&](const xmlNode* element) {
+        switch (note_ledger_element(element, state_->ledger)) {
+        case LedgerElement::journal_entry:
+            journal_entry(element);
+            break;
+        case LedgerElement::new_account: {
+            const AccountRegister& accounts = state_->ledger.accounts;
+            if (state_->entries && accounts[accounts.size() - 1].tag.ends_with("_PB")) out_of_order_ = true;
+            break;
+        }
+        case LedgerElement::other:
+            break;
+        }
+    });
+}
+
+void AccountingAudit::journal_entry(const xmlNode* entry) {
+    State& state = *state_;
+    if (state.entry_failure) return;
+    // Over the whole document the step runs after the walk; an error in it stops the step
+    // but not the gathering, and surfaces after the chart's findings.
+    try {
+        if (!state.entries) state.entries.emplace(state.ledger.accounts, read_period(metadata_), state.options);
+        state.entries->check(entry, state.entry_findings);
+    } catch (const std::exception&) {
+        state.entry_failure = std::current_exception();
+    }
+}
+
+void AccountingAudit::finish(const xmlNode* root) {
+    State& state = *state_;
+    Ledger& ledger = state.ledger;
+    ledger.resolve_accounts();
+    result_.accounting["kont"] = static_cast<std::int64_t>(ledger.accounts.size());
+    result_.accounting["kont_z_ksiegowaniami"] = static_cast<std::int64_t>(ledger.postings.size());
+
+    const Hierarchy hierarchy(ledger.accounts);
+    check_structure(ledger.accounts, hierarchy, result_);
+    check_cycles(ledger.accounts, hierarchy, result_);
+
+    const AuditPeriod period = read_period(metadata_);
+    result_.accounting["pelny_rok_obrotowy"] = period.full_fiscal_year;
+    result_.accounting["rok_podatkowy_zgodny_z_okresem"] = period.full_tax_year;
+
+    check_accounts(ledger, hierarchy, period.full_fiscal_year, state.options.tolerance, result_);
+    check_parents(ledger, hierarchy, state.options.tolerance, result_);
+
+    for (auto issues = state.entry_findings.iter_all_issues(); auto issue = issues.next();) {
+        result_.add(std::move(*issue));
+    }
+    for (const char* counter : {"sprawdzone_dekrety", "pomiete_dekrety_pozabilansowe"}) {
+        if (state.entry_findings.accounting.contains(counter)) {
+            result_.accounting[counter] = state.entry_findings.accounting[counter];
+        }
+    }
+    if (state.entry_failure) std::rethrow_exception(state.entry_failure);
+    finish_journal_checks({ledger, hierarchy, period, core::_child(root, "RPD"), state.options}, result_);
+}
 
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options) {
     const AccountingOptions defaults;

@@ -7,10 +7,42 @@
 
 #include <libxml/tree.h>
 
+#include <exception>
+#include <memory>
+
 namespace veltrona::accounting {
 
 // Replaces result.accounting, result.reconciliation and result.tax_summary and adds findings.
 // Without options the defaults are used (tolerance 0, no control inputs).
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options = nullptr);
+
+// The same audit over a document read in parts, with the same findings, rows and
+// statistics: every element in document order (a whole subtree at a time), then the end.
+// Journal entries are checked as they come, against the chart of accounts read so far and
+// the period of `metadata` (the header's, filled before the first entry comes); their
+// findings keep their place after the chart's and postings' findings.
+class AccountingAudit {
+public:
+    AccountingAudit(core::FileResult& result, const AccountingOptions* options, const core::Json& metadata);
+    ~AccountingAudit();
+    AccountingAudit(const AccountingAudit&) = delete;
+    AccountingAudit& operator=(const AccountingAudit&) = delete;
+
+    void walk(const xmlNode* top);
+    // The root holds its first RPD child.
+    void finish(const xmlNode* root);
+    // True when an off-balance account came after the first journal entry, which the
+    // entries before it were checked without: the document must be audited whole.
+    bool out_of_order() const { return out_of_order_; }
+
+private:
+    struct State;
+    void journal_entry(const xmlNode* entry);
+
+    core::FileResult& result_;
+    const core::Json& metadata_;
+    std::unique_ptr<State> state_;
+    bool out_of_order_ = false;
+};
 
 }  // namespace veltrona::accounting

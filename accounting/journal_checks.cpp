@@ -65,49 +65,45 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
     return totals;
 }
 
-void _check_journal_entries(const JournalInput& input, core::FileResult& result) {
-    // (D_2, D_1) -> line of the first entry with that pair; XML text never holds a NUL, so
-    // the two joined by one tell every pair apart.
-    StringMap<std::optional<long>> first_seen;
-    const StringSet off_balance_accounts = _off_balance_accounts(input.ledger.accounts);
-    for (const xmlNode* entry : input.ledger.journal_entries) {
-        const std::optional<long> line = _line(entry);
-        std::string number = core::_text(entry, "D_1");
-        std::string journal = core::_text(entry, "D_2");
-        if (!number.empty()) {
-            auto [it, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
-            if (!inserted) {
-                result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
-                           "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
-                               "; poprzednio w wierszu " + std::to_string(it->second.value_or(0)) + ".",
-                           {.line = line});
-            }
-        }
-
-        const std::optional<Date> booked = _parse_date(core::_text(entry, "D_8"));
-        if (booked && input.period.start && input.period.end &&
-            (*booked < *input.period.start || *booked > *input.period.end)) {
-            result.add(core::LEVEL_WARNING, "DZIENNIK", "ZAPIS_POZA_OKRESEM",
-                       "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
-                           " poza zakresem DataOd-DataDo.",
+void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
+                          const StringSet& off_balance_accounts, StringMap<std::optional<long>>& first_seen,
+                          core::FileResult& result) {
+    const std::optional<long> line = _line(entry);
+    std::string number = core::_text(entry, "D_1");
+    std::string journal = core::_text(entry, "D_2");
+    if (!number.empty()) {
+        // XML text never holds a NUL, so the two joined by one tell every pair apart.
+        auto [it, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
+        if (!inserted) {
+            result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
+                       "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
+                           "; poprzednio w wierszu " + std::to_string(it->second.value_or(0)) + ".",
                        {.line = line});
         }
+    }
 
-        if (core::_child(entry, "KontoZapis") == nullptr) continue;  // reported by the supplementary checks
-        const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
-        if (!totals) continue;  // an unreadable amount: reported by the business checks
-        if (totals->off_balance) {
-            _count(result.accounting, "pomiete_dekrety_pozabilansowe");
-            continue;
-        }
-        _count(result.accounting, "sprawdzone_dekrety");
-        if (!_dif(totals->debit, totals->credit, input.options.tolerance)) continue;
-        result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
-                   "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
-                       totals->debit.to_string() + ", Ma=" + totals->credit.to_string() + ", roznica " +
-                       (totals->debit - totals->credit).to_string() + ".",
+    const std::optional<Date> booked = _parse_date(core::_text(entry, "D_8"));
+    if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
+        result.add(core::LEVEL_WARNING, "DZIENNIK", "ZAPIS_POZA_OKRESEM",
+                   "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
+                       " poza zakresem DataOd-DataDo.",
                    {.line = line});
     }
+
+    if (core::_child(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
+    const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
+    if (!totals) return;  // an unreadable amount: reported by the business checks
+    if (totals->off_balance) {
+        _count(result.accounting, "pomiete_dekrety_pozabilansowe");
+        return;
+    }
+    _count(result.accounting, "sprawdzone_dekrety");
+    if (!_dif(totals->debit, totals->credit, options.tolerance)) return;
+    result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
+               "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
+                   totals->debit.to_string() + ", Ma=" + totals->credit.to_string() + ", roznica " +
+                   (totals->debit - totals->credit).to_string() + ".",
+               {.line = line});
 }
 
 void _check_expected_marks(const JournalInput& input, core::FileResult& result) {
@@ -193,12 +189,25 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
 
 }  // namespace
 
-void run_journal_checks(const JournalInput& input, core::FileResult& result) {
-    _check_journal_entries(input, result);
+JournalEntryChecks::JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period,
+                                       const AccountingOptions& options)
+    : period_(period), options_(options), off_balance_accounts_(_off_balance_accounts(accounts)) {}
+
+void JournalEntryChecks::check(const xmlNode* entry, core::FileResult& result) {
+    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result);
+}
+
+void finish_journal_checks(const JournalInput& input, core::FileResult& result) {
     _check_expected_marks(input, result);
     _check_expected_rpd(input, result);
     _build_tax_summary(input, result);
     result.accounting["grupy_pd"] = static_cast<std::int64_t>(result.tax_summary.size());
+}
+
+void run_journal_checks(const JournalInput& input, core::FileResult& result) {
+    JournalEntryChecks entries(input.ledger.accounts, input.period, input.options);
+    for (const xmlNode* entry : input.ledger.journal_entries) entries.check(entry, result);
+    finish_journal_checks(input, result);
 }
 
 }  // namespace veltrona::accounting

@@ -25,4 +25,22 @@ struct JournalInput {
 // sets grupy_pd.
 void run_journal_checks(const JournalInput& input, core::FileResult& result);
 
+// The journal step one entry at a time: repeated numbers, dates outside the period and
+// unbalanced entries; entries are given in document order.
+class JournalEntryChecks {
+public:
+    JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
+    void check(const xmlNode* entry, core::FileResult& result);
+
+private:
+    AuditPeriod period_;
+    const AccountingOptions& options_;
+    StringSet off_balance_accounts_;
+    // (D_2, D_1) -> line of the first entry with that pair.
+    StringMap<std::optional<long>> first_seen_;
+};
+
+// The steps after the journal: control map, expected RPD values, tax summary, grupy_pd.
+void finish_journal_checks(const JournalInput& input, core::FileResult& result);
+
 }  // namespace veltrona::accounting

@@ -95,6 +95,21 @@ std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view
     return {read(debit_field), read(credit_field)};
 }
 
+LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
+    const std::string_view name = core::localname(element);
+    if (name == "KontoZapis") {
+        _note_posting(element, ledger);
+    } else if (name == "Dziennik") {
+        return LedgerElement::journal_entry;
+    } else if (_is_account(name)) {
+        std::string code = core::_text(element, "S_1");
+        const std::size_t before = ledger.accounts.size();
+        if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);
+        if (ledger.accounts.size() > before) return LedgerElement::new_account;
+    }
+    return LedgerElement::other;
+}
+
 Ledger collect_ledger(const xmlNode* root) {
     Ledger ledger;
     std::vector<const xmlNode*> account_elements;

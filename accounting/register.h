@@ -110,4 +110,10 @@ std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view
 // The one walk over the document, the root included, in document order.
 Ledger collect_ledger(const xmlNode* root);
 
+// The same gathering one element at a time, for a document read in parts: an account
+// record is registered at once, a posting added to its account's totals. A journal entry
+// is not kept; the caller is told and checks it itself.
+enum class LedgerElement { other, journal_entry, new_account };
+LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger);
+
 }  // namespace veltrona::accounting

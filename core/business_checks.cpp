@@ -50,8 +50,10 @@ private:
     std::vector<const Entry*> order_;
 };
 
+}  // namespace
+
 // Everything the single walk over the document gathers.
-struct Walk {
+struct BusinessChecks::Walk {
     std::size_t journal_entries = 0;
     Decimal journal_sum;
     std::size_t postings = 0;
@@ -64,6 +66,10 @@ struct Walk {
     FirstSeen contractor_codes;
     FirstSeen contractor_references;
 };
+
+namespace {
+
+using Walk = BusinessChecks::Walk;
 
 // Details of a finding that points at a line; written out because designated
 // initialisers of IssueDetails draw -Wmissing-field-initializers from GCC.
@@ -146,21 +152,17 @@ void _visit_chart_record(const xmlNode* record, Walk& walk) {
     }
 }
 
-Walk _walk_document(const xmlNode* root, FileResult& result) {
-    Walk walk;
-    for_each_element(root, [&](const xmlNode* element) {
-        const std::string_view name = localname(element);
-        if (name == "Dziennik") {
-            _visit_journal_entry(element, walk);
-        } else if (name == "KontoZapis") {
-            _visit_posting(element, walk);
-        } else if (name == "Kontrahent") {
-            _visit_contractor(element, walk, result);
-        } else if (_is_chart_record(name)) {
-            _visit_chart_record(element, walk);
-        }
-    });
-    return walk;
+void _visit(const xmlNode* element, Walk& walk, FileResult& result) {
+    const std::string_view name = localname(element);
+    if (name == "Dziennik") {
+        _visit_journal_entry(element, walk);
+    } else if (name == "KontoZapis") {
+        _visit_posting(element, walk);
+    } else if (name == "Kontrahent") {
+        _visit_contractor(element, walk, result);
+    } else if (_is_chart_record(name)) {
+        _visit_chart_record(element, walk);
+    }
 }
 
 // Compares each declared C_1..C_5 with its recomputed value and fills result.counters.
@@ -268,34 +270,49 @@ bool _valid_polish_nip(std::string_view value) {
     return check != 10 && check == value[9] - '0';
 }
 
-void _check_business(const xmlNode* root, FileResult& result) {
-    _extract_metadata(root, result);
-    _check_periods(result);
+BusinessChecks::BusinessChecks(FileResult& result) : result_(result), walk_(std::make_unique<Walk>()) {}
 
-    const xmlNode* control = _child(root, "Ctrl");
-    const Walk walk = _walk_document(root, result);
+BusinessChecks::~BusinessChecks() = default;
 
-    _check_control_section(control, walk, result);
+void BusinessChecks::header(const xmlNode* root) {
+    _extract_metadata(root, result_);
+    _check_periods(result_);
+}
 
-    result.metadata["Liczba_dziennikow"] = std::to_string(walk.journal_entries);
-    result.metadata["Liczba_zapisow_na_kontach"] = std::to_string(walk.postings);
-    result.metadata["Liczba_kont_ZOiS"] = std::to_string(walk.accounts.size());
-    result.metadata["Liczba_kontrahentow"] = std::to_string(walk.contractor_codes.size());
+void BusinessChecks::walk(const xmlNode* top) {
+    for_each_element(top, [&](const xmlNode* element) { _visit(element, *walk_, result_); });
+}
+
+void BusinessChecks::finish(const xmlNode* root) {
+    const Walk& walk = *walk_;
+    _check_control_section(_child(root, "Ctrl"), walk, result_);
+
+    result_.metadata["Liczba_dziennikow"] = std::to_string(walk.journal_entries);
+    result_.metadata["Liczba_zapisow_na_kontach"] = std::to_string(walk.postings);
+    result_.metadata["Liczba_kont_ZOiS"] = std::to_string(walk.accounts.size());
+    result_.metadata["Liczba_kontrahentow"] = std::to_string(walk.contractor_codes.size());
 
     if (walk.unreadable_amounts > 0) {
-        result.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "BLEDNE_LICZBY",
-                   "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
-                       " kwot; wyniki sum moga byc niepelne.");
+        result_.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "BLEDNE_LICZBY",
+                    "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
+                        " kwot; wyniki sum moga byc niepelne.");
     }
-    _check_account_references(walk, result);
-    _check_contractor_references(walk, result);
-    _check_duplicate_accounts(walk, result);
+    _check_account_references(walk, result_);
+    _check_contractor_references(walk, result_);
+    _check_duplicate_accounts(walk, result_);
 
     if (walk.debit_sum != walk.credit_sum) {
-        result.add(LEVEL_WARNING, AREA_BOOKKEEPING, "WN_MA",
-                   "Sumy zapisow Wn (" + walk.debit_sum.to_string() + ") i Ma (" + walk.credit_sum.to_string() +
-                       ") sa rozne; sprawdz bilansowanie.");
+        result_.add(LEVEL_WARNING, AREA_BOOKKEEPING, "WN_MA",
+                    "Sumy zapisow Wn (" + walk.debit_sum.to_string() + ") i Ma (" + walk.credit_sum.to_string() +
+                        ") sa rozne; sprawdz bilansowanie.");
     }
+}
+
+void _check_business(const xmlNode* root, FileResult& result) {
+    BusinessChecks checks(result);
+    checks.header(root);
+    checks.walk(root);
+    checks.finish(root);
 }
 
 }  // namespace veltrona::core

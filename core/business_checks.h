@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <string_view>
 
 namespace veltrona::core {
@@ -15,5 +16,28 @@ bool _valid_polish_nip(std::string_view value);
 
 // The business stage: header metadata and periods first, then the checks above.
 void _check_business(const xmlNode* root, FileResult& result);
+
+// The same stage fed part by part: the header, then every element of the document in
+// document order (a whole subtree at a time, in any number of calls), then the end.
+class BusinessChecks {
+public:
+    explicit BusinessChecks(FileResult& result);
+    ~BusinessChecks();
+    BusinessChecks(const BusinessChecks&) = delete;
+    BusinessChecks& operator=(const BusinessChecks&) = delete;
+
+    // Metadata and periods from the root's first Naglowek and Podmiot1.
+    void header(const xmlNode* root);
+    // `top` and every element below it.
+    void walk(const xmlNode* top);
+    // The control section (the root's first Ctrl), references, duplicates, debit and credit.
+    void finish(const xmlNode* root);
+
+    struct Walk;  // what the walk gathers
+
+private:
+    FileResult& result_;
+    std::unique_ptr<Walk> walk_;
+};
 
 }  // namespace veltrona::core

@@ -2,15 +2,17 @@
 
 #include "accounting/audit.h"
 #include "core/business_checks.h"
-#include "core/constants.h"
-#include "core/element.h"
 #include "core/schema.h"
+#include "core/root_check.h"
+#include "core/schema_findings.h"
+#include "core/stage_guard.h"
 #include "core/stage_timer.h"
+#include "core/streamed_checks.h"
 #include "core/xsd_messages.h"
 #include "extra_checks/extra_checks.h"
 #include "platform/errors.h"
 #include "platform/sha256.h"
-#include "platform/text.h"
+#include "platform/xml_stream.h"
 
 #include <sys/stat.h>
 
@@ -52,75 +54,34 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
     return false;
 }
 
-void report_parse_failure(const platform::XmlParseOutcome& parsed, FileResult& result) {
-    if (parsed.errors.empty()) {
-        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", parsed.failure);
+void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
+                          FileResult& result) {
+    if (errors.empty()) {
+        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", failure);
         return;
     }
-    for (const auto& entry : parsed.errors) {
+    for (const auto& entry : errors) {
         result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", entry.message,
                    {.line = entry.line, .column = entry.column, .path = entry.path});
     }
-}
-
-void check_root(const xmlNode* root, FileResult& result) {
-    long line = platform::node_line(root);
-    if (localname(root) != "JPK") {
-        result.add(LEVEL_ERROR, "STRUKTURA", "NIE_JPK_KR_PD",
-                   "Oczekiwano elementu glownego JPK, znaleziono: " + std::string(localname(root)) + ".",
-                   {.line = line});
-    }
-    if (namespace_uri(root) != EXPECTED_NAMESPACE) {
-        result.add(LEVEL_ERROR, "STRUKTURA", "NIEZGODNY_NAMESPACE",
-                   "Niewlasciwa przestrzen nazw. Odczytano: " + platform::quoted(namespace_uri(root)) +
-                       "; oczekiwano: " + platform::quoted(EXPECTED_NAMESPACE) + ".",
-                   {.line = line});
-    }
-}
-
-void add_schema_finding(const platform::XmlError& entry, xmlDoc& document, FileResult& result) {
-    const xmlNode* element = _xsd_element(&document, entry);
-    auto [account_number, account_name] = _xsd_account_identity(element);
-    std::optional<std::string> value = _xsd_invalid_value(entry, element);
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, &document, element),
-               {.line = entry.line,
-                .column = entry.column,
-                .path = entry.path,
-                .technical = entry.message,
-                .account_number = std::move(account_number),
-                .account_name = std::move(account_name),
-                .field_path = _xsd_readable_path(entry, element),
-                .field_value = value ? std::optional(_xsd_display_value(*value, 300)) : std::nullopt});
 }
 
 void validate_against_schema(const platform::CompiledSchema& schema, xmlDoc& document, FileResult& result) {
     auto validation = schema.validate(document);
     if (validation.outcome < 0) {
         result.xsd_valid = false;
-        std::string text = "Walidator XSD zakonczyl prace bledem wewnetrznym.";
-        for (const auto& entry : validation.errors) text += " " + entry.message;
-        result.add(LEVEL_ERROR, "XSD", "BŁĄD_WALIDACJI", text);
+        std::vector<std::string> messages;
+        for (const auto& entry : validation.errors) messages.push_back(entry.message);
+        add_schema_failure(messages, result);
         return;
     }
     result.xsd_valid = validation.outcome == 0;
     if (validation.outcome == 0) return;
     if (validation.errors.empty()) {
-        result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-                   "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
+        add_schema_finding_without_entry(result);
         return;
     }
-    for (const auto& entry : validation.errors) add_schema_finding(entry, document, result);
-}
-
-// Runs one later stage; an error inside it becomes one warning and the run goes on.
-template <class Stage>
-void guarded(FileResult& result, const char* area, const char* code, const char* prefix, Stage&& stage) {
-    try {
-        stage();
-    } catch (const std::exception& error) {
-        result.add(LEVEL_WARNING, area, code,
-                   std::string(prefix) + platform::exception_type_name(error) + ": " + error.what());
-    }
+    for (const auto& entry : validation.errors) add_schema_finding(entry, _xsd_element(&document, entry), result);
 }
 
 }  // namespace
@@ -133,33 +94,63 @@ std::filesystem::path resolved_path(const std::filesystem::path& path) {
     return error ? absolute.lexically_normal() : canonical;
 }
 
-FileResult validate_file(const std::filesystem::path& xml_path,
-                         const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options) {
-    FileResult result(resolved_path(xml_path).string(), xsd_path ? resolved_path(*xsd_path).string() : "");
-    if (!timed_stage("size", [&] { return read_size(xml_path, result); })) return result;
+namespace {
 
+// What both readings do first: the size, the notice or the schema. Nothing when the
+// result is already final.
+struct Preamble {
+    FileResult result;
     std::optional<platform::CompiledSchema> compiled;
+    const platform::CompiledSchema* schema = nullptr;
+    bool done = false;
+};
+
+Preamble _preamble(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
+                   const platform::CompiledSchema* schema) {
+    Preamble preamble{FileResult(resolved_path(xml_path).string(), xsd_path ? resolved_path(*xsd_path).string() : ""),
+                      std::nullopt, nullptr, false};
+    FileResult& result = preamble.result;
+    if (!timed_stage("size", [&] { return read_size(xml_path, result); })) {
+        preamble.done = true;
+        return preamble;
+    }
     if (!xsd_path) {
         result.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", kWithoutXsd);
-    } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, compiled, result); })) {
-        return result;
+    } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, preamble.compiled, result); })) {
+        preamble.done = true;
+        return preamble;
     }
-    const platform::CompiledSchema* active = schema != nullptr ? schema : (compiled ? &*compiled : nullptr);
+    preamble.schema = schema != nullptr ? schema : (preamble.compiled ? &*preamble.compiled : nullptr);
+    return preamble;
+}
+
+void _report_dtd(FileResult& result) {
+    result.add(LEVEL_ERROR, "XML", "NIEDOZWOLONE_DTD",
+               "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
+    result.xsd_valid = false;
+}
+
+}  // namespace
+
+FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
+                                    const std::optional<std::filesystem::path>& xsd_path,
+                                    const platform::CompiledSchema* schema,
+                                    const accounting::AccountingOptions* accounting_options) {
+    Preamble preamble = _preamble(xml_path, xsd_path, schema);
+    FileResult& result = preamble.result;
+    if (preamble.done) return std::move(result);
+    const platform::CompiledSchema* active = preamble.schema;
 
     auto parsed = timed_stage("parse", [&] { return platform::parse_xml_file(xml_path); });
     if (!parsed.document) {
-        report_parse_failure(parsed, result);
+        report_parse_failure(parsed.errors, parsed.failure, result);
         result.xsd_valid = false;
-        return result;
+        return std::move(result);
     }
     xmlDoc& document = *parsed.document;
     if (timed_stage("dtd", [&] { return platform::has_dtd(&document); })) {
-        result.add(LEVEL_ERROR, "XML", "NIEDOZWOLONE_DTD",
-                   "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
-        result.xsd_valid = false;
-        return result;
+        _report_dtd(result);
+        return std::move(result);
     }
     result.xml_valid = true;
 
@@ -169,13 +160,45 @@ FileResult validate_file(const std::filesystem::path& xml_path,
         timed_stage("xsd", [&] { validate_against_schema(*active, document, result); });
     }
 
-    guarded(result, "SPÓJNOŚĆ", "NIEPELNA_KONTROLA", "Nie udalo sie dokonczyc kontroli danych: ",
-            [&] { StageTimer timer("business"); _check_business(root, result); });
-    guarded(result, "KONTROLA KSIEGOWA", "NIEPELNA_KONTROLA_KSIEGOWA", "Nie ukonczono audytu ksiegowego: ",
-            [&] { StageTimer timer("audit"); accounting::run_accounting_audit(root, result, accounting_options); });
-    guarded(result, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA", "Nie ukonczono kontroli dodatkowych: ",
-            [&] { StageTimer timer("extra"); extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
-    return result;
+    StageGuard business(BUSINESS_STAGE);
+    business.run(result, [&] { StageTimer timer("business"); _check_business(root, result); });
+    StageGuard audit(AUDIT_STAGE);
+    audit.run(result, [&] {
+        StageTimer timer("audit");
+        accounting::run_accounting_audit(root, result, accounting_options);
+    });
+    StageGuard extra(EXTRA_STAGE);
+    extra.run(result, [&] { StageTimer timer("extra"); extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
+    return std::move(result);
+}
+
+FileResult validate_file(const std::filesystem::path& xml_path,
+                         const std::optional<std::filesystem::path>& xsd_path,
+                         const platform::CompiledSchema* schema,
+                         const accounting::AccountingOptions* accounting_options) {
+    Preamble preamble = _preamble(xml_path, xsd_path, schema);
+    FileResult& result = preamble.result;
+    if (preamble.done) return std::move(result);
+    const platform::CompiledSchema* active = xsd_path ? preamble.schema : nullptr;
+
+    StreamedChecks checks(active != nullptr, accounting_options);
+    platform::XmlStreamOutcome outcome =
+        timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, checks); });
+    if (outcome.stopped && checks.out_of_order()) {
+        return validate_file_whole_tree(xml_path, xsd_path, active, accounting_options);
+    }
+    if (!outcome.well_formed) {
+        report_parse_failure(outcome.errors, outcome.failure, result);
+        result.xsd_valid = false;
+        return std::move(result);
+    }
+    if (outcome.has_dtd) {
+        _report_dtd(result);
+        return std::move(result);
+    }
+    result.xml_valid = true;
+    timed_stage("finish", [&] { checks.finish_into(outcome, result); });
+    return std::move(result);
 }
 
 }  // namespace veltrona::core

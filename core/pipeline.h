@@ -19,6 +19,14 @@ FileResult validate_file(const std::filesystem::path& xml_path,
                          const platform::CompiledSchema* schema = nullptr,
                          const accounting::AccountingOptions* accounting_options = nullptr);
 
+// The same checks over libxml2's whole tree of the file, built at once. validate_file reads
+// the file as a stream of records instead, and comes here for documents whose parts are not
+// in the order the stream relies on; both give the same result for every file.
+FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
+                                    const std::optional<std::filesystem::path>& xsd_path,
+                                    const platform::CompiledSchema* schema = nullptr,
+                                    const accounting::AccountingOptions* accounting_options = nullptr);
+
 // Absolute, normalised form of a path with symbolic links resolved; the file need not exist.
 std::filesystem::path resolved_path(const std::filesystem::path& path);
 

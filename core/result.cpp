@@ -74,6 +74,10 @@ void FileResult::add(std::string level, std::string category, std::string code, 
                 std::move(details.path),   std::move(details.technical),
                 std::move(details.account_number), std::move(details.account_name),
                 std::move(details.field_path),     std::move(details.field_value)};
+    add(std::move(issue));
+}
+
+void FileResult::add(Issue issue) {
     if (issues.size() < MAX_ISSUES) {
         issues.push_back(std::move(issue));
         return;

@@ -111,6 +111,8 @@ public:
 
     void add(std::string level, std::string category, std::string code, std::string message,
              IssueDetails details = {});
+    // An issue made elsewhere, as it is.
+    void add(Issue issue);
     void add_reconciliation(Json row);
 
     IssueReader iter_all_issues() const;

@@ -20,33 +20,54 @@ constexpr const char* NUMBERING_NOTE =
 
 }  // namespace
 
-void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {
-    detail::check_subject(root, result, valid_nip);
+struct ExtraChecks::State {
+    detail::ContractorChecks contractors;
+    std::optional<detail::JournalChecks> journal;
+};
 
-    const std::optional<Date> creation_date = _creation_date(root);
+ExtraChecks::ExtraChecks(core::FileResult& result, NipTest valid_nip)
+    : result_(result), valid_nip_(valid_nip), state_(std::make_unique<State>()) {}
+
+ExtraChecks::~ExtraChecks() = default;
+
+void ExtraChecks::header(const xmlNode* root) {
+    detail::check_subject(root, result_, valid_nip_);
+    state_->journal.emplace(_creation_date(root));
     // Created before the walk so that it exists, empty, even when a check fails midway;
     // the keys already in the map (the accounting audit's) stay as they are.
-    if (!result.accounting.contains(STATISTICS_KEY)) result.accounting[STATISTICS_KEY] = core::Json::object();
+    if (!result_.accounting.contains(STATISTICS_KEY)) result_.accounting[STATISTICS_KEY] = core::Json::object();
+}
 
-    detail::ContractorChecks contractors;
-    detail::JournalChecks journal(creation_date);
-    core::for_each_element(root, [&](const xmlNode* element) {
+void ExtraChecks::walk(const xmlNode* top) {
+    detail::JournalChecks& journal = *state_->journal;
+    core::for_each_element(top, [&](const xmlNode* element) {
         const std::string_view name = core::localname(element);
         if (name == "Kontrahent") {
-            contractors.check(element, result);
+            state_->contractors.check(element, result_);
         } else if (detail::is_account_element(name)) {
-            detail::check_account_name(element, result);
+            detail::check_account_name(element, result_);
         } else if (name == "Dziennik") {
-            journal.check(element, result);
+            journal.check(element, result_);
         }
     });
-    journal.report_numbering_gaps(result);
+}
 
-    core::Json& statistics = result.accounting[STATISTICS_KEY];
+void ExtraChecks::finish() {
+    detail::JournalChecks& journal = *state_->journal;
+    journal.report_numbering_gaps(result_);
+
+    core::Json& statistics = result_.accounting[STATISTICS_KEY];
     statistics["sprawdzone_dzienniki"] = journal.entries();
     statistics["sprawdzone_zapisy_Z1"] = journal.postings();
-    statistics["identyczne_rekordy_kontrahentow"] = contractors.repeated_records();
+    statistics["identyczne_rekordy_kontrahentow"] = state_->contractors.repeated_records();
     statistics["uwaga_o_numeracji"] = NUMBERING_NOTE;
+}
+
+void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {
+    ExtraChecks checks(result, valid_nip);
+    checks.header(root);
+    checks.walk(root);
+    checks.finish();
 }
 
 }  // namespace veltrona::extra_checks

@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <string_view>
 
 namespace veltrona::extra_checks {
@@ -13,5 +14,29 @@ using NipTest = bool (*)(std::string_view);
 
 // Adds findings and the statistics under accounting["kontrole_dodatkowe"].
 void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip);
+
+// The same checks fed part by part: the header, every element in document order (a whole
+// subtree at a time), then the end.
+class ExtraChecks {
+public:
+    ExtraChecks(core::FileResult& result, NipTest valid_nip);
+    ~ExtraChecks();
+    ExtraChecks(const ExtraChecks&) = delete;
+    ExtraChecks& operator=(const ExtraChecks&) = delete;
+
+    // The subject's identifiers and the creation date, from the root's first Podmiot1 and
+    // Naglowek; creates the statistics entry, empty.
+    void header(const xmlNode* root);
+    // `top` and every element below it.
+    void walk(const xmlNode* top);
+    // Numbering gaps and the statistics.
+    void finish();
+
+private:
+    struct State;
+    core::FileResult& result_;
+    NipTest valid_nip_;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace veltrona::extra_checks

@@ -1,5 +1,6 @@
 #include "platform/xml.h"
 
+#include "platform/xml_reading.h"
 #include "platform/xml_screen.h"
 
 #include <libxml/parser.h>
@@ -11,7 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
+#include <cstdint>
 #include <stdexcept>
 
 namespace veltrona::platform {
@@ -25,7 +26,6 @@ constexpr ErrorName kErrorNames[] = {
 #include "xml_error_names.inc"
 };
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
 
 std::string trimmed_message(const char* message) {
     std::string text = message ? message : "";
@@ -33,42 +33,17 @@ std::string trimmed_message(const char* message) {
     return text;
 }
 
-XmlError to_xml_error(const xmlError& error) {
-    XmlError entry;
-    entry.message = trimmed_message(error.message);
-    entry.code = error.code;
-    entry.type_name = std::string(xml_error_type_name(error.code));
-    entry.level = error.level;
-    entry.domain = error.domain;
-    entry.line = error.line;
-    entry.column = error.int2;
-    const auto* node = static_cast<const xmlNode*>(error.node);
-    if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
-                            node->type == XML_TEXT_NODE)) {
-        entry.path = node_path(node);
-        // Nodes store at most 65535 as their line; ask the tree for the real one.
-        if (node->type == XML_ELEMENT_NODE) {
-            if (long line = node_line(node); line > 0) entry.line = line;
-        }
-    }
-    return entry;
-}
-
-// Lines of elements that libxml2 cannot hold in its 16-bit field, kept beside the document.
-struct LineTable {
-    std::unordered_map<const xmlNode*, long> lines;
-};
 
 // What one parse collects; the parser context points at it through _private.
 struct ParseState {
     std::vector<XmlError> errors;
-    std::unique_ptr<LineTable> big_lines;
 };
 
-// Parser errors arrive with the parser context as data.
-void collect_parser_error(void* data, xmlError* error) {
-    auto* context = static_cast<xmlParserCtxt*>(data);
-    if (context == nullptr || error == nullptr || context->_private == nullptr) return;
+// Parser errors carry the parser context, whose _private holds the parse's state.
+void collect_parser_error(void* /*data*/, xmlError* error) {
+    if (error == nullptr) return;
+    auto* context = static_cast<xmlParserCtxt*>(error->ctxt);
+    if (context == nullptr || context->_private == nullptr) return;
     static_cast<ParseState*>(context->_private)->errors.push_back(to_xml_error(*error));
 }
 
@@ -78,12 +53,7 @@ void start_element_with_line(void* data, const xmlChar* localname, const xmlChar
                              const xmlChar** attributes) {
     xmlSAX2StartElementNs(data, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
                           attributes);
-    auto* context = static_cast<xmlParserCtxt*>(data);
-    if (context->node == nullptr || context->input == nullptr || context->input->line < 65535) return;
-    auto* state = static_cast<ParseState*>(context->_private);
-    if (state == nullptr) return;
-    if (!state->big_lines) state->big_lines = std::make_unique<LineTable>();
-    state->big_lines->lines.emplace(context->node, context->input->line);
+    keep_element_line(static_cast<xmlParserCtxt*>(data));
 }
 
 void collect_error(void* data, xmlError* error) {
@@ -120,11 +90,33 @@ struct ParserContextFree {
 };
 using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 
-bool is_ignorable_entity_error(const XmlError& error) {
-    return error.code == XML_ERR_UNDECLARED_ENTITY || error.code == XML_WAR_UNDECLARED_ENTITY;
+}  // namespace
+
+XmlError to_xml_error(const xmlError& error) {
+    XmlError entry;
+    entry.message = trimmed_message(error.message);
+    entry.code = error.code;
+    entry.type_name = std::string(xml_error_type_name(error.code));
+    entry.level = error.level;
+    entry.domain = error.domain;
+    entry.line = error.line;
+    entry.column = error.int2;
+    const auto* node = static_cast<const xmlNode*>(error.node);
+    if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
+                            node->type == XML_TEXT_NODE)) {
+        entry.path = node_path(node);
+        // Nodes store at most 65535 as their line; ask the tree for the real one.
+        if (node->type == XML_ELEMENT_NODE) {
+            if (long line = node_line(node); line > 0) entry.line = line;
+        }
+    }
+    return entry;
 }
 
-}  // namespace
+bool breaks_document(const XmlError& error) {
+    const bool undeclared_entity = error.code == XML_ERR_UNDECLARED_ENTITY || error.code == XML_WAR_UNDECLARED_ENTITY;
+    return error.level >= XML_ERR_ERROR && !undeclared_entity;
+}
 
 std::string_view xml_error_type_name(int code) {
     auto it = std::lower_bound(std::begin(kErrorNames), std::end(kErrorNames), code,
@@ -164,14 +156,11 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
     XmlDocument document(read(context.get()));
     context->_private = nullptr;
     outcome.errors = std::move(state.errors);
-    if (document && state.big_lines) document->_private = state.big_lines.release();
 
     bool well_formed = document && context->wellFormed;
     if (well_formed) {
-        // Namespace errors leave wellFormed set but still make the document unusable;
-        // references to undeclared entities are tolerated because entities are not expanded.
         for (const auto& error : outcome.errors) {
-            if (error.level >= XML_ERR_ERROR && !is_ignorable_entity_error(error)) {
+            if (breaks_document(error)) {
                 well_formed = false;
                 break;
             }
@@ -197,7 +186,7 @@ XmlParseOutcome refused(XmlError reason) {
 XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
     if (auto reason = screen_xml_file(path)) return refused(std::move(*reason));
     return parse_with(
-        [&](xmlParserCtxt* context) { return xmlCtxtReadFile(context, path.c_str(), nullptr, kParseOptions); },
+        [&](xmlParserCtxt* context) { return xmlCtxtReadFile(context, path.c_str(), nullptr, XML_READ_OPTIONS); },
         path.string());
 }
 
@@ -211,7 +200,7 @@ XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url)
     return parse_with(
         [&](xmlParserCtxt* context) {
             return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
-                                     kParseOptions);
+                                     XML_READ_OPTIONS);
         },
         url);
 }
@@ -226,17 +215,19 @@ bool has_dtd(const xmlDoc* document) {
 }
 
 void XmlDocFree::operator()(xmlDoc* doc) const noexcept {
-    if (doc == nullptr) return;
-    std::unique_ptr<LineTable> lines(static_cast<LineTable*>(doc->_private));
-    doc->_private = nullptr;
-    xmlFreeDoc(doc);
+    if (doc != nullptr) xmlFreeDoc(doc);
+}
+
+void keep_element_line(xmlParserCtxt* context) {
+    // libxml2 leaves psvi of elements unused while building a tree and validating it.
+    if (context->node == nullptr || context->input == nullptr || context->input->line < 65535) return;
+    context->node->psvi = reinterpret_cast<void*>(static_cast<std::intptr_t>(context->input->line));
 }
 
 long node_line(const xmlNode* node) {
     if (node == nullptr) return 0;
-    if (node->type == XML_ELEMENT_NODE && node->line == 65535 && node->doc != nullptr && node->doc->_private) {
-        const auto& lines = static_cast<const LineTable*>(node->doc->_private)->lines;
-        if (auto it = lines.find(node); it != lines.end()) return it->second;
+    if (node->type == XML_ELEMENT_NODE && node->line == 65535 && node->psvi != nullptr) {
+        return static_cast<long>(reinterpret_cast<std::intptr_t>(node->psvi));
     }
     long line = xmlGetLineNo(node);
     return line > 0 ? line : 0;
@@ -271,7 +262,6 @@ CompiledSchema CompiledSchema::compile(const xmlDoc& schema_document) {
     // The schema parser takes over the document it compiles; hand it a copy.
     XmlDocument copy(xmlCopyDoc(const_cast<xmlDoc*>(&schema_document), 1));
     if (!copy) throw std::runtime_error("Brak pamieci na kopie schematu.");
-    copy->_private = nullptr;  // the line table stays with the original
     std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewDocParserCtxt(copy.get()));
     if (!parser) throw std::runtime_error("Brak pamieci na parser schematu.");
     std::vector<XmlError> errors;
@@ -291,6 +281,10 @@ CompiledSchema CompiledSchema::compile(const xmlDoc& schema_document) {
     compiled->schema.reset(schema);
     compiled->document = std::move(copy);
     return CompiledSchema(std::move(compiled));
+}
+
+CompiledSchema::ValidationContext CompiledSchema::new_validation_context() const {
+    return ValidationContext(xmlSchemaNewValidCtxt(compiled_->schema.get()));
 }
 
 CompiledSchema::Validation CompiledSchema::validate(xmlDoc& document) const {

@@ -2,6 +2,7 @@
 // Thin RAII layer over libxml2: safe parsing, schema compilation and validation,
 // with every error captured through the context's own structured-error callback.
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
@@ -29,7 +30,7 @@ struct XmlError {
 // empty for codes the installed header does not know.
 std::string_view xml_error_type_name(int code);
 
-// Frees a document together with the table of element lines kept beside it.
+// Frees a document.
 struct XmlDocFree {
     void operator()(xmlDoc* doc) const noexcept;
 };
@@ -57,6 +58,10 @@ bool has_dtd(const xmlDoc* document);
 // beyond line 65535 too (libxml2 itself only keeps 16 bits for them).
 long node_line(const xmlNode* node);
 
+// Called by a tree-building parse right after an element was opened: keeps its line where
+// node_line finds it when the line does not fit in libxml2's 16 bits.
+void keep_element_line(xmlParserCtxt* context);
+
 // libxml2's node path (an XPath expression) of a node; empty when unknown.
 std::string node_path(const xmlNode* node);
 
@@ -82,6 +87,13 @@ public:
         std::vector<XmlError> errors; // the validator's log, in order
     };
     Validation validate(xmlDoc& document) const;
+
+    struct ValidationContextFree {
+        void operator()(xmlSchemaValidCtxt* context) const noexcept { xmlSchemaFreeValidCtxt(context); }
+    };
+    using ValidationContext = std::unique_ptr<xmlSchemaValidCtxt, ValidationContextFree>;
+    // A fresh validation context of this schema (for validating a stream); null without memory.
+    ValidationContext new_validation_context() const;
 
 private:
     struct Compiled;

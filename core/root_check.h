@@ -1,0 +1,12 @@
+#pragma once
+// The root element of a JPK_KR_PD file: its name and namespace.
+
+#include "core/result.h"
+
+#include <libxml/tree.h>
+
+namespace veltrona::core {
+
+void check_root(const xmlNode* root, FileResult& result);
+
+}  // namespace veltrona::core

@@ -1,0 +1,32 @@
+#include "core/schema_findings.h"
+
+#include "core/xsd_messages.h"
+
+namespace veltrona::core {
+
+void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, FileResult& result) {
+    auto [account_number, account_name] = _xsd_account_identity(element);
+    std::optional<std::string> value = _xsd_invalid_value(entry, element);
+    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, nullptr, element),
+               {.line = entry.line,
+                .column = entry.column,
+                .path = entry.path,
+                .technical = entry.message,
+                .account_number = std::move(account_number),
+                .account_name = std::move(account_name),
+                .field_path = _xsd_readable_path(entry, element),
+                .field_value = value ? std::optional(_xsd_display_value(*value, 300)) : std::nullopt});
+}
+
+void add_schema_failure(const std::vector<std::string>& messages, FileResult& result) {
+    std::string text = "Walidator XSD zakonczyl prace bledem wewnetrznym.";
+    for (const auto& message : messages) text += " " + message;
+    result.add(LEVEL_ERROR, "XSD", "BŁĄD_WALIDACJI", text);
+}
+
+void add_schema_finding_without_entry(FileResult& result) {
+    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+               "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
+}
+
+}  // namespace veltrona::core

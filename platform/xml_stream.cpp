@@ -1,0 +1,449 @@
+#include "platform/xml_stream.h"
+
+#include "platform/xml_reading.h"
+#include "platform/xml_screen.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace veltrona::platform {
+namespace {
+
+// Marks the place of a record's index that depends on siblings not read yet.
+constexpr char PLACEHOLDER = '\x1e';
+
+// Element children of the root or of a container, counted as libxml2's node path counts
+// them: by name and prefix, or all of them for elements in a default namespace.
+class SiblingCount {
+public:
+    // The index libxml2 would give `element` among the siblings before it, counting it in;
+    // 0 with a placeholder id when that depends on whether a later sibling matches.
+    struct Position {
+        long before = 0;
+        int placeholder = -1;
+    };
+
+    Position enter(const xmlNode* element, std::vector<bool>& later_sibling) {
+        const std::optional<std::string> key = _key(element);
+        Position position;
+        position.before = key ? counts_[*key] : elements_;
+        ++elements_;
+        if (key) ++counts_[*key];
+        if (position.before == 0) {
+            position.placeholder = static_cast<int>(later_sibling.size());
+            later_sibling.push_back(false);
+            pending_.emplace_back(position.placeholder, key);
+        }
+        return position;
+    }
+
+    // At the end of the parent every answer is known.
+    void close(std::vector<bool>& later_sibling) {
+        for (const auto& [placeholder, key] : pending_) {
+            later_sibling[placeholder] = key ? counts_[*key] > 1 : elements_ > 1;
+        }
+        pending_.clear();
+    }
+
+private:
+    // No key for an element in a default namespace: libxml2 counts every element sibling.
+    static std::optional<std::string> _key(const xmlNode* element) {
+        std::string name(reinterpret_cast<const char*>(element->name));
+        if (element->ns == nullptr) return "\x01" + name;
+        if (element->ns->prefix == nullptr) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(element->ns->prefix)) + ":" + name;
+    }
+
+    long elements_ = 0;
+    std::unordered_map<std::string, long> counts_;
+    std::vector<std::pair<int, std::optional<std::string>>> pending_;
+};
+
+// The name of an element in libxml2's node path.
+std::string _path_name(const xmlNode* element) {
+    if (element->ns == nullptr) return reinterpret_cast<const char*>(element->name);
+    if (element->ns->prefix == nullptr) return "*";
+    char name[100];
+    std::snprintf(name, sizeof(name) - 1, "%s:%s", reinterpret_cast<const char*>(element->ns->prefix),
+                  reinterpret_cast<const char*>(element->name));
+    name[sizeof(name) - 1] = 0;
+    return name;
+}
+
+bool _same_step(const xmlNode* element, const xmlNode* other) {
+    if (other->type != XML_ELEMENT_NODE) return false;
+    if (element->ns != nullptr && element->ns->prefix == nullptr) return true;
+    if (!xmlStrEqual(element->name, other->name)) return false;
+    return other->ns == element->ns ||
+           (other->ns != nullptr && element->ns != nullptr && xmlStrEqual(element->ns->prefix, other->ns->prefix));
+}
+
+// libxml2's index of an element among siblings that are all in the tree.
+long _index_among_siblings(const xmlNode* element) {
+    long before = 0;
+    for (const xmlNode* other = element->prev; other != nullptr; other = other->prev) {
+        if (_same_step(element, other)) ++before;
+    }
+    if (before > 0) return before + 1;
+    for (const xmlNode* other = element->next; other != nullptr; other = other->next) {
+        if (_same_step(element, other)) return 1;
+    }
+    return 0;
+}
+
+class Streamer {
+public:
+    Streamer(xmlParserCtxt* context, XmlRecordHandler& handler) : context_(context), handler_(handler) {}
+
+    XmlStreamOutcome& outcome() { return outcome_; }
+
+    void start_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
+                       const xmlChar** namespaces, int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
+        flush();
+        xmlSAX2StartElementNs(context_, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                              nb_defaulted, attributes);
+        keep_element_line(context_);
+        xmlNode* element = context_->node;
+        event_ = element;
+        ++depth_;
+        if (element == nullptr) return;
+        if (depth_ == 1) {
+            root_ = element;
+            handler_.root(element);
+        } else if (depth_ == 2) {
+            const SiblingCount::Position position = root_children_.enter(element, outcome_.later_sibling);
+            if (handler_.is_container(element)) {
+                container_ = element;
+                container_position_ = position;
+                container_children_ = SiblingCount();
+            } else {
+                open_record(element, position);
+            }
+        } else if (depth_ == 3 && container_ != nullptr && element->parent == container_) {
+            open_record(element, container_children_.enter(element, outcome_.later_sibling));
+        }
+    }
+
+    void end_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+        flush();
+        xmlNode* element = context_->node;
+        event_ = element;
+        xmlSAX2EndElementNs(context_, localname, prefix, uri);
+        --depth_;
+        if (element == nullptr) return;
+        // The validator still looks at the element after this call; it is handed over and
+        // freed at the next event.
+        if (element == record_) {
+            record_done_ = true;
+        } else if (element == container_) {
+            container_children_.close(outcome_.later_sibling);
+            container_done_ = true;
+        } else if (element == root_) {
+            root_children_.close(outcome_.later_sibling);
+        }
+    }
+
+    // Any other event: the element it belongs to is the one being built.
+    void other_event() {
+        flush();
+        event_ = context_->node;
+    }
+
+    void dtd_seen() { outcome_.has_dtd = true; }
+
+    void parser_error(const xmlError& error) { outcome_.errors.push_back(to_xml_error(error)); }
+
+    void schema_error(const xmlError& error) {
+        if (error.level >= XML_ERR_ERROR) {
+            schema_errors_ = true;
+            if (error.code == XML_SCHEMAV_INTERNAL) schema_internal_error_ = true;
+        }
+        XmlError entry = to_xml_error(error);
+        const xmlNode* element = event_;
+        if (element == nullptr) {
+            handler_.schema_error(std::move(entry), nullptr);
+        } else if (_inside_record(element)) {
+            queued_.emplace_back(std::move(entry), element);
+        } else {
+            deliver(std::move(entry), element);
+        }
+    }
+
+    // After the last event.
+    void finish() {
+        flush();
+        event_ = nullptr;
+    }
+
+    int schema_outcome() const { return schema_internal_error_ ? -1 : (schema_errors_ ? 1 : 0); }
+
+private:
+    void open_record(xmlNode* element, SiblingCount::Position position) {
+        record_ = element;
+        record_position_ = position;
+    }
+
+    bool _inside_record(const xmlNode* element) const {
+        if (record_ == nullptr) return false;
+        for (const xmlNode* node = element; node != nullptr && node != root_; node = node->parent) {
+            if (node == record_) return true;
+        }
+        return false;
+    }
+
+    void deliver(XmlError entry, const xmlNode* element) {
+        if (long line = node_line(element); line > 0) entry.line = line;
+        entry.column = 0;  // as when the validator walks a tree
+        entry.path = path_of(element);
+        handler_.schema_error(std::move(entry), element);
+    }
+
+    std::string step_index(long index) const { return index > 0 ? "[" + std::to_string(index) + "]" : ""; }
+
+    std::string position_index(const SiblingCount::Position& position) const {
+        if (position.before > 0) return step_index(position.before + 1);
+        return std::string(1, PLACEHOLDER) + std::to_string(position.placeholder) + PLACEHOLDER;
+    }
+
+    // libxml2's node path of an element as it would read over the whole tree.
+    std::string path_of(const xmlNode* element) const {
+        std::string path;
+        for (const xmlNode* node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+            std::string step = "/" + _path_name(node);
+            if (node == root_) {
+                // The root has no element siblings.
+            } else if (node == record_) {
+                step += position_index(record_position_);
+            } else if (node == container_) {
+                step += position_index(container_position_);
+            } else {
+                step += step_index(_index_among_siblings(node));
+            }
+            path.insert(0, step);
+        }
+        return path;
+    }
+
+    // Hands over the record or container that ended at the previous event and frees it.
+    void flush() {
+        if (record_done_) {
+            record_done_ = false;
+            for (auto& [entry, element] : queued_) deliver(std::move(entry), element);
+            queued_.clear();
+            xmlNode* record = record_;
+            record_ = nullptr;
+            const bool keep = handler_.record(record);
+            if (!keep && event_ == record) event_ = nullptr;
+            release(record, keep);
+            if (!outcome_.stopped && handler_.wants_stop()) {
+                outcome_.stopped = true;
+                xmlStopParser(context_);
+            }
+        }
+        if (container_done_) {
+            container_done_ = false;
+            xmlNode* container = container_;
+            container_ = nullptr;
+            if (event_ == container) event_ = nullptr;
+            release(container, false);
+        }
+    }
+
+    // Frees a finished child of the root or of a container, unless kept, together with the
+    // text, comments and instructions before it, so that the parent's last child is never
+    // a text node the builder would append to with stale lengths.
+    static void release(xmlNode* node, bool keep) {
+        xmlNode* parent = node->parent;
+        xmlNode* current = parent != nullptr ? parent->last : nullptr;
+        while (current != nullptr) {
+            xmlNode* previous = current->prev;
+            if (current->type == XML_ELEMENT_NODE && (current != node || keep)) break;
+            xmlUnlinkNode(current);
+            xmlFreeNode(current);
+            current = previous;
+        }
+    }
+
+    xmlParserCtxt* context_;
+    XmlRecordHandler& handler_;
+    XmlStreamOutcome outcome_;
+    int depth_ = 0;
+    xmlNode* root_ = nullptr;
+    xmlNode* container_ = nullptr;
+    xmlNode* record_ = nullptr;
+    bool record_done_ = false;
+    bool container_done_ = false;
+    SiblingCount root_children_;
+    SiblingCount container_children_;
+    SiblingCount::Position container_position_;
+    SiblingCount::Position record_position_;
+    const xmlNode* event_ = nullptr;
+    std::vector<std::pair<XmlError, const xmlNode*>> queued_;
+    bool schema_errors_ = false;
+    bool schema_internal_error_ = false;
+};
+
+Streamer& _streamer(void* data) {
+    return *static_cast<Streamer*>(static_cast<xmlParserCtxt*>(data)->_private);
+}
+
+void _start_element(void* data, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
+                    const xmlChar** attributes) {
+    _streamer(data).start_element(localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
+                                  attributes);
+}
+
+void _end_element(void* data, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    _streamer(data).end_element(localname, prefix, uri);
+}
+
+void _characters(void* data, const xmlChar* text, int length) {
+    _streamer(data).other_event();
+    xmlSAX2Characters(data, text, length);
+}
+
+void _cdata(void* data, const xmlChar* text, int length) {
+    _streamer(data).other_event();
+    xmlSAX2CDataBlock(data, text, length);
+}
+
+void _reference(void* data, const xmlChar* name) {
+    _streamer(data).other_event();
+    xmlSAX2Reference(data, name);
+}
+
+void _comment(void* data, const xmlChar* text) {
+    _streamer(data).other_event();
+    xmlSAX2Comment(data, text);
+}
+
+void _instruction(void* data, const xmlChar* target, const xmlChar* text) {
+    _streamer(data).other_event();
+    xmlSAX2ProcessingInstruction(data, target, text);
+}
+
+void _internal_subset(void* data, const xmlChar* name, const xmlChar* external_id, const xmlChar* system_id) {
+    _streamer(data).dtd_seen();
+    xmlSAX2InternalSubset(data, name, external_id, system_id);
+}
+
+void _end_document(void* data) {
+    xmlSAX2EndDocument(data);
+    _streamer(data).finish();
+}
+
+// Parser errors carry the parser context, whose _private is the streamer.
+void _parser_error(void* /*data*/, xmlError* error) {
+    if (error == nullptr) return;
+    auto* context = static_cast<xmlParserCtxt*>(error->ctxt);
+    if (context == nullptr || context->_private == nullptr) return;
+    static_cast<Streamer*>(context->_private)->parser_error(*error);
+}
+
+void _schema_error(void* data, xmlError* error) {
+    if (data != nullptr && error != nullptr) static_cast<Streamer*>(data)->schema_error(*error);
+}
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxt* context) const noexcept { xmlFreeParserCtxt(context); }
+};
+
+struct SaxPlugFree {
+    void operator()(xmlSchemaSAXPlugStruct* plug) const noexcept { xmlSchemaSAXUnplug(plug); }
+};
+
+}  // namespace
+
+XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
+                                 XmlRecordHandler& handler) {
+    if (auto reason = screen_xml_file(path)) {
+        XmlStreamOutcome refused;
+        refused.errors.push_back(std::move(*reason));
+        return refused;
+    }
+    ensure_local_only_loading();
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context) {
+        XmlStreamOutcome failed;
+        failed.failure = "Brak pamieci na parser XML.";
+        return failed;
+    }
+    Streamer streamer(context.get(), handler);
+    context->_private = &streamer;
+    xmlSAXHandler* sax = context->sax;
+    sax->serror = _parser_error;
+    sax->startElementNs = _start_element;
+    sax->endElementNs = _end_element;
+    sax->characters = _characters;
+    sax->ignorableWhitespace = _characters;
+    sax->cdataBlock = _cdata;
+    sax->reference = _reference;
+    sax->comment = _comment;
+    sax->processingInstruction = _instruction;
+    sax->internalSubset = _internal_subset;
+    sax->endDocument = _end_document;
+    sax->initialized = XML_SAX2_MAGIC;
+    // Without a structured handler's twin, the validity callbacks would print to stderr.
+    context->vctxt.error = nullptr;
+    context->vctxt.warning = nullptr;
+
+    CompiledSchema::ValidationContext validation;
+    std::unique_ptr<xmlSchemaSAXPlugStruct, SaxPlugFree> plug;
+    if (schema != nullptr) {
+        validation = schema->new_validation_context();
+        if (!validation) {
+            XmlStreamOutcome failed;
+            failed.failure = "Brak pamieci na walidator XSD.";
+            return failed;
+        }
+        xmlSchemaSetValidStructuredErrors(validation.get(), _schema_error, &streamer);
+        plug.reset(xmlSchemaSAXPlug(validation.get(), &context->sax, &context->userData));
+        // The layer forwards parser errors only through the structured handler set on it.
+        if (plug) context->sax->serror = _parser_error;
+    }
+
+    XmlDocument document(xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_READ_OPTIONS));
+    const bool read_whole = context->wellFormed != 0 && !streamer.outcome().stopped;
+    plug.reset();  // restores the parser's own handler before the context goes
+    context->_private = nullptr;
+
+    XmlStreamOutcome outcome = std::move(streamer.outcome());
+    outcome.schema_outcome = streamer.schema_outcome();
+    bool well_formed = document != nullptr && read_whole;
+    for (const auto& error : outcome.errors) {
+        if (breaks_document(error)) well_formed = false;
+    }
+    outcome.well_formed = well_formed;
+    if (well_formed && !outcome.has_dtd) handler.end(xmlDocGetRootElement(document.get()));
+    if (!well_formed && !outcome.stopped && outcome.errors.empty()) {
+        outcome.failure = "Nie mozna wczytac pliku XML: " + path.string();
+    }
+    return outcome;
+}
+
+std::string resolve_node_path(const std::string& path, const std::vector<bool>& later_sibling) {
+    if (path.find(PLACEHOLDER) == std::string::npos) return path;
+    std::string resolved;
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t open = path.find(PLACEHOLDER, at);
+        if (open == std::string::npos) {
+            resolved.append(path, at, std::string::npos);
+            break;
+        }
+        const std::size_t close = path.find(PLACEHOLDER, open + 1);
+        resolved.append(path, at, open - at);
+        const std::size_t id = std::stoul(path.substr(open + 1, close - open - 1));
+        if (id < later_sibling.size() && later_sibling[id]) resolved += "[1]";
+        at = close + 1;
+    }
+    return resolved;
+}
+
+}  // namespace veltrona::platform

@@ -1,0 +1,61 @@
+#pragma once
+// Reads an XML file once, front to back, and hands it over record by record: libxml2's
+// tree builder works as usual, but each record (a child element of the root, or of a
+// container element below the root) is given to the handler when it is complete and then
+// freed, so memory holds one record at a time whatever the size of the file. With a
+// compiled schema the same pass validates the document, and each entry of the validator's
+// log comes with the element it is about, once that element is complete.
+
+#include "platform/xml.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace veltrona::platform {
+
+class XmlRecordHandler {
+public:
+    virtual ~XmlRecordHandler() = default;
+    // The root element, just opened: name, namespaces and attributes, no children yet.
+    virtual void root(const xmlNode* root) = 0;
+    // True for a child of the root whose own children are the records.
+    virtual bool is_container(const xmlNode* element) = 0;
+    // A complete record, its parents linked up to the root. True keeps it in the tree for
+    // the rest of the reading (the root's children are then the records kept so far).
+    virtual bool record(const xmlNode* record) = 0;
+    // An entry of the schema validator's log about `element`, in the validator's order,
+    // with the line of the element and libxml2's node path of it (see resolve_node_path).
+    virtual void schema_error(XmlError entry, const xmlNode* element) = 0;
+    // Asked between records: true stops the reading (the outcome then says so).
+    virtual bool wants_stop() { return false; }
+    // After the whole document was read, when it is well-formed and has no DTD; the root
+    // holds the records kept. The tree is freed after this call.
+    virtual void end(const xmlNode* root) = 0;
+};
+
+struct XmlStreamOutcome {
+    bool well_formed = false;     // the whole document was read and is well-formed
+    bool stopped = false;         // the handler stopped the reading
+    bool has_dtd = false;         // a document type declaration was seen
+    std::vector<XmlError> errors; // the parser's log, in order (the screen's refusal alone when refused)
+    std::string failure;          // a description when the file could not be read and the log is empty
+    int schema_outcome = 0;       // 0 valid, > 0 invalid, < 0 internal validator error
+    // Whether each placeholder of a node path stands for "[1]" (a later sibling of the same
+    // name came) or for nothing; filled at the end of the reading.
+    std::vector<bool> later_sibling;
+};
+
+// Streams the file through `handler`, validating against `schema` when given. Parsing
+// options and the screen before the parser are those of parse_xml_file.
+XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
+                                 XmlRecordHandler& handler);
+
+// Node paths given with schema entries may hold placeholders for the index of a record or
+// container whose later siblings were not read yet; this replaces them with the outcome's
+// answers, giving the path libxml2 builds over the whole tree.
+std::string resolve_node_path(const std::string& path, const std::vector<bool>& later_sibling);
+
+}  // namespace veltrona::platform
