@@ -103,14 +103,21 @@ void JournalChecks::check_number(const std::string& number, const std::string& j
                    "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.", at_line(line));
         return;
     }
-    const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal, line});
-    if (inserted || first->second.journal == journal) return;
+    const std::uint32_t journal_index = journal_id(journal);
+    const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal_index, line});
+    if (inserted || first->second.journal == journal_index) return;
     result.add(core::LEVEL_WARNING, AREA_JOURNAL, "POWTORZONY_D1_MIEDZY_DZIENNIKAMI",
-               "D_1=" + platform::quoted(number) + " wystepuje w D_2=" + platform::quoted(first->second.journal) +
-                   " i D_2=" + platform::quoted(journal) + ". Wczesniejszy zapis w wierszu " +
-                   std::to_string(first->second.line) +
+               "D_1=" + platform::quoted(number) + " wystepuje w D_2=" +
+                   platform::quoted(journal_names_[first->second.journal]) + " i D_2=" + platform::quoted(journal) +
+                   ". Wczesniejszy zapis w wierszu " + std::to_string(first->second.line) +
                    ". Sprawdz zasady numeracji dziennikow czastkowych.",
                at_line(line));
+}
+
+std::uint32_t JournalChecks::journal_id(const std::string& journal) {
+    const auto [it, inserted] = journal_ids_.try_emplace(journal, static_cast<std::uint32_t>(journal_names_.size()));
+    if (inserted) journal_names_.push_back(journal);
+    return it->second;
 }
 
 // The postings of the current entry: identifiers (Z_1) missing or repeated within the

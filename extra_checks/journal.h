@@ -31,10 +31,13 @@ public:
     std::int64_t postings() const { return postings_; }
 
 private:
+    // Journals are few and entries many: an entry keeps its journal as a position in
+    // journal_names_.
     struct FirstBearer {
-        std::string journal;
+        std::uint32_t journal = 0;
         long line = 0;
     };
+    std::uint32_t journal_id(const std::string& journal);
 
     void check_number(const std::string& number, const std::string& journal, long line, core::FileResult& result);
     void check_postings(const std::string& docid, core::FileResult& result);
@@ -44,6 +47,8 @@ private:
     std::int64_t postings_ = 0;
     // Entry number (D_1) to the journal and line of the first entry that bore it.
     std::unordered_map<std::string, FirstBearer> first_bearer_;
+    std::vector<std::string> journal_names_;
+    std::unordered_map<std::string, std::uint32_t> journal_ids_;
     NumberingGaps numbering_;
     // Working sets of the current entry, kept to reuse their memory.
     std::vector<const xmlNode*> entry_postings_;

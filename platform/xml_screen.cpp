@@ -178,14 +178,38 @@ void XmlScreen::count(unsigned code, bool starts_character) {
     }
 }
 
+// The same count over bytes, without a call per byte: only '<', '=' and line ends matter,
+// and the column (characters since the line's start) is counted only up to each '<'.
+void XmlScreen::scan_bytes(std::string_view bytes) {
+    const char* counted = bytes.data();
+    const char* const end = bytes.data() + bytes.size();
+    auto count_columns_to = [&](const char* to) {
+        for (; counted < to; ++counted) {
+            if ((static_cast<unsigned char>(*counted) & 0xC0) != 0x80) ++column_;
+        }
+    };
+    for (const char* at = bytes.data(); at < end; ++at) {
+        const char c = *at;
+        if (c != '<' && c != '=' && c != '\n') continue;
+        if (c == '\n') {
+            ++line_;
+            column_ = 0;
+            counted = at + 1;
+        } else if (c == '<') {
+            count_columns_to(at + 1);
+            count('<', false);
+        } else {
+            count('=', false);
+            if (reading_ == Reading::refused) return;
+        }
+    }
+    count_columns_to(end);
+}
+
 void XmlScreen::scan(std::string_view bytes) {
     if (reading_ == Reading::refused) return;
     if (reading_ == Reading::bytes) {
-        for (char c : bytes) {
-            auto byte = static_cast<unsigned char>(c);
-            count(byte, (byte & 0xC0) != 0x80);
-            if (reading_ == Reading::refused) return;
-        }
+        scan_bytes(bytes);
         return;
     }
     for (char c : bytes) {

@@ -35,6 +35,7 @@ private:
 
     bool decide(bool at_end);
     void scan(std::string_view bytes);
+    void scan_bytes(std::string_view bytes);
     void count(unsigned code, bool starts_character);
     void refuse(int code, std::string message, long line, long column);
 
