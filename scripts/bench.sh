@@ -51,12 +51,12 @@ measure() {
   mib=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
 }
 
-# fits BYTES: true when 18 bytes of memory per byte of input are available (veltrona's
-# libxml2 tree of these files takes up to about 17, xmllint's about 12).
+# fits BYTES: true when 13 bytes of memory per byte of input are available for the tree
+# that xmllint builds without --stream (about 12 bytes per byte of these files).
 fits() {
   local available_kib
   available_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
-  [ $(( $1 / 1024 * 18 )) -lt "$available_kib" ]
+  [ $(( $1 / 1024 * 13 )) -lt "$available_kib" ]
 }
 
 field() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
@@ -69,7 +69,7 @@ stage_table() {
     { if (!($1 in sum)) order[n++] = $1; sum[$1] += $2; total += $2 }
     END {
       for (i = 0; i < n; i++) printf "    %-10s %9.3f s %6.1f %%\n", order[i], sum[order[i]], 100 * sum[order[i]] / wall
-      printf "    %-10s %9.3f s %6.1f %%   (start, schema compilation, freeing the tree, exit)\n", "other", wall - total, 100 * (wall - total) / wall
+      printf "    %-10s %9.3f s %6.1f %%   (start, schema compilation, exit)\n", "other", wall - total, 100 * (wall - total) / wall
     }' "$1"
 }
 
@@ -88,15 +88,15 @@ for size in $sizes; do
   mb=$(file_mb "$file")
   echo "== $mb MB: $(field entries "$work/generate.out") entries, $(field postings "$work/generate.out") postings," \
     "$accounts accounts, $contractors contractors (written at $(field mb_per_second "$work/generate.out") MB/s)"
-  if ! fits "$bytes"; then
-    echo "   skipped: not enough free memory for a tree of this file"
-    echo
-    rm -f "$file"
-    continue
-  fi
   printf "   %-44s %9s %11s %9s\n" "program" "seconds" "peak MiB" "s per MB"
   declare -A time_of=() memory_of=()
   for tool in tree stream veltrona; do
+    if [ "$tool" = tree ] && ! fits "$bytes"; then
+      printf "   %-44s   skipped: not enough free memory for its tree\n" "xmllint --noout --schema"
+      time_of[tree]=0
+      memory_of[tree]=0
+      continue
+    fi
     case $tool in
       tree) label="xmllint --noout --schema"; measure "$tool" xmllint --noout --schema "$schema" "$file" ;;
       stream) label="xmllint --noout --stream --schema"; measure "$tool" xmllint --noout --stream --schema "$schema" "$file" ;;
@@ -114,14 +114,17 @@ for size in $sizes; do
   echo "   veltrona result: $(count_findings "$work/veltrona.out")"
   awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" -v s="${time_of[stream]}" -v m="${memory_of[veltrona]}" \
     -v mt="${memory_of[tree]}" -v mb="$mb" 'BEGIN {
-      printf "   veltrona / xmllint tree: %.2fx time; veltrona / xmllint --stream: %.2fx time\n", v / t, v / s
-      printf "   veltrona peak memory: %.1f MiB = %.1f x the file (xmllint tree: %.1f x)\n", m, m * 1.048576 / mb, mt * 1.048576 / mb
+      if (t > 0) printf "   veltrona / xmllint tree: %.2fx time; ", v / t; else printf "   "
+      printf "veltrona / xmllint --stream: %.2fx time\n", v / s
+      printf "   veltrona peak memory: %.1f MiB = %.2f x the file", m, m * 1.048576 / mb
+      if (mt > 0) printf " (xmllint tree: %.1f x)", mt * 1.048576 / mb
+      printf "\n"
     }'
   echo "   veltrona stages (same run):"
   stage_table "$work/stages.txt" "${time_of[veltrona]}"
   summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f" "$mb" "${time_of[tree]}" "${time_of[stream]}" \
     "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
-    "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print v / t }')")")
+    "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print (t > 0 ? v / t : 0) }')")")
   echo
   rm -f "$file" "$work/report_${size}.html"
 done
@@ -148,18 +151,13 @@ for density in 0 1; do
   "$generate" --out "$file" --entries "$entries" --postings 20 --accounts 2000 --contractors $(( entries / 2 )) \
     --error-density "$density" --error-kinds amount >"$work/generate.out"
   label=$([ "$density" = 0 ] && echo "valid" || echo "$(field broken_amounts "$work/generate.out") broken amounts")
-  if ! fits "$(stat -c %s "$file")"; then
-    printf "   %-28s %8s   skipped: not enough free memory for a tree of this file\n" "$label" "$(file_mb "$file")"
-    rm -f "$file"
-    continue
-  fi
   rm -f "$work/stages.txt"
   measure findings timeout "$limit" env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$file" \
     --xsd "$schema" --out "$work/report_findings.html"
   result=$(count_findings "$work/findings.out")
   [ "$status" = 124 ] && result="stopped after $limit s; last finished stage: $(awk 'END { print $1 }' "$work/stages.txt")"
   printf "   %-28s %8s %9.2f %11.1f   %s\n" "$label" "$(file_mb "$file")" "$seconds" "$mib" "$result"
-  [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "parse|xsd|report|other"
+  [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "stream|finish|report|other"
   rm -f "$file" "$work/report_findings.html"
 done
 echo
