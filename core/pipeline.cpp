@@ -184,16 +184,12 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     StreamedChecks checks(active != nullptr, accounting_options);
     platform::XmlStreamOutcome outcome =
         timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, checks); });
-    if (outcome.stopped && checks.out_of_order()) {
-        return validate_file_whole_tree(xml_path, xsd_path, active, accounting_options);
-    }
+    // Documents in an unusual order, and those with a DTD (refused, but only once known to
+    // be well-formed), are read again as a whole tree.
+    if (outcome.stopped) return validate_file_whole_tree(xml_path, xsd_path, active, accounting_options);
     if (!outcome.well_formed) {
         report_parse_failure(outcome.errors, outcome.failure, result);
         result.xsd_valid = false;
-        return std::move(result);
-    }
-    if (outcome.has_dtd) {
-        _report_dtd(result);
         return std::move(result);
     }
     result.xml_valid = true;

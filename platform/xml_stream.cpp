@@ -155,7 +155,14 @@ public:
         event_ = context_->node;
     }
 
-    void dtd_seen() { outcome_.has_dtd = true; }
+    // A document type declaration comes before the root. The reading stops there: such a
+    // document is refused anyway, and libxml2's streamed validator mishandles the entity
+    // references a DTD allows (it reads the parser's context as its own).
+    void dtd_seen() {
+        outcome_.has_dtd = true;
+        outcome_.stopped = true;
+        xmlStopParser(context_);
+    }
 
     void parser_error(const xmlError& error) { outcome_.errors.push_back(to_xml_error(error)); }
 
@@ -179,6 +186,14 @@ public:
     void finish() {
         flush();
         event_ = nullptr;
+    }
+
+    // The parser freed or hands back the tree: nothing may point into it any more.
+    void forget_tree() {
+        event_ = nullptr;
+        root_ = container_ = record_ = nullptr;
+        record_done_ = container_done_ = false;
+        queued_.clear();
     }
 
     int schema_outcome() const { return schema_internal_error_ ? -1 : (schema_errors_ ? 1 : 0); }
@@ -411,6 +426,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
 
     XmlDocument document(xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_READ_OPTIONS));
     const bool read_whole = context->wellFormed != 0 && !streamer.outcome().stopped;
+    streamer.forget_tree();
     plug.reset();  // restores the parser's own handler before the context goes
     context->_private = nullptr;
 
