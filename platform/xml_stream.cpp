@@ -161,7 +161,15 @@ public:
     void dtd_seen() {
         outcome_.has_dtd = true;
         outcome_.stopped = true;
-        xmlStopParser(context_);
+    }
+
+    // Called at the end of every event: a stop asked for during it takes effect now, since
+    // libxml2 frees its input buffer on stopping, which the event's texts point into.
+    void after_event() {
+        if (outcome_.stopped && !halted_) {
+            halted_ = true;
+            xmlStopParser(context_);
+        }
     }
 
     void parser_error(const xmlError& error) { outcome_.errors.push_back(to_xml_error(error)); }
@@ -256,10 +264,7 @@ private:
             const bool keep = handler_.record(record);
             if (!keep && event_ == record) event_ = nullptr;
             release(record, keep);
-            if (!outcome_.stopped && handler_.wants_stop()) {
-                outcome_.stopped = true;
-                xmlStopParser(context_);
-            }
+            if (!outcome_.stopped && handler_.wants_stop()) outcome_.stopped = true;
         }
         if (container_done_) {
             container_done_ = false;
@@ -302,6 +307,7 @@ private:
     std::vector<std::pair<XmlError, const xmlNode*>> queued_;
     bool schema_errors_ = false;
     bool schema_internal_error_ = false;
+    bool halted_ = false;
 };
 
 Streamer& _streamer(void* data) {
@@ -311,42 +317,57 @@ Streamer& _streamer(void* data) {
 void _start_element(void* data, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                     int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
                     const xmlChar** attributes) {
-    _streamer(data).start_element(localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
-                                  attributes);
+    Streamer& streamer = _streamer(data);
+    streamer.start_element(localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted, attributes);
+    streamer.after_event();
 }
 
 void _end_element(void* data, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
-    _streamer(data).end_element(localname, prefix, uri);
+    Streamer& streamer = _streamer(data);
+    streamer.end_element(localname, prefix, uri);
+    streamer.after_event();
 }
 
 void _characters(void* data, const xmlChar* text, int length) {
-    _streamer(data).other_event();
+    Streamer& streamer = _streamer(data);
+    streamer.other_event();
     xmlSAX2Characters(data, text, length);
+    streamer.after_event();
 }
 
 void _cdata(void* data, const xmlChar* text, int length) {
-    _streamer(data).other_event();
+    Streamer& streamer = _streamer(data);
+    streamer.other_event();
     xmlSAX2CDataBlock(data, text, length);
+    streamer.after_event();
 }
 
 void _reference(void* data, const xmlChar* name) {
-    _streamer(data).other_event();
+    Streamer& streamer = _streamer(data);
+    streamer.other_event();
     xmlSAX2Reference(data, name);
+    streamer.after_event();
 }
 
 void _comment(void* data, const xmlChar* text) {
-    _streamer(data).other_event();
+    Streamer& streamer = _streamer(data);
+    streamer.other_event();
     xmlSAX2Comment(data, text);
+    streamer.after_event();
 }
 
 void _instruction(void* data, const xmlChar* target, const xmlChar* text) {
-    _streamer(data).other_event();
+    Streamer& streamer = _streamer(data);
+    streamer.other_event();
     xmlSAX2ProcessingInstruction(data, target, text);
+    streamer.after_event();
 }
 
 void _internal_subset(void* data, const xmlChar* name, const xmlChar* external_id, const xmlChar* system_id) {
-    _streamer(data).dtd_seen();
+    Streamer& streamer = _streamer(data);
+    streamer.dtd_seen();
     xmlSAX2InternalSubset(data, name, external_id, system_id);
+    streamer.after_event();
 }
 
 void _end_document(void* data) {
