@@ -66,18 +66,18 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
 }
 
 void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
-                          const StringSet& off_balance_accounts, StringMap<std::optional<long>>& first_seen,
+                          const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
                           core::FileResult& result) {
     const std::optional<long> line = _line(entry);
     std::string number = core::_text(entry, "D_1");
     std::string journal = core::_text(entry, "D_2");
     if (!number.empty()) {
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
-        auto [it, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
+        auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
         if (!inserted) {
             result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
                        "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
-                           "; poprzednio w wierszu " + std::to_string(it->second.value_or(0)) + ".",
+                           "; poprzednio w wierszu " + std::to_string(first_line.value_or(0)) + ".",
                        {.line = line});
         }
     }

@@ -8,6 +8,7 @@
 #include "accounting/period.h"
 #include "accounting/register.h"
 #include "core/result.h"
+#include "platform/compact_string_map.h"
 
 #include <libxml/tree.h>
 
@@ -37,7 +38,7 @@ private:
     const AccountingOptions& options_;
     StringSet off_balance_accounts_;
     // (D_2, D_1) -> line of the first entry with that pair.
-    StringMap<std::optional<long>> first_seen_;
+    platform::CompactStringMap<std::optional<long>> first_seen_;
 };
 
 // The steps after the journal: control map, expected RPD values, tax summary, grupy_pd.

@@ -105,11 +105,11 @@ void JournalChecks::check_number(const std::string& number, const std::string& j
     }
     const std::uint32_t journal_index = journal_id(journal);
     const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal_index, line});
-    if (inserted || first->second.journal == journal_index) return;
+    if (inserted || first.journal == journal_index) return;
     result.add(core::LEVEL_WARNING, AREA_JOURNAL, "POWTORZONY_D1_MIEDZY_DZIENNIKAMI",
                "D_1=" + platform::quoted(number) + " wystepuje w D_2=" +
-                   platform::quoted(journal_names_[first->second.journal]) + " i D_2=" + platform::quoted(journal) +
-                   ". Wczesniejszy zapis w wierszu " + std::to_string(first->second.line) +
+                   platform::quoted(journal_names_[first.journal]) + " i D_2=" + platform::quoted(journal) +
+                   ". Wczesniejszy zapis w wierszu " + std::to_string(first.line) +
                    ". Sprawdz zasady numeracji dziennikow czastkowych.",
                at_line(line));
 }

@@ -4,6 +4,7 @@
 #include "core/result.h"
 #include "extra_checks/dates.h"
 #include "extra_checks/numbering.h"
+#include "platform/compact_string_map.h"
 
 #include <libxml/tree.h>
 
@@ -46,7 +47,7 @@ private:
     std::int64_t entries_ = 0;
     std::int64_t postings_ = 0;
     // Entry number (D_1) to the journal and line of the first entry that bore it.
-    std::unordered_map<std::string, FirstBearer> first_bearer_;
+    platform::CompactStringMap<FirstBearer> first_bearer_;
     std::vector<std::string> journal_names_;
     std::unordered_map<std::string, std::uint32_t> journal_ids_;
     NumberingGaps numbering_;

@@ -1,0 +1,90 @@
+#pragma once
+// A map from text keys to small values for millions of entries, such as the entry numbers
+// of a journal: the keys lie back to back in blocks, the entries in a deque and the hash
+// table holds 32-bit entry numbers, so an entry costs its key's bytes, its value and a few
+// bytes more, and growing never copies what is already there.
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veltrona::platform {
+
+template <class Value>
+class CompactStringMap {
+public:
+    // The value stored under `key` and true when `value` was stored now, false when the
+    // key was there already (its value stays). The reference lasts as long as the map.
+    std::pair<Value&, bool> try_emplace(std::string_view key, const Value& value) {
+        if (slots_.empty() || (entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == EMPTY) {
+                slots_[at] = static_cast<std::uint32_t>(entries_.size());
+                entries_.push_back(Entry{store(key), static_cast<std::uint32_t>(key.size()), value});
+                return {entries_.back().value, true};
+            }
+            Entry& entry = entries_[slot];
+            if (key_of(entry) == key) return {entry.value, false};
+        }
+    }
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
+    static constexpr std::size_t BLOCK = 1 << 20;
+
+    struct Entry {
+        const char* key;
+        std::uint32_t key_size;
+        Value value;
+    };
+
+    std::string_view key_of(const Entry& entry) const { return {entry.key, entry.key_size}; }
+
+    // A copy of the key in the current block, or in a block of its own when it is large.
+    const char* store(std::string_view key) {
+        if (key.size() > BLOCK / 4) {
+            blocks_.push_back(std::make_unique<char[]>(key.size()));
+            std::copy(key.begin(), key.end(), blocks_.back().get());
+            return blocks_.back().get();
+        }
+        if (block_ == nullptr || used_ + key.size() > BLOCK) {
+            blocks_.push_back(std::make_unique<char[]>(BLOCK));
+            block_ = blocks_.back().get();
+            used_ = 0;
+        }
+        char* place = block_ + used_;
+        std::copy(key.begin(), key.end(), place);
+        used_ += key.size();
+        return place;
+    }
+
+    void grow() {
+        std::vector<std::uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, EMPTY);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t index = 0; index < entries_.size(); ++index) {
+            std::size_t at = std::hash<std::string_view>{}(key_of(entries_[index])) & mask;
+            while (slots[at] != EMPTY) at = (at + 1) & mask;
+            slots[at] = static_cast<std::uint32_t>(index);
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* block_ = nullptr;  // the block keys are added to
+    std::size_t used_ = 0;   // bytes used in it
+    std::deque<Entry> entries_;
+    std::vector<std::uint32_t> slots_;
+};
+
+}  // namespace veltrona::platform
