@@ -106,13 +106,24 @@ public:
     void start_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
                        const xmlChar** namespaces, int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
         flush();
+        event_ = context_->node;
+        pass_text();
         xmlSAX2StartElementNs(context_, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
                               nb_defaulted, attributes);
         keep_element_line(context_);
         xmlNode* element = context_->node;
         event_ = element;
         ++depth_;
-        if (element == nullptr) return;
+        if (element != nullptr) note_opened(element);
+        if (validator_ != nullptr) {
+            validator_->startElementNs(validator_data_, localname, prefix, uri, nb_namespaces, namespaces,
+                                       nb_attributes, nb_defaulted, attributes);
+        }
+    }
+
+    // A new element's place: the root, a child of it (record or container), or a record
+    // in a container.
+    void note_opened(xmlNode* element) {
         if (depth_ == 1) {
             root_ = element;
             handler_.root(element);
@@ -134,8 +145,10 @@ public:
         flush();
         xmlNode* element = context_->node;
         event_ = element;
+        pass_text();
         xmlSAX2EndElementNs(context_, localname, prefix, uri);
         --depth_;
+        if (validator_ != nullptr) validator_->endElementNs(validator_data_, localname, prefix, uri);
         if (element == nullptr) return;
         // The validator still looks at the element after this call; it is handed over and
         // freed at the next event.
@@ -153,6 +166,29 @@ public:
     void other_event() {
         flush();
         event_ = context_->node;
+    }
+
+    // The validator's own handlers (libxml2's streamed schema validation), or none.
+    xmlSAXHandler** validator_slot() { return &validator_; }
+    void** validator_data_slot() { return &validator_data_; }
+
+    // Text goes to the validator in one piece per run of text: libxml2 hands it over in
+    // pieces of a few hundred bytes and the validator appends each piece to what it has by
+    // measuring that again, which makes a long text quadratic.
+    void text(const xmlChar* text, int length) {
+        if (validator_ != nullptr) pending_text_.append(reinterpret_cast<const char*>(text), length);
+    }
+
+    void cdata(const xmlChar* text, int length) {
+        if (validator_ == nullptr) return;
+        pass_text();
+        validator_->cdataBlock(validator_data_, text, length);
+    }
+
+    void reference(const xmlChar* name) {
+        if (validator_ == nullptr) return;
+        pass_text();
+        validator_->reference(validator_data_, name);
     }
 
     // A document type declaration comes before the root. The reading stops there: such a
@@ -207,6 +243,13 @@ public:
     int schema_outcome() const { return schema_internal_error_ ? -1 : (schema_errors_ ? 1 : 0); }
 
 private:
+    void pass_text() {
+        if (validator_ == nullptr || pending_text_.empty()) return;
+        validator_->characters(validator_data_, reinterpret_cast<const xmlChar*>(pending_text_.data()),
+                               static_cast<int>(pending_text_.size()));
+        pending_text_.clear();
+    }
+
     void open_record(xmlNode* element, SiblingCount::Position position) {
         record_ = element;
         record_position_ = position;
@@ -308,6 +351,9 @@ private:
     bool schema_errors_ = false;
     bool schema_internal_error_ = false;
     bool halted_ = false;
+    xmlSAXHandler* validator_ = nullptr;
+    void* validator_data_ = nullptr;
+    std::string pending_text_;
 };
 
 Streamer& _streamer(void* data) {
@@ -332,6 +378,7 @@ void _characters(void* data, const xmlChar* text, int length) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
     xmlSAX2Characters(data, text, length);
+    streamer.text(text, length);
     streamer.after_event();
 }
 
@@ -339,6 +386,7 @@ void _cdata(void* data, const xmlChar* text, int length) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
     xmlSAX2CDataBlock(data, text, length);
+    streamer.cdata(text, length);
     streamer.after_event();
 }
 
@@ -346,6 +394,7 @@ void _reference(void* data, const xmlChar* name) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
     xmlSAX2Reference(data, name);
+    streamer.reference(name);
     streamer.after_event();
 }
 
@@ -440,15 +489,20 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
             return failed;
         }
         xmlSchemaSetValidStructuredErrors(validation.get(), _schema_error, &streamer);
-        plug.reset(xmlSchemaSAXPlug(validation.get(), &context->sax, &context->userData));
-        // The layer forwards parser errors only through the structured handler set on it.
-        if (plug) context->sax->serror = _parser_error;
+        // Plugged into an empty event flow, the validator hands back its own handlers, which
+        // the streamer calls after building each part of the tree.
+        plug.reset(xmlSchemaSAXPlug(validation.get(), streamer.validator_slot(), streamer.validator_data_slot()));
+        if (!plug) {
+            XmlStreamOutcome failed;
+            failed.failure = "Nie udalo sie uruchomic walidatora XSD.";
+            return failed;
+        }
     }
 
     XmlDocument document(xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_READ_OPTIONS));
     const bool read_whole = context->wellFormed != 0 && !streamer.outcome().stopped;
     streamer.forget_tree();
-    plug.reset();  // restores the parser's own handler before the context goes
+    plug.reset();  // the validator's last checks, while the streamer is still there
     context->_private = nullptr;
 
     XmlStreamOutcome outcome = std::move(streamer.outcome());
