@@ -54,7 +54,8 @@ struct Account {
     std::int64_t opening = 0;
     std::int64_t debit = 0;
     std::int64_t credit = 0;
-    const char* tax_mark = "";
+    const char* statement_mark = "BABIII1c1_SPKR";  // S_12_1
+    const char* tax_mark = "";                       // S_12_3
 };
 
 struct Entry {
@@ -71,35 +72,41 @@ std::vector<Account> make_chart(int count, Random& random) {
     std::vector<Account> chart;
     for (int t = 0; t < TOPS; ++t) chart.push_back({.code = std::to_string(100 + t)});
     for (int m = 0; m < MIDS; ++m) chart.push_back({.code = chart[m % TOPS].code + "-" + std::to_string(m / TOPS), .parent = m % TOPS});
-    const char* marks[] = {"PD1", "PD2", "PD4", "PD5", "", "", "", ""};
+    // Revenues (PD1, PD2) and costs (PD4, PD5) beside accounts without a tax mark.
+    const char* tax_marks[] = {"PD1", "PD2", "PD4", "PD5", "", "", "", ""};
+    const char* statement_marks[] = {"RPAI_RKAI_POZ", "RPGII_RKJII_POZ", "RPBIII", "RPHI_RKKI_POZ",
+                                     "BABIII1c1_SPKR", "BABII3a_D12", "BPBIII3d_D12", "BABI1"};
     for (int leaf = 0; TOPS + MIDS + leaf < count; ++leaf) {
         const int mid = TOPS + leaf % MIDS;
         chart.push_back({.code = chart[mid].code + "-" + std::to_string(leaf / MIDS),
                          .parent = mid,
                          .opening = static_cast<std::int64_t>(random.next(10'000'000)),
-                         .tax_mark = marks[leaf % 8]});
+                         .statement_mark = statement_marks[leaf % 8],
+                         .tax_mark = tax_marks[leaf % 8]});
     }
     return chart;
 }
 
+// ZOiS7 records with marks of the official lists; a top account names itself in S_3.
 std::string account_xml(const Account& a) {
     const std::int64_t closing = a.opening + a.debit - a.credit;
-    std::string xml = "    <ZOiS1>\n      <S_1>" + a.code + "</S_1>\n      <S_2>Konto " + a.code + "</S_2>\n";
-    if (a.parent >= 0) xml += "      <S_3>" + a.code.substr(0, a.code.rfind('-')) + "</S_3>\n";
+    const std::string parent = a.parent >= 0 ? a.code.substr(0, a.code.rfind('-')) : a.code;
+    std::string xml = "    <ZOiS7>\n      <S_1>" + a.code + "</S_1>\n      <S_2>Konto " + a.code + "</S_2>\n";
+    xml += "      <S_3>" + parent + "</S_3>\n";
     xml += "      <S_4>" + amount(a.opening) + "</S_4>\n      <S_5>0.00</S_5>\n";
     xml += "      <S_6>" + amount(a.debit) + "</S_6>\n      <S_7>" + amount(a.credit) + "</S_7>\n";
     xml += "      <S_8>" + amount(a.debit) + "</S_8>\n      <S_9>" + amount(a.credit) + "</S_9>\n";
     xml += "      <S_10>" + amount(closing > 0 ? closing : 0) + "</S_10>\n      <S_11>" +
-           amount(closing < 0 ? -closing : 0) + "</S_11>\n      <S_12_1>A.I</S_12_1>\n";
+           amount(closing < 0 ? -closing : 0) + "</S_11>\n      <S_12_1>" + a.statement_mark + "</S_12_1>\n";
     if (*a.tax_mark != '\0') xml += std::string("      <S_12_3>") + a.tax_mark + "</S_12_3>\n";
-    return xml + "    </ZOiS1>\n";
+    return xml + "    </ZOiS7>\n";
 }
 
 std::string entry_xml(long number, const Entry& e, const std::vector<Account>& chart) {
     const std::string n = std::to_string(number), value = amount(e.value);
     const std::string day = "2024-03-" + std::to_string(10 + number % 18);
     return "  <Dziennik>\n    <D_1>" + n + "</D_1>\n    <D_2>OGOLNY</D_2>\n    <D_4>PK/" + n +
-           "</D_4>\n    <D_5>PK</D_5>\n    <D_7>" + day + "</D_7>\n    <D_8>" + day +
+           "</D_4>\n    <D_5>PK</D_5>\n    <D_6>" + day + "</D_6>\n    <D_7>" + day + "</D_7>\n    <D_8>" + day +
            "</D_8>\n    <D_9>ksiegowa</D_9>\n    <D_10>Polecenie ksiegowania " + n + "</D_10>\n    <D_11>" + value +
            "</D_11>\n    <KontoZapis>\n      <Z_1>1</Z_1>\n      <Z_2>Wn</Z_2>\n      <Z_3>" +
            chart[e.debit_account].code + "</Z_3>\n      <Z_4>" + value +
@@ -146,8 +153,9 @@ std::size_t write_document(const fs::path& path, int account_count, long posting
     for (const Account& account : chart) out << account_xml(account);
     out << "  </ZOiS>\n";
     for (std::size_t i = 0; i < entries.size(); ++i) out << entry_xml(static_cast<long>(i) + 1, entries[i], chart);
-    out << "  <RPD>\n    <K_1>" << amount(rpd[0]) << "</K_1>\n    <K_2>" << amount(rpd[1]) << "</K_2>\n    <K_4>"
-        << amount(rpd[2]) << "</K_4>\n    <K_5>" << amount(rpd[3]) << "</K_5>\n  </RPD>\n</JPK>\n";
+    out << "  <RPD>\n    <K_1>" << amount(rpd[0]) << "</K_1>\n    <K_2>" << amount(rpd[1])
+        << "</K_2>\n    <K_3>0.00</K_3>\n    <K_4>" << amount(rpd[2]) << "</K_4>\n    <K_5>" << amount(rpd[3])
+        << "</K_5>\n    <K_6>0.00</K_6>\n    <K_7>0.00</K_7>\n    <K_8>0.00</K_8>\n  </RPD>\n</JPK>\n";
     out.close();
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -1,10 +1,10 @@
-// Writes a JPK_KR_PD file for measurements, valid against examples/JPK_KR_PD_v1-1.xsd and
-// consistent in all its sums unless errors are asked for. Prints what it wrote as
-// "name value" lines.
+// Writes a JPK_KR_PD file for measurements, valid against the official schema
+// (schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd) and consistent in all its
+// sums unless errors are asked for. Prints what it wrote as "name value" lines.
 //
 //   build/bench/generate_jpk --out FILE [--size-mb MB | --entries N] [--accounts N]
-//       [--contractors N] [--postings N] [--seed N] [--error-density F]
-//       [--error-kinds amount,unbalanced,account]
+//       [--contractors N] [--postings N] [--seed N] [--prefix tns|default]
+//       [--error-density F] [--error-kinds amount,unbalanced,account]
 
 #include "bench/support/jpk_generator.h"
 
@@ -22,20 +22,31 @@ namespace {
 
 namespace fs = std::filesystem;
 using veltrona::bench::ErrorKind;
+using veltrona::bench::NamespaceStyle;
 
 constexpr const char* USAGE =
     "usage: generate_jpk --out FILE [options]\n"
+    "Writes a JPK_KR_PD(1) file valid against the official schema\n"
+    "(schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd) when no errors are asked for:\n"
+    "ZOiS7 accounts with official marks, balanced entries (some in EUR, USD, ...; sales with a\n"
+    "KSeF number; a few 512-character descriptions) and, once the chart has 120 accounts,\n"
+    "off-balance entries of one one-sided posting on an account marked PD*_PB or PD*_PB_n.\n"
     "  --size-mb MB          add journal entries until the file has at least MB * 1,000,000 bytes\n"
     "  --entries N           write exactly N journal entries instead (default 1000)\n"
     "  --accounts N          accounts in the chart, about 1/40 top, 1/8 middle, the rest leaves (default 1000, min 3)\n"
     "  --contractors N       contractors, referenced in turn by the entries; any left over\n"
     "                        are reported as unreferenced (default 200)\n"
-    "  --postings N          postings per journal entry (default 3, min 2)\n"
+    "  --postings N          postings per balanced journal entry (default 3, min 2); an\n"
+    "                        off-balance entry has one\n"
     "  --seed N              random seed (default 1)\n"
-    "  --error-density F     fraction of postings that carry an error, 0..1 (default 0)\n"
-    "  --error-kinds LIST    comma-separated, taking turns: amount (decimal comma),\n"
-    "                        unbalanced (entry off by 1.00), account (missing from the chart);\n"
-    "                        default all three\n";
+    "  --prefix tns|default  how the main namespace is written: tns (elements tns:Name, the\n"
+    "                        default) or default (declared with xmlns=, elements without a\n"
+    "                        prefix); etd: elements always carry their prefix\n"
+    "  --error-density F     fraction of the postings of balanced entries that carry an error,\n"
+    "                        0..1 (default 0)\n"
+    "  --error-kinds LIST    comma-separated, taking turns: amount (decimal comma, not valid\n"
+    "                        against the schema), unbalanced (entry off by 1.00), account\n"
+    "                        (missing from the chart); default all three\n";
 
 [[noreturn]] void fail_usage(const std::string& message) {
     std::fprintf(stderr, "generate_jpk: %s\n%s", message.c_str(), USAGE);
@@ -77,6 +88,12 @@ std::vector<ErrorKind> error_kinds(const std::string& list) {
     return kinds;
 }
 
+NamespaceStyle namespace_style(const std::string& name) {
+    if (name == "tns") return NamespaceStyle::prefixed;
+    if (name == "default") return NamespaceStyle::default_namespace;
+    fail_usage("--prefix is tns or default, not '" + name + "'");
+}
+
 struct Arguments {
     fs::path out;
     veltrona::bench::GeneratorOptions options;
@@ -102,6 +119,7 @@ Arguments parse(int argc, char** argv) {
         else if (name == "--contractors") options.contractors = static_cast<std::uint32_t>(whole_number(name, value));
         else if (name == "--postings") options.journal.postings_per_entry = static_cast<std::uint32_t>(whole_number(name, value));
         else if (name == "--seed") options.journal.seed = whole_number(name, value);
+        else if (name == "--prefix") options.namespace_style = namespace_style(value);
         else if (name == "--error-density") options.journal.error_density = real_number(name, value);
         else if (name == "--error-kinds") options.journal.error_kinds = error_kinds(value);
         else fail_usage("unknown option " + std::string(name));
@@ -136,6 +154,11 @@ int main(int argc, char** argv) {
     std::printf("postings %llu\n", static_cast<unsigned long long>(written.sums.postings));
     std::printf("accounts %llu\n", static_cast<unsigned long long>(written.accounts));
     std::printf("leaf_accounts %llu\n", static_cast<unsigned long long>(written.leaves));
+    std::printf("off_balance_leaves %llu\n", static_cast<unsigned long long>(written.off_balance_leaves));
+    std::printf("off_balance_entries %llu\n", static_cast<unsigned long long>(written.variety.off_balance_entries));
+    std::printf("foreign_currency_postings %llu\n", static_cast<unsigned long long>(written.variety.foreign_postings));
+    std::printf("ksef_numbers %llu\n", static_cast<unsigned long long>(written.variety.ksef_numbers));
+    std::printf("texts_of_512_characters %llu\n", static_cast<unsigned long long>(written.variety.longest_texts));
     std::printf("contractors %u\n", arguments.options.contractors);
     std::printf("broken_amounts %llu\n", static_cast<unsigned long long>(written.errors.broken_amounts));
     std::printf("unbalanced_postings %llu\n", static_cast<unsigned long long>(written.errors.unbalanced_postings));

@@ -38,17 +38,18 @@ long peak_kib() {
 }
 
 FileResult filled_result(long findings, long rows) {
-    FileResult result("/dane/ksiegi_2024.xml", "/schematy/JPK_KR_PD.xsd");
+    FileResult result("/dane/ksiegi_2024.xml", "/schematy/Schemat_JPK_KR_PD(1)_v1-1.xsd");
     result.size_bytes = 734003200;
     result.xml_valid = true;
     result.xsd_valid = false;
     result.accounting["niepokazane_roznice"] = 0;
     for (long i = 1; i <= findings; ++i) {
         result.add(veltrona::core::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-                   "Pole KwotaOperacji zapisu nr " + std::to_string(i) +
+                   "Pole Z_4 zapisu nr " + std::to_string(i) +
                        " ma niepoprawny format kwoty; oczekiwano liczby z kropką dziesiętną.",
-                   {.line = i + 20, .column = 9, .path = "/tns:JPK/tns:Dziennik[" + std::to_string(i) + "]",
-                    .field_path = "Dziennik → KwotaOperacji", .field_value = "12,50"});
+                   {.line = i + 20, .column = 9,
+                    .path = "/tns:JPK/tns:Dziennik[" + std::to_string(i) + "]/tns:KontoZapis[1]/tns:Z_4",
+                    .field_path = "Dziennik → KontoZapis → Z_4", .field_value = "12,50"});
     }
     for (long i = 1; i <= rows; ++i) {
         result.add_reconciliation(Json{{"konto", "201-" + std::to_string(i)},

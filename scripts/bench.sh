@@ -4,9 +4,9 @@
 #   scripts/bench.sh [sizes in MB, default "10 100"] [work folder, default a new one in /tmp]
 #
 # Builds the release programs (in build-bench, or in $BUILD_DIR), then for each size writes
-# a valid file with bench/generate_jpk and measures, as whole processes, wall time and peak
-# memory (GNU time) of xmllint (tree and --stream) and of veltrona on the same file and
-# schema, the report included. Veltrona's own stage times come from the same run
+# a file valid against the official schema with bench/generate_jpk and measures, as whole
+# processes, wall time and peak memory (GNU time) of xmllint (tree and --stream) and of
+# veltrona on the same file and schema, the report included. Veltrona's own stage times come from the same run
 # (VELTRONA_STAGE_TIMES). Two more cases follow unless EXTRA_CASES=no: a file with about
 # $FINDINGS findings (default 1000000) beside a valid file of the same size, and 200 files
 # of 1 MB in one run beside one such file. Generated files are removed at the end.
@@ -16,7 +16,8 @@ sizes=${1:-"10 100"}
 build=${BUILD_DIR:-"$root/build-bench"}
 findings=${FINDINGS:-1000000}
 extra_cases=${EXTRA_CASES:-yes}
-schema="$root/examples/JPK_KR_PD_v1-1.xsd"
+# The official schema set with its imports rewritten to local files: it compiles offline.
+schema="$root/schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd"
 
 if [ ! -x /usr/bin/time ] || ! /usr/bin/time -f '%e' true >/dev/null 2>&1; then
   echo "GNU time (/usr/bin/time, Debian package \"time\") is missing: run scripts/install-deps.sh" >&2
@@ -92,14 +93,14 @@ for size in $sizes; do
   declare -A time_of=() memory_of=()
   for tool in tree stream veltrona; do
     if [ "$tool" = tree ] && ! fits "$bytes"; then
-      printf "   %-44s   skipped: not enough free memory for its tree\n" "xmllint --noout --schema"
+      printf "   %-44s   skipped: not enough free memory for its tree\n" "xmllint --nonet --noout --schema"
       time_of[tree]=0
       memory_of[tree]=0
       continue
     fi
     case $tool in
-      tree) label="xmllint --noout --schema"; measure "$tool" xmllint --noout --schema "$schema" "$file" ;;
-      stream) label="xmllint --noout --stream --schema"; measure "$tool" xmllint --noout --stream --schema "$schema" "$file" ;;
+      tree) label="xmllint --nonet --noout --schema"; measure "$tool" xmllint --nonet --noout --schema "$schema" "$file" ;;
+      stream) label="xmllint --nonet --noout --stream --schema"; measure "$tool" xmllint --nonet --noout --stream --schema "$schema" "$file" ;;
       veltrona)
         label="veltrona --xml --xsd --out (report written)"
         rm -f "$work/stages.txt"
@@ -138,13 +139,15 @@ fi
 
 [ "$extra_cases" = no ] && exit 0
 
-# Many findings: every posting of $findings has an amount with a decimal comma (one
-# schema finding each); the valid file has the same entries with decimal points, so
-# both files have exactly the same size. Each run stops after $FINDINGS_TIMEOUT seconds
-# (default 600); the peak memory is then the one reached until that moment.
+# Many findings: every posting of the balanced entries (about 15 in 16; off-balance
+# entries carry no errors) has an amount with a decimal comma, one schema finding each,
+# so somewhat fewer than $findings; the valid file has the same entries with decimal
+# points, so both files have exactly the same size. Each run stops after
+# $FINDINGS_TIMEOUT seconds (default 600); the peak memory is then the one reached until
+# that moment.
 entries=$(( findings / 20 ))
 limit=${FINDINGS_TIMEOUT:-600}
-printf "== %s findings beside none, same size (%s entries of 20 postings, at most %s s a run)\n" "$findings" "$entries" "$limit"
+printf "== up to %s findings beside none, same size (%s entries of 20 postings, at most %s s a run)\n" "$findings" "$entries" "$limit"
 printf "   %-28s %8s %9s %11s   %s\n" "case" "MB" "seconds" "peak MiB" "veltrona result"
 for density in 0 1; do
   file="$work/findings_$density.xml"

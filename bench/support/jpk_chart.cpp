@@ -1,28 +1,43 @@
 #include "bench/support/jpk_chart.h"
 
+#include "bench/support/jpk_tax_marks.h"
+
 #include <algorithm>
-#include <array>
 
 namespace veltrona::bench {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array<AccountClass, 14> CLASSES = {{
-    {"Środki trwałe", "A.I", "", OpeningSide::debit},
-    {"Rachunki bankowe", "B.III.1", "", OpeningSide::debit},
-    {"Rozrachunki z odbiorcami", "B.II.2", "", OpeningSide::debit},
-    {"Rozrachunki z dostawcami", "P.B.III.3", "", OpeningSide::credit},
-    {"Rozrachunki z tytułu VAT", "P.B.III.2", "", OpeningSide::credit},
-    {"Materiały", "B.I.1", "", OpeningSide::debit},
-    {"Usługi obce", "RZIS.B.III", "PD4", OpeningSide::none},
-    {"Wynagrodzenia", "RZIS.B.V", "PD4", OpeningSide::none},
-    {"Koszty finansowe", "RZIS.L", "PD5", OpeningSide::none},
-    {"Przychody ze sprzedaży usług", "RZIS.A.I", "PD1", OpeningSide::none},
-    {"Przychody ze sprzedaży towarów", "RZIS.A.II", "PD1", OpeningSide::none},
-    {"Przychody finansowe", "RZIS.G", "PD2", OpeningSide::none},
-    {"Kapitał zakładowy", "P.A.I", "", OpeningSide::credit},
-    {"Pozostałe koszty operacyjne", "RZIS.F", "", OpeningSide::none},
+// Top account t takes class t % 22: the first classes mix balance, profit and loss and
+// off-balance accounts, so that small charts have some of each. With 22 top accounts
+// (880 accounts) every one of the 28 tax marks is used.
+constexpr std::array<AccountClass, 22> CLASSES = {{
+    {"Rachunki bankowe", "BABIII1c1_SPKR", 0, {}, OpeningSide::debit},
+    {"Przychody ze sprzedaży usług", "RPAI_RKAI_POZ", 3, {"", "PD1", "PD1_1"}, OpeningSide::none},
+    {"Ewidencja pozabilansowa – przychody zwolnione", "INNE", 4, {"PD1_PB", "PD1_PB_1", "PD1_PB_2", "PD1_PB_3"},
+     OpeningSide::none},
+    {"Usługi obce", "RPBIII", 3, {"", "PD4", "PD4_1"}, OpeningSide::none},
+    {"Rozrachunki z odbiorcami", "BABII3a_D12", 0, {}, OpeningSide::debit},
+    {"Ewidencja pozabilansowa – koszty NKUP", "INNE", 4, {"PD4_PB", "PD4_PB_1", "PD4_PB_2", "PD4_PB_3"},
+     OpeningSide::none},
+    {"Rozrachunki z dostawcami", "BPBIII3d_D12", 0, {}, OpeningSide::credit},
+    {"Przychody finansowe – odsetki", "RPGII_RKJII_POZ", 2, {"PD2", ""}, OpeningSide::none},
+    {"Wynagrodzenia", "RPBV", 3, {"", "PD4_2", "PD5"}, OpeningSide::none},
+    {"Ewidencja pozabilansowa – różnice przejściowe", "INNE", 4, {"PD3_PB", "PD6_PB", "PD2_PB", "PD5_PB"},
+     OpeningSide::none},
+    {"Środki trwałe – maszyny poligraficzne", "BAAII1c_W", 0, {}, OpeningSide::debit},
+    {"Umorzenie maszyn poligraficznych", "BAAII1c_U", 0, {}, OpeningSide::credit},
+    {"Materiały", "BABI1", 0, {}, OpeningSide::debit},
+    {"Rozrachunki z tytułu podatków", "BPBIII3g", 0, {}, OpeningSide::credit},
+    {"Przychody ze sprzedaży towarów", "RPAIV_RKAII_POZ", 3, {"", "PD1", "PD1_2"}, OpeningSide::none},
+    {"Ewidencja pozabilansowa – ulga B+R i IP Box", "INNE", 3, {"PD7_PB", "PD8_PB_1", "PD8_PB_2"}, OpeningSide::none},
+    {"Koszty finansowe – odsetki", "RPHI_RKKI_POZ", 3, {"PD5", "", "PD4_3"}, OpeningSide::none},
+    {"Kapitał zakładowy", "BPAI", 0, {}, OpeningSide::credit},
+    {"Pozostałe koszty operacyjne", "RPEIII_RKHIII_P", 2, {"", "PD4"}, OpeningSide::none},
+    {"Prace badawczo-rozwojowe", "RPBVII", 3, {"PD7", "PD8_2", ""}, OpeningSide::none},
+    {"Przychody z licencji", "RPAI_RKAI_POZ", 2, {"PD8_1", ""}, OpeningSide::none},
+    {"Dotacje", "RPDII_RKGII", 2, {"PD1_3", "PD2"}, OpeningSide::none},
 }};
 
 constexpr std::string_view ACCOUNT_INDENT = "      ";
@@ -52,9 +67,12 @@ Chart make_chart(std::uint32_t count, Random& random) {
     Chart chart;
     chart.accounts.reserve(count);
     chart.leaves.reserve(leaves);
-    // Middle account m belongs to top m % tops, leaf l to middle l % middles.
+    // Middle account m belongs to top m % tops, leaf l to middle l % middles; the leaves
+    // of a class take its tax marks in turn.
+    std::array<std::size_t, CLASSES.size()> marks_used{};
     for (std::uint32_t top = 0; top < tops; ++top) {
-        const AccountClass& kind = CLASSES[top % CLASSES.size()];
+        const std::size_t class_index = top % CLASSES.size();
+        const AccountClass& kind = CLASSES[class_index];
         const std::size_t top_index = chart.accounts.size();
         chart.accounts.push_back(_account(std::to_string(100 + top), kind, NO_PARENT));
         chart.accounts[top_index].leaf = false;
@@ -66,10 +84,13 @@ Chart make_chart(std::uint32_t count, Random& random) {
             for (std::uint32_t leaf = middle; leaf < leaves; leaf += middles) {
                 Account account =
                     _account(_child_code(chart.accounts[middle_index].code, leaf / middles + 1, 3), kind, middle_index);
+                if (kind.tax_mark_count > 0) account.tax_mark = kind.tax_marks[marks_used[class_index]++ % kind.tax_mark_count];
                 const std::int64_t opening = static_cast<std::int64_t>(random.below(10'000'000));
                 if (kind.opening == OpeningSide::debit) account.opening_debit = opening;
                 if (kind.opening == OpeningSide::credit) account.opening_credit = opening;
-                chart.leaves.push_back(chart.accounts.size());
+                const std::size_t index = chart.accounts.size();
+                chart.leaves.push_back(index);
+                (is_off_balance_mark(account.tax_mark) ? chart.off_balance_leaves : chart.balance_leaves).push_back(index);
                 chart.accounts.push_back(std::move(account));
             }
         }
@@ -97,25 +118,27 @@ void roll_up(Chart& chart) {
     }
 }
 
-void append_account(std::string& out, const Account& account) {
-    out += "    <tns:ZOiS7>\n"sv;
-    append_field(out, ACCOUNT_INDENT, "S_1", account.code);
-    append_field(out, ACCOUNT_INDENT, "S_2", account.name);
-    if (account.parent != NO_PARENT) {
-        // The parent's code is this code without its last "-" segment.
-        append_field(out, ACCOUNT_INDENT, "S_3", std::string_view(account.code).substr(0, account.code.rfind('-')));
-    }
-    append_amount_field(out, ACCOUNT_INDENT, "S_4", account.opening_debit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_5", account.opening_credit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_6", account.debit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_7", account.credit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_8", account.debit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_9", account.credit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_10", account.closing_debit);
-    append_amount_field(out, ACCOUNT_INDENT, "S_11", account.closing_credit);
-    append_field(out, ACCOUNT_INDENT, "S_12_1", account.kind->statement_mark);
-    if (account.leaf && !account.kind->tax_mark.empty()) append_field(out, ACCOUNT_INDENT, "S_12_3", account.kind->tax_mark);
-    out += "    </tns:ZOiS7>\n"sv;
+void append_account(std::string& out, const Account& account, const Tags& tags) {
+    tags.open_line(out, "    ", "ZOiS7");
+    tags.field(out, ACCOUNT_INDENT, "S_1", account.code);
+    tags.field(out, ACCOUNT_INDENT, "S_2", account.name);
+    // The parent's code is this code without its last "-" segment; a top account names
+    // itself, which stands for "no parent".
+    const std::size_t last_dash = account.code.rfind('-');
+    tags.field(out, ACCOUNT_INDENT, "S_3",
+               account.parent == NO_PARENT ? std::string_view(account.code)
+                                           : std::string_view(account.code).substr(0, last_dash));
+    tags.amount_field(out, ACCOUNT_INDENT, "S_4", account.opening_debit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_5", account.opening_credit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_6", account.debit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_7", account.credit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_8", account.debit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_9", account.credit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_10", account.closing_debit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_11", account.closing_credit);
+    tags.field(out, ACCOUNT_INDENT, "S_12_1", account.kind->statement_mark);
+    if (!account.tax_mark.empty()) tags.field(out, ACCOUNT_INDENT, "S_12_3", account.tax_mark);
+    tags.close_line(out, "    ", "ZOiS7");
 }
 
 }  // namespace veltrona::bench

@@ -2,11 +2,12 @@
 
 #include "bench/support/buffered_output.h"
 #include "bench/support/jpk_chart.h"
-#include "bench/support/jpk_text.h"
+#include "bench/support/jpk_tax_marks.h"
 
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace veltrona::bench {
 namespace {
@@ -17,42 +18,63 @@ constexpr std::string_view SUBJECT_NIP = "6772314807";
 // More than an account record grows when its turnovers and balances get their amounts.
 constexpr std::uint64_t GROWTH_MARGIN_PER_ACCOUNT = 64;
 
-constexpr std::string_view PRELUDE =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<tns:JPK xmlns:tns=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\">\n"
-    "  <tns:Naglowek>\n"
-    "    <tns:KodFormularza kodSystemowy=\"JPK_KR_PD (1)\" wersjaSchemy=\"1-1\">JPK_KR_PD</tns:KodFormularza>\n"
-    "    <tns:WariantFormularza>1</tns:WariantFormularza>\n"
-    "    <tns:CelZlozenia>1</tns:CelZlozenia>\n"
-    "    <tns:DataWytworzeniaJPK>2025-03-14T09:30:00Z</tns:DataWytworzeniaJPK>\n"
-    "    <tns:DataOd>2024-01-01</tns:DataOd>\n"
-    "    <tns:DataDo>2024-12-31</tns:DataDo>\n"
-    "    <tns:RokDataOd>2024-01-01</tns:RokDataOd>\n"
-    "    <tns:RokDataDo>2024-12-31</tns:RokDataDo>\n"
-    "    <tns:DomyslnyKodWaluty>PLN</tns:DomyslnyKodWaluty>\n"
-    "    <tns:KodUrzedu>1228</tns:KodUrzedu>\n"
-    "  </tns:Naglowek>\n"
-    "  <tns:Podmiot1>\n"
-    "    <tns:IdentyfikatorPodmiotu>\n"
-    "      <tns:NIP>6772314807</tns:NIP>\n"
-    "      <tns:PelnaNazwa>Drukarnia Wisła Sp. z o.o.</tns:PelnaNazwa>\n"
-    "      <tns:REGON>362145784</tns:REGON>\n"
-    "    </tns:IdentyfikatorPodmiotu>\n"
-    "    <tns:Adres>\n"
-    "      <tns:AdresPol>\n"
-    "        <tns:KodKraju>PL</tns:KodKraju>\n"
-    "        <tns:Wojewodztwo>małopolskie</tns:Wojewodztwo>\n"
-    "        <tns:Powiat>Kraków</tns:Powiat>\n"
-    "        <tns:Gmina>Kraków</tns:Gmina>\n"
-    "        <tns:Ulica>Zabłocie</tns:Ulica>\n"
-    "        <tns:NrDomu>12</tns:NrDomu>\n"
-    "        <tns:NrLokalu>4</tns:NrLokalu>\n"
-    "        <tns:Miejscowosc>Kraków</tns:Miejscowosc>\n"
-    "        <tns:KodPocztowy>30-701</tns:KodPocztowy>\n"
-    "        <tns:Poczta>Kraków</tns:Poczta>\n"
-    "      </tns:AdresPol>\n"
-    "    </tns:Adres>\n"
-    "  </tns:Podmiot1>\n";
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> HEADER_FIELDS = {{
+    {"WariantFormularza", "1"},
+    {"CelZlozenia", "1"},
+    {"DataWytworzeniaJPK", "2025-03-14T09:30:00Z"},
+    {"DataOd", "2024-01-01"},
+    {"DataDo", "2024-12-31"},
+    {"RokDataOd", "2024-01-01"},
+    {"RokDataDo", "2024-12-31"},
+    {"DomyslnyKodWaluty", "PLN"},
+    {"KodUrzedu", "1228"},
+}};
+
+// Children of AdresPol, in the etd: namespace (the element itself is in the main one).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> ADDRESS_FIELDS = {{
+    {"KodKraju", "PL"},
+    {"Wojewodztwo", "małopolskie"},
+    {"Powiat", "Kraków"},
+    {"Gmina", "Kraków"},
+    {"Ulica", "Zabłocie"},
+    {"NrDomu", "12"},
+    {"NrLokalu", "4"},
+    {"Miejscowosc", "Kraków"},
+    {"KodPocztowy", "30-701"},
+}};
+
+void _write_prelude(const Tags& tags, std::string& out) {
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<"sv;
+    out += tags.prefix();
+    out += "JPK "sv;
+    out += tags.declaration();
+    out += "=\""sv;
+    out += MAIN_NAMESPACE;
+    out += "\" xmlns:etd=\""sv;
+    out += ETD_NAMESPACE;
+    out += "\">\n"sv;
+
+    tags.open_line(out, "  ", "Naglowek");
+    // The name is followed by the two fixed attributes of the start tag.
+    tags.open(out, "    ", R"x(KodFormularza kodSystemowy="JPK_KR_PD (1)" wersjaSchemy="1-1")x");
+    out += "JPK_KR_PD"sv;
+    tags.close(out, "KodFormularza");
+    for (const auto& [name, value] : HEADER_FIELDS) tags.field(out, "    ", name, value);
+    tags.close_line(out, "  ", "Naglowek");
+
+    tags.open_line(out, "  ", "Podmiot1");
+    tags.open_line(out, "    ", "IdentyfikatorPodmiotu");
+    append_etd_field(out, "      ", "NIP", SUBJECT_NIP);
+    append_etd_field(out, "      ", "PelnaNazwa", "Drukarnia Wisła Sp. z o.o.");
+    append_etd_field(out, "      ", "REGON", "362145784");
+    tags.close_line(out, "    ", "IdentyfikatorPodmiotu");
+    tags.open_line(out, "    ", "Adres");
+    tags.open_line(out, "      ", "AdresPol");
+    for (const auto& [name, value] : ADDRESS_FIELDS) append_etd_field(out, "        ", name, value);
+    tags.close_line(out, "      ", "AdresPol");
+    tags.close_line(out, "    ", "Adres");
+    tags.close_line(out, "  ", "Podmiot1");
+}
 
 // A valid Polish NIP: nine random digits (the first not 0) and their check digit.
 std::string _polish_nip(Random& random) {
@@ -72,93 +94,91 @@ std::string _polish_nip(Random& random) {
 }
 
 // Nine of ten contractors are Polish; the others German with a VAT number.
-void _write_contractors(std::uint32_t count, std::uint64_t seed, BufferedOutput& out) {
+void _write_contractors(std::uint32_t count, std::uint64_t seed, const Tags& tags, BufferedOutput& out) {
     Random random(seed ^ 0xC0FFEEULL);
     constexpr std::string_view INDENT = "    ";
     for (std::uint32_t i = 1; i <= count; ++i) {
         std::string& text = out.buffer();
-        text += "  <tns:Kontrahent>\n"sv;
-        open_tag(text, INDENT, "T_1");
+        tags.open_line(text, "  ", "Kontrahent");
+        tags.open(text, INDENT, "T_1");
         text += 'K';
         append_number(text, i, 6);
-        close_tag(text, "T_1");
+        tags.close(text, "T_1");
         if (i % 10 == 0) {
-            append_field(text, INDENT, "T_2", "DE");
-            open_tag(text, INDENT, "T_3");
+            tags.field(text, INDENT, "T_2", "DE");
+            tags.open(text, INDENT, "T_3");
             text += "DE"sv;
             append_number(text, 100'000'000 + random.below(900'000'000));
-            close_tag(text, "T_3");
+            tags.close(text, "T_3");
         } else {
-            append_field(text, INDENT, "T_2", "PL");
-            append_field(text, INDENT, "T_3", _polish_nip(random));
+            tags.field(text, INDENT, "T_2", "PL");
+            tags.field(text, INDENT, "T_3", _polish_nip(random));
         }
-        text += "  </tns:Kontrahent>\n"sv;
+        tags.close_line(text, "  ", "Kontrahent");
         out.record_done();
     }
 }
 
-void _write_chart(const Chart& chart, BufferedOutput& out) {
-    out.buffer() += "  <tns:ZOiS>\n"sv;
+void _write_chart(const Chart& chart, const Tags& tags, BufferedOutput& out) {
+    tags.open_line(out.buffer(), "  ", "ZOiS");
     for (const Account& account : chart.accounts) {
-        append_account(out.buffer(), account);
+        append_account(out.buffer(), account, tags);
         out.record_done();
     }
-    out.buffer() += "  </tns:ZOiS>\n"sv;
+    tags.close_line(out.buffer(), "  ", "ZOiS");
 }
 
-void _write_control(const ControlSums& sums, std::string& out) {
+void _write_control(const ControlSums& sums, const Tags& tags, std::string& out) {
     constexpr std::string_view INDENT = "    ";
-    out += "  <tns:Ctrl>\n"sv;
-    append_number_field(out, INDENT, "C_1", sums.entries);
-    append_amount_field(out, INDENT, "C_2", sums.entry_amounts);
-    append_number_field(out, INDENT, "C_3", sums.postings);
-    append_amount_field(out, INDENT, "C_4", sums.debit);
-    append_amount_field(out, INDENT, "C_5", sums.credit);
-    out += "  </tns:Ctrl>\n"sv;
+    tags.open_line(out, "  ", "Ctrl");
+    tags.number_field(out, INDENT, "C_1", sums.entries);
+    tags.amount_field(out, INDENT, "C_2", sums.entry_amounts);
+    tags.number_field(out, INDENT, "C_3", sums.postings);
+    tags.amount_field(out, INDENT, "C_4", sums.debit);
+    tags.amount_field(out, INDENT, "C_5", sums.credit);
+    tags.close_line(out, "  ", "Ctrl");
 }
 
-// K_1, K_2: revenues of the leaves marked PD1, PD2 (credit minus debit); K_4, K_5:
-// costs of those marked PD4, PD5 (debit minus credit); K_6/K_7 income or loss, K_8 a
-// 19% tax on the income in whole złote.
-void _write_income_tax(const Chart& chart, std::string& out) {
-    std::int64_t revenue_pd1 = 0, revenue_pd2 = 0, cost_pd4 = 0, cost_pd5 = 0;
+// K_1..K_6: the net turnover of the leaves whose tax mark is in group PD1..PD6 (the mark,
+// its numbered variants and its off-balance ones): revenues (PD1 to PD3) credit minus
+// debit, costs (PD4 to PD6) debit minus credit. K_7 and K_8 are amounts kept outside the
+// books, of which a generated ledger has none.
+void _write_income_tax(const Chart& chart, const Tags& tags, std::string& out) {
+    constexpr std::array<std::string_view, 6> GROUPS = {"PD1", "PD2", "PD3", "PD4", "PD5", "PD6"};
+    constexpr std::array<std::string_view, 8> FIELDS = {"K_1", "K_2", "K_3", "K_4", "K_5", "K_6", "K_7", "K_8"};
+    std::array<std::int64_t, FIELDS.size()> values{};
     for (std::size_t index : chart.leaves) {
         const Account& account = chart.accounts[index];
-        const std::string_view mark = account.kind->tax_mark;
-        if (mark == "PD1") revenue_pd1 += account.credit - account.debit;
-        if (mark == "PD2") revenue_pd2 += account.credit - account.debit;
-        if (mark == "PD4") cost_pd4 += account.debit - account.credit;
-        if (mark == "PD5") cost_pd5 += account.debit - account.credit;
+        for (std::size_t group = 0; group < GROUPS.size(); ++group) {
+            if (!in_mark_group(account.tax_mark, GROUPS[group])) continue;
+            values[group] += group < 3 ? account.credit - account.debit : account.debit - account.credit;
+        }
     }
-    const std::int64_t result = revenue_pd1 + revenue_pd2 - cost_pd4 - cost_pd5;
-    const std::int64_t income = result > 0 ? result : 0;
-    constexpr std::string_view INDENT = "    ";
-    out += "  <tns:RPD>\n"sv;
-    append_amount_field(out, INDENT, "K_1", revenue_pd1);
-    append_amount_field(out, INDENT, "K_2", revenue_pd2);
-    append_amount_field(out, INDENT, "K_3", 0);
-    append_amount_field(out, INDENT, "K_4", cost_pd4);
-    append_amount_field(out, INDENT, "K_5", cost_pd5);
-    append_amount_field(out, INDENT, "K_6", income);
-    append_amount_field(out, INDENT, "K_7", result < 0 ? -result : 0);
-    append_amount_field(out, INDENT, "K_8", income * 19 / 100 / 100 * 100);
-    out += "  </tns:RPD>\n"sv;
+    tags.open_line(out, "  ", "RPD");
+    for (std::size_t field = 0; field < FIELDS.size(); ++field) tags.amount_field(out, "    ", FIELDS[field], values[field]);
+    tags.close_line(out, "  ", "RPD");
 }
 
-void _write_rest(const Chart& chart, const ControlSums& sums, BufferedOutput& out) {
-    _write_chart(chart, out);
-    _write_control(sums, out.buffer());
-    _write_income_tax(chart, out.buffer());
-    out.buffer() += "</tns:JPK>\n"sv;
+void _write_end(const Tags& tags, std::string& out) {
+    out += "</"sv;
+    out += tags.prefix();
+    out += "JPK>\n"sv;
+}
+
+void _write_rest(const Chart& chart, const ControlSums& sums, const Tags& tags, BufferedOutput& out) {
+    _write_chart(chart, tags, out);
+    _write_control(sums, tags, out.buffer());
+    _write_income_tax(chart, tags, out.buffer());
+    _write_end(tags, out.buffer());
 }
 
 // Bytes of everything but the prelude, the contractors and the journal, once the
 // turnovers posted so far are rolled up. Amounts only grow their texts, so the value
 // with no postings is a lower bound.
-std::uint64_t _rest_bytes(Chart chart, const ControlSums& sums) {
+std::uint64_t _rest_bytes(Chart chart, const ControlSums& sums, const Tags& tags) {
     roll_up(chart);
     BufferedOutput counted(std::nullopt);
-    _write_rest(chart, sums, counted);
+    _write_rest(chart, sums, tags, counted);
     return counted.bytes();
 }
 
@@ -170,6 +190,7 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
     JournalShape shape = options.journal;
     shape.contractors = options.contractors;
     shape.subject_nip = std::string(SUBJECT_NIP);
+    const Tags tags(options.namespace_style);
 
     Random chart_random(options.journal.seed ^ 0xACC0'0117ULL);
     Chart chart = make_chart(options.accounts, chart_random);
@@ -177,9 +198,9 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
     // First pass: entries are measured, not written, and their amounts reach the chart,
     // which the document lists before the journal.
     BufferedOutput measured(std::nullopt);
-    measured.buffer() += PRELUDE;
-    _write_contractors(options.contractors, options.journal.seed, measured);
-    JournalWriter planned(shape, chart, true);
+    _write_prelude(tags, measured.buffer());
+    _write_contractors(options.contractors, options.journal.seed, tags, measured);
+    JournalWriter planned(shape, chart, tags, true);
     auto add_entries_until = [&](auto done) {
         do {
             planned.append_entry(measured.buffer());
@@ -193,7 +214,7 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
         const std::uint64_t target = *options.target_bytes;
         const std::uint64_t margin = GROWTH_MARGIN_PER_ACCOUNT * chart.accounts.size();
         while (true) {
-            const std::uint64_t size = measured.bytes() + _rest_bytes(chart, planned.sums());
+            const std::uint64_t size = measured.bytes() + _rest_bytes(chart, planned.sums(), tags);
             if (size >= target) break;
             const std::uint64_t gap = target - size;
             const std::uint64_t goal = measured.bytes() + (gap > margin ? gap - margin : gap);
@@ -203,22 +224,22 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
     } else {
         add_entries_until([&] { return planned.sums().entries >= options.entries; });
     }
-    const std::uint64_t expected_bytes = measured.bytes() + _rest_bytes(chart, planned.sums());
+    const std::uint64_t expected_bytes = measured.bytes() + _rest_bytes(chart, planned.sums(), tags);
     roll_up(chart);
 
     // Second pass: the same entries, written.
     BufferedOutput out(path);
-    out.buffer() += PRELUDE;
-    _write_contractors(options.contractors, options.journal.seed, out);
-    _write_chart(chart, out);
-    JournalWriter journal(shape, chart, false);
+    _write_prelude(tags, out.buffer());
+    _write_contractors(options.contractors, options.journal.seed, tags, out);
+    _write_chart(chart, tags, out);
+    JournalWriter journal(shape, chart, tags, false);
     while (journal.sums().entries < planned.sums().entries) {
         journal.append_entry(out.buffer());
         out.record_done();
     }
-    _write_control(journal.sums(), out.buffer());
-    _write_income_tax(chart, out.buffer());
-    out.buffer() += "</tns:JPK>\n"sv;
+    _write_control(journal.sums(), tags, out.buffer());
+    _write_income_tax(chart, tags, out.buffer());
+    _write_end(tags, out.buffer());
     out.close();
     if (!(journal.sums() == planned.sums()) || out.bytes() != expected_bytes) {
         throw std::logic_error("the written document differs from the measured one");
@@ -227,8 +248,10 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
     return {.bytes = out.bytes(),
             .accounts = chart.accounts.size(),
             .leaves = chart.leaves.size(),
+            .off_balance_leaves = chart.off_balance_leaves.size(),
             .sums = journal.sums(),
-            .errors = journal.errors()};
+            .errors = journal.errors(),
+            .variety = journal.variety()};
 }
 
 }  // namespace veltrona::bench

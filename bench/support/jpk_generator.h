@@ -1,11 +1,13 @@
 #pragma once
 // Writes a whole JPK_KR_PD document for measurements: header and subject, contractors,
 // a three-level chart of accounts, journal entries, control sums and the income tax
-// section. Without errors the document is valid against examples/JPK_KR_PD_v1-1.xsd and
-// every sum and balance in it agrees with the postings. The output is streamed: the
-// document is never held in memory, only the chart of accounts is.
+// section. Without errors the document is valid against the official schema
+// (schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd) and every sum and balance
+// in it agrees with the postings. The output is streamed: the document is never held in
+// memory, only the chart of accounts is.
 
 #include "bench/support/jpk_journal.h"
+#include "bench/support/jpk_text.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +20,7 @@ struct GeneratorOptions {
     std::uint64_t entries = 1000;               // used without target_bytes; at least 1
     std::uint32_t accounts = 1000;              // at least 3
     std::uint32_t contractors = 200;
+    NamespaceStyle namespace_style = NamespaceStyle::prefixed;
     JournalShape journal;                       // postings per entry, seed, errors
 };
 
@@ -25,8 +28,10 @@ struct GeneratorStatistics {
     std::uint64_t bytes = 0;
     std::uint64_t accounts = 0;
     std::uint64_t leaves = 0;
+    std::uint64_t off_balance_leaves = 0;
     ControlSums sums;
     ErrorCounts errors;
+    JournalVariety variety;
 };
 
 // Throws std::system_error when the file cannot be written.

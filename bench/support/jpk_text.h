@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces shared by the parts of the document generator: a seeded random source
-// and appenders for elements of the tns: namespace, numbers and amounts.
+// Small pieces shared by the parts of the document generator: a seeded random source,
+// numbers and amounts, and appenders for the elements of the main namespace (written
+// with the "tns:" prefix or as the default namespace) and of the etd: namespace.
 
 #include <charconv>
 #include <cstdint>
@@ -46,35 +47,75 @@ inline void append_amount(std::string& out, std::int64_t grosze, char separator 
     append_number(out, magnitude % 100, 2);
 }
 
-inline void open_tag(std::string& out, std::string_view indent, std::string_view name) {
+inline constexpr std::string_view MAIN_NAMESPACE = "http://jpk.mf.gov.pl/wzor/2024/09/04/09041/";
+inline constexpr std::string_view ETD_NAMESPACE = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";
+
+enum class NamespaceStyle { prefixed, default_namespace };
+
+// Writes elements of the main namespace, each name behind the prefix the root declared:
+// "tns:", or none when the main namespace is the default one.
+class Tags {
+public:
+    explicit Tags(NamespaceStyle style)
+        : prefix_(style == NamespaceStyle::prefixed ? "tns:" : ""),
+          declaration_(style == NamespaceStyle::prefixed ? "xmlns:tns" : "xmlns") {}
+
+    void open(std::string& out, std::string_view indent, std::string_view name) const {
+        out += indent;
+        out += '<';
+        out += prefix_;
+        out += name;
+        out += '>';
+    }
+    void close(std::string& out, std::string_view name) const {
+        out += std::string_view("</");
+        out += prefix_;
+        out += name;
+        out += std::string_view(">\n");
+    }
+    // A start tag alone on its line, for an element with children.
+    void open_line(std::string& out, std::string_view indent, std::string_view name) const {
+        open(out, indent, name);
+        out += '\n';
+    }
+    void close_line(std::string& out, std::string_view indent, std::string_view name) const {
+        out += indent;
+        close(out, name);
+    }
+    void field(std::string& out, std::string_view indent, std::string_view name, std::string_view text) const {
+        open(out, indent, name);
+        out += text;
+        close(out, name);
+    }
+    void amount_field(std::string& out, std::string_view indent, std::string_view name, std::int64_t grosze) const {
+        open(out, indent, name);
+        append_amount(out, grosze);
+        close(out, name);
+    }
+    void number_field(std::string& out, std::string_view indent, std::string_view name, std::uint64_t value) const {
+        open(out, indent, name);
+        append_number(out, value);
+        close(out, name);
+    }
+    std::string_view prefix() const { return prefix_; }
+    // The root's attribute that binds the main namespace: xmlns:tns or xmlns.
+    std::string_view declaration() const { return declaration_; }
+
+private:
+    std::string_view prefix_;
+    std::string_view declaration_;
+};
+
+// An element of the etd: namespace, always written with its prefix.
+inline void append_etd_field(std::string& out, std::string_view indent, std::string_view name, std::string_view text) {
     out += indent;
-    out += std::string_view("<tns:");
+    out += std::string_view("<etd:");
     out += name;
     out += '>';
-}
-
-inline void close_tag(std::string& out, std::string_view name) {
-    out += std::string_view("</tns:");
+    out += text;
+    out += std::string_view("</etd:");
     out += name;
     out += std::string_view(">\n");
-}
-
-inline void append_field(std::string& out, std::string_view indent, std::string_view name, std::string_view text) {
-    open_tag(out, indent, name);
-    out += text;
-    close_tag(out, name);
-}
-
-inline void append_amount_field(std::string& out, std::string_view indent, std::string_view name, std::int64_t grosze) {
-    open_tag(out, indent, name);
-    append_amount(out, grosze);
-    close_tag(out, name);
-}
-
-inline void append_number_field(std::string& out, std::string_view indent, std::string_view name, std::uint64_t value) {
-    open_tag(out, indent, name);
-    append_number(out, value);
-    close_tag(out, name);
 }
 
 }  // namespace veltrona::bench
