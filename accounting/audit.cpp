@@ -6,6 +6,7 @@
 #include "accounting/reconciliation.h"
 #include "accounting/register.h"
 #include "core/element.h"
+#include "core/tax_marks.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,7 +57,7 @@ void AccountingAudit::walk(const xmlNode* top) {
             break;
         case LedgerElement::new_account: {
             const AccountRegister& accounts = state_->ledger.accounts;
-            if (state_->entries && accounts[accounts.size() - 1].tag.ends_with("_PB")) out_of_order_ = true;
+            if (state_->entries && core::is_off_balance_mark(accounts[accounts.size() - 1].tag)) out_of_order_ = true;
             break;
         }
         case LedgerElement::other:

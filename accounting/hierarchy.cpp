@@ -1,5 +1,6 @@
 #include "accounting/hierarchy.h"
 
+#include "core/tax_marks.h"
 #include "platform/text.h"
 
 #include <string>
@@ -48,7 +49,7 @@ void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy
                            ", ale konto nadrzedne nie wystepuje w ZOiS.",
                        {.line = account.line});
         }
-        if (account.tag.ends_with("_PB") && account.tag_kr != "INNE") {
+        if (core::is_off_balance_mark(account.tag) && account.tag_kr != "INNE") {
             result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "POZABILANSOWE_NIE_INNE",
                        "Konto " + account.code + ": znacznik " + account.tag +
                            " oznacza konto pozabilansowe; MF wskazuje S_12_1=INNE (jest " +

@@ -2,6 +2,7 @@
 
 #include "accounting/step_helpers.h"
 #include "core/element.h"
+#include "core/tax_marks.h"
 #include "platform/text.h"
 
 #include <string>
@@ -40,11 +41,11 @@ struct EntryTotals {
     bool off_balance = false;
 };
 
-// Codes of the registered accounts whose tax mark ends in "_PB"; most charts have none.
+// Codes of the registered off-balance accounts; most charts have none.
 StringSet _off_balance_accounts(const AccountRegister& accounts) {
     StringSet codes;
     for (std::size_t index = 0; index < accounts.size(); ++index) {
-        if (accounts[index].tag.ends_with("_PB")) codes.insert(accounts[index].code);
+        if (core::is_off_balance_mark(accounts[index].tag)) codes.insert(accounts[index].code);
     }
     return codes;
 }

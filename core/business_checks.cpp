@@ -2,6 +2,7 @@
 
 #include "core/element.h"
 #include "core/header_checks.h"
+#include "core/tax_marks.h"
 #include "platform/decimal.h"
 #include "platform/text.h"
 #include "platform/xml.h"
@@ -59,6 +60,11 @@ struct BusinessChecks::Walk {
     std::size_t postings = 0;
     Decimal debit_sum;
     Decimal credit_sum;
+    // Postings on off-balance accounts are one-sided by nature: they count in C_4 and C_5
+    // but not in the comparison of debit with credit.
+    std::unordered_set<std::string> off_balance_accounts;
+    Decimal off_balance_debit;
+    Decimal off_balance_credit;
     std::size_t unreadable_amounts = 0;
     std::unordered_set<std::string> accounts;
     std::unordered_set<std::string> duplicate_accounts;
@@ -96,10 +102,11 @@ bool _is_chart_record(std::string_view name) {
     return name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8';
 }
 
-// Adds a readable amount to `sum`; counts an unreadable one.
-void _add_amount(const std::string& text, Decimal& sum, Walk& walk) {
+// Adds a readable amount to `sum`, and to `off_balance_sum` when given; counts an unreadable one.
+void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
     if (std::optional<Decimal> amount = _decimal(text)) {
         sum += *amount;
+        if (off_balance_sum != nullptr) *off_balance_sum += *amount;
     } else {
         ++walk.unreadable_amounts;
     }
@@ -116,10 +123,15 @@ void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
 void _visit_posting(const xmlNode* posting, Walk& walk) {
     ++walk.postings;
     std::string account = _text(posting, "Z_3");
+    const bool off_balance = !walk.off_balance_accounts.empty() && walk.off_balance_accounts.contains(account);
     if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
     // A posting carries a debit or a credit amount; the empty side is skipped.
-    if (std::string debit = _text(posting, "Z_4"); !debit.empty()) _add_amount(debit, walk.debit_sum, walk);
-    if (std::string credit = _text(posting, "Z_7"); !credit.empty()) _add_amount(credit, walk.credit_sum, walk);
+    if (std::string debit = _text(posting, "Z_4"); !debit.empty()) {
+        _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
+    }
+    if (std::string credit = _text(posting, "Z_7"); !credit.empty()) {
+        _add_amount(credit, walk.credit_sum, walk, off_balance ? &walk.off_balance_credit : nullptr);
+    }
 }
 
 void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result) {
@@ -145,6 +157,7 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result
 void _visit_chart_record(const xmlNode* record, Walk& walk) {
     std::string account = _text(record, "S_1");
     if (account.empty()) return;
+    if (is_off_balance_mark(platform::to_upper(_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
     if (walk.accounts.contains(account)) {
         walk.duplicate_accounts.insert(std::move(account));
     } else {
@@ -301,9 +314,11 @@ void BusinessChecks::finish(const xmlNode* root) {
     _check_contractor_references(walk, result_);
     _check_duplicate_accounts(walk, result_);
 
-    if (walk.debit_sum != walk.credit_sum) {
+    const Decimal balance_debit = walk.debit_sum - walk.off_balance_debit;
+    const Decimal balance_credit = walk.credit_sum - walk.off_balance_credit;
+    if (balance_debit != balance_credit) {
         result_.add(LEVEL_WARNING, AREA_BOOKKEEPING, "WN_MA",
-                    "Sumy zapisow Wn (" + walk.debit_sum.to_string() + ") i Ma (" + walk.credit_sum.to_string() +
+                    "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" + balance_credit.to_string() +
                         ") sa rozne; sprawdz bilansowanie.");
     }
 }

@@ -144,6 +144,14 @@ TEST(AccountingAuditChart, RegisterAndParentLinks) {
           "pozabilansowe; MF wskazuje S_12_1=INNE (jest ''). | 5",
           "OSTRZEŻENIE | ZNACZNIKI PD | POZABILANSOWE_NIE_INNE | Konto 504: znacznik _PB oznacza konto "
           "pozabilansowe; MF wskazuje S_12_1=INNE (jest \"IT'S\"). | 6"}},
+        {"official marks with the PB segment inside are off-balance too",
+         {account("091", {{"S_12_1", "BABIII1c1_SPKR"}, {"S_12_3", "PD1_PB_1"}}),
+          account("094", {{"S_12_1", "INNE"}, {"S_12_3", "PD4_PB_3"}}), account("095", {{"S_12_3", "PD1_1"}}),
+          account("096", {{"S_12_1", "RPAII"}, {"S_12_3", "PD8_PB_2"}})},
+         {"OSTRZEŻENIE | ZNACZNIKI PD | POZABILANSOWE_NIE_INNE | Konto 091: znacznik PD1_PB_1 oznacza konto "
+          "pozabilansowe; MF wskazuje S_12_1=INNE (jest 'BABIII1C1_SPKR'). | 2",
+          "OSTRZEŻENIE | ZNACZNIKI PD | POZABILANSOWE_NIE_INNE | Konto 096: znacznik PD8_PB_2 oznacza konto "
+          "pozabilansowe; MF wskazuje S_12_1=INNE (jest 'RPAII'). | 5"}},
         {"each cycle once, from the first account a walk reaches",
          {account("X", {{"S_3", "A"}}), account("A", {{"S_3", "B"}}), account("B", {{"S_3", "A"}}),
           account("C", {{"S_3", "D"}}), account("D", {{"S_3", "E"}}), account("E", {{"S_3", "C"}}),

@@ -95,6 +95,16 @@ TEST(JournalChecksEntries, NumbersDatesAndBalances) {
           entry({{"D_1", "5"}})},
          {},
          R"({"sprawdzone_dekrety":0,"pomiete_dekrety_pozabilansowe":1})"},
+        {"official off-balance marks carry the PB segment inside; one-sided entries on them are skipped",
+         {account("091", {{"S_12_1", "INNE"}, {"S_12_3", "PD1_PB_1"}}),
+          account("098", {{"S_12_1", "INNE"}, {"S_12_3", "pd8_pb_2"}}),
+          account("099", {{"S_12_1", "INNE"}, {"S_12_3", "PD1_PBX"}}),
+          entry({{"D_1", "3"}, {"D_2", "Pozabilansowe"}}, {posting("091", "", "500.00")}),
+          entry({{"D_1", "4"}}, {posting("098", "20.00")}),
+          entry({{"D_1", "5"}}, {posting("099", "", "7.00")})},
+         {"OSTRZEŻENIE | DZIENNIK | DEKRET_NIEBILANSOWANY | Dziennik D_1='5' (): suma Wn=0, Ma=7.00, roznica "
+          "-7.00. | 7"},
+         R"({"sprawdzone_dekrety":1,"pomiete_dekrety_pozabilansowe":2})"},
     };
     for (const Case& c : cases) check(c);
 }

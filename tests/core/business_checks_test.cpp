@@ -171,6 +171,39 @@ TEST(BusinessChecksControlSums, UnreadableAmountsAreCountedAndLeftOut) {
     EXPECT_EQ(result.counters["C_2"].dump(), R"({"deklarowane":"0.00","obliczone":"0","zgodność":true})");
 }
 
+// One-sided postings on off-balance accounts (tax marks with a PB segment, as the official list
+// writes them) count in C_4 and C_5 but not in the comparison of debit with credit.
+TEST(BusinessChecksControlSums, OffBalancePostingsStayOutOfTheDebitCreditComparison) {
+    struct Case {
+        std::string label;
+        std::string off_balance_mark;
+        std::string other_credit;
+        std::vector<std::string> findings;
+    };
+    const std::vector<Case> cases = {
+        {"mark with the PB segment inside", "PD4_PB_1", "100.00", {}},
+        {"mark with the PB segment at the end", "pd3_pb", "100.00", {}},
+        {"any other difference is still reported", "PD8_PB_2", "99.00",
+         {"OSTRZEŻENIE | RACHUNKOWOŚĆ | WN_MA | Sumy zapisow Wn (100.00) i Ma (99.00) sa rozne; sprawdz "
+          "bilansowanie. | -"}},
+        {"a mark without a PB segment is on the balance sheet", "PD1_1", "100.00",
+         {"OSTRZEŻENIE | RACHUNKOWOŚĆ | WN_MA | Sumy zapisow Wn (100.00) i Ma (600.00) sa rozne; sprawdz "
+          "bilansowanie. | -"}},
+    };
+    for (const Case& c : cases) {
+        FileResult result = check(jpk({
+            "<ZOiS><ZOiS7><S_1>100</S_1></ZOiS7><ZOiS7><S_1>200</S_1></ZOiS7>",
+            "<ZOiS7><S_1>090</S_1><S_12_3>" + c.off_balance_mark + "</S_12_3></ZOiS7></ZOiS>",
+            "<Dziennik><D_11>100.00</D_11><KontoZapis><Z_3>100</Z_3><Z_4>100.00</Z_4></KontoZapis>",
+            "<KontoZapis><Z_3>200</Z_3><Z_7>" + c.other_credit + "</Z_7></KontoZapis></Dziennik>",
+            "<Dziennik><D_11>500.00</D_11><KontoZapis><Z_3>090</Z_3><Z_7>500.00</Z_7></KontoZapis></Dziennik>",
+        }));
+        std::vector<std::string> expected = {NO_CTRL};
+        expected.insert(expected.end(), c.findings.begin(), c.findings.end());
+        EXPECT_EQ(describe_all(result), expected) << c.label;
+    }
+}
+
 // Postings to `missing` accounts absent from a one-account chart, each on its own line,
 // every one used twice (only the first use counts), plus postings to the known account.
 std::string postings_to_missing_accounts(int missing) {
