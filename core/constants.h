@@ -16,6 +16,9 @@ inline constexpr std::string_view OFFICIAL_XSD = "https://www.gov.pl/attachment/
 
 // Target namespace declared by the official JPK_KR_PD(1) schema, version 1-1.
 inline constexpr std::string_view EXPECTED_NAMESPACE = "http://jpk.mf.gov.pl/wzor/2024/09/04/09041/";
+// Namespace of the Ministry's shared types (prefix "etd" in the official files): the subject's
+// identification and address fields.
+inline constexpr std::string_view ETD_NAMESPACE = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";
 inline constexpr std::string_view SCHEMA_NS = "http://www.w3.org/2001/XMLSchema";
 
 inline constexpr std::array<std::string_view, 9> ALLOWED_SCHEMA_HOSTS = {

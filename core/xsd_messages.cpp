@@ -1,5 +1,6 @@
 #include "core/xsd_messages.h"
 
+#include "core/constants.h"
 #include "core/element.h"
 #include "platform/text.h"
 #include "platform/xpath.h"
@@ -209,25 +210,49 @@ std::string _to_ascii_lower(std::string_view text) {
     return lower;
 }
 
+// The official schema names its own types (TData, TDataCzas, TKwotowy, TNaturalnyJPK) in
+// place of the built-in ones.
 std::string _data_type_word(std::string_view message) {
     const std::string lower = _to_ascii_lower(message);
-    if (_contains(lower, "date")) return "datę";
-    if (_contains(lower, "decimal") || _contains(lower, "integer") || _contains(lower, "double")) return "liczbę";
+    if (_contains(lower, "date") || _contains(lower, "}tdata")) return "datę";
+    if (_contains(lower, "decimal") || _contains(lower, "integer") || _contains(lower, "double") ||
+        _contains(lower, "}tkwotowy") || _contains(lower, "}tnaturalny")) {
+        return "liczbę";
+    }
     if (_contains(lower, "boolean")) return "wartość logiczną";
     return "wartość w wymaganym typie danych";
 }
 
-std::string _enumeration_message(const std::string& descriptor, const xmlNode* element) {
+// Number of values in the validator's "not an element of the set {'A', 'B', ...}"; 0 without one.
+std::size_t _enumeration_size(std::string_view message) {
+    constexpr std::string_view SET = "not an element of the set {";
+    const std::size_t at = message.find(SET);
+    if (at == std::string_view::npos) return 0;
+    const std::size_t close = message.rfind('}');
+    if (close == std::string_view::npos || close < at + SET.size()) return 0;
+    const std::string_view set = message.substr(at + SET.size(), close - at - SET.size());
+    if (set.empty()) return 0;
+    std::size_t count = 1;
+    for (std::size_t pos = set.find("', '"); pos != std::string_view::npos; pos = set.find("', '", pos + 1)) ++count;
+    return count;
+}
+
+// The allowed values of large code lists are left to the technical details; the message
+// gives their number.
+std::string _enumeration_message(const std::string& descriptor, const xmlNode* element, std::string_view message) {
+    const std::size_t allowed = _enumeration_size(message);
+    const std::string count = allowed > 0 ? " Liczba dozwolonych kodów: " + std::to_string(allowed) + "." : "";
     const std::string value = element != nullptr ? std::string(platform::trim(own_text(element))) : std::string();
     if (value.empty()) {
         return descriptor +
                " jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie JPK_KR_PD. "
-               "Pełna lista dozwolonych wartości jest w szczegółach technicznych.";
+               "Pełna lista dozwolonych wartości jest w szczegółach technicznych." + count;
     }
     std::string display(platform::first_code_points(value, ENUMERATION_DISPLAY_MAXIMUM));
     if (display.size() < value.size()) display += ELLIPSIS;
     return descriptor + " zawiera niedozwolony kod „" + display +
-           "”. Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w szczegółach technicznych.";
+           "”. Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w szczegółach technicznych." +
+           count;
 }
 
 std::string _pattern_message(const std::string& descriptor, const std::string& field,
@@ -336,6 +361,39 @@ std::vector<std::string> _expected_fields(std::string_view message) {
     return fields;
 }
 
+// The namespace in braces right after the first "Element '" of the message; empty without one.
+std::string_view _element_namespace(std::string_view message) {
+    constexpr std::string_view START = "Element '{";
+    const std::size_t at = message.find(START);
+    if (at == std::string_view::npos) return {};
+    const std::size_t open = at + START.size();
+    const std::size_t close = message.find('}', open);
+    return close == std::string_view::npos ? std::string_view() : message.substr(open, close - open);
+}
+
+// The namespace of `name` among the expected elements ("Expected is ( {ns}name, ... )");
+// empty when the list does not name it with a namespace in braces.
+std::string_view _expected_namespace_of(std::string_view message, std::string_view name) {
+    const std::size_t at = message.find("Expected is");
+    if (at == std::string_view::npos || name.empty()) return {};
+    const std::string_view part = message.substr(at);
+    for (std::size_t open = part.find('{'); open != std::string_view::npos; open = part.find('{', open + 1)) {
+        const std::size_t close = part.find('}', open + 1);
+        if (close == std::string_view::npos) break;
+        if (_name_length_at(part, close + 1) == name.size() && part.substr(close + 1, name.size()) == name) {
+            return part.substr(open + 1, close - open - 1);
+        }
+    }
+    return {};
+}
+
+// How a namespace is named to the user: the usual prefix of the Ministry's namespaces first.
+std::string _namespace_caption(std::string_view uri) {
+    if (uri == ETD_NAMESPACE) return "etd (" + std::string(uri) + ")";
+    if (uri == EXPECTED_NAMESPACE) return "JPK (" + std::string(uri) + ")";
+    return std::string(uri);
+}
+
 std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element) {
     for (const xmlNode* node = element; node != nullptr; node = node->parent) {
         const std::string_view name = localname(node);
@@ -372,7 +430,7 @@ std::string friendly_xsd_error(const platform::XmlError& entry, xmlDoc* document
     const std::string_view message = entry.message;
 
     if (_contains(type, "ENUMERATION") || _contains(message, "[facet 'enumeration']")) {
-        return _enumeration_message(descriptor, located);
+        return _enumeration_message(descriptor, located, message);
     }
     if (_contains(message, "Missing child element")) {
         std::string text = "Brakuje wymaganego pola w sekcji " + field + context + ".";
@@ -382,6 +440,12 @@ std::string friendly_xsd_error(const platform::XmlError& entry, xmlDoc* document
         return text;
     }
     if (_contains(message, "This element is not expected")) {
+        // The expected element has the found one's own name: only its namespace (prefix) is wrong.
+        const std::string_view expected_namespace = _expected_namespace_of(message, _field_from_message(message));
+        if (!expected_namespace.empty() && expected_namespace != _element_namespace(message)) {
+            return descriptor + " ma niewłaściwą przestrzeń nazw (prefiks): oczekiwano elementu z przestrzeni " +
+                   _namespace_caption(expected_namespace) + ".";
+        }
         std::string text = descriptor + " występuje w niewłaściwym miejscu lub nie jest dozwolone w tej sekcji.";
         if (auto expected = _expected_fields(message); !expected.empty()) {
             text += " W tym miejscu powinno wystąpić: " + _join(expected, ", ") + ".";
