@@ -4,6 +4,7 @@
 #include "accounting/options.h"
 #include "core/pipeline.h"
 #include "core/report.h"
+#include "core/schema_bundle.h"
 #include "core/schema_download.h"
 #include "core/schema.h"
 #include "core/stage_timer.h"
@@ -64,6 +65,8 @@ fs::path download_schema(std::ostream& out, const core::SchemaFetch& fetch) {
     return core::download_official_schema(progress, core::default_schema_path(), fetch);
 }
 
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == "BŁĄD"; });
     if (any_error) return 1;
@@ -92,7 +95,8 @@ std::optional<std::vector<fs::path>> collect_xml_files(const CliOptions& options
     return files;
 }
 
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch) {
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch,
+        const fs::path& bundled_schema) {
     auto files = collect_xml_files(options);
     if (!files) {
         err << "Nie znaleziono folderu: " << *options.folder << "\n";
@@ -125,9 +129,20 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
         try {
             schema_path = download_schema(out, fetch);
-        } catch (const core::SchemaSetupError& error) {
-            err << "BLAD: " << error.what() << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
-            return 2;
+        } catch (const core::SchemaSetupError& download_error) {
+            // Offline (or the official hosts refuse): the official set shipped with the program
+            // serves until a later --download-xsd refreshes it.
+            try {
+                schema_path = core::install_bundled_schema(core::default_schema_path(), bundled_schema);
+            } catch (const core::SchemaSetupError& error) {
+                err << "BLAD: " << download_error.what() << "\n" << error.what()
+                    << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
+                return 2;
+            }
+            out << "Nie udalo sie pobrac schematu (" << first_line(download_error.what())
+                << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
+                << ", odswiez go opcja --download-xsd.\n"
+                << std::flush;
         }
     }
     if (files->empty()) {

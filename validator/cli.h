@@ -1,6 +1,7 @@
 #pragma once
 // The terminal program: choosing the mode and running one validation of many files.
 
+#include "core/schema_bundle.h"
 #include "core/schema_fetch.h"
 #include "validator/arguments.h"
 
@@ -16,8 +17,10 @@ namespace veltrona::validator {
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 // A terminal validation with parsed options; returns the exit status. `fetch` obtains
-// schema files for the download; empty means verified HTTPS to the official hosts.
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch = {});
+// schema files for the download; empty means verified HTTPS to the official hosts. When the
+// automatic download fails, the official set in `bundled_schema` is installed instead.
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch = {},
+        const std::filesystem::path& bundled_schema = core::bundled_schema_folder());
 
 // The XML files named by --xml and found through --folder, absolute, normalised, without
 // repeats; no value when the folder is not an existing folder.

@@ -4,11 +4,14 @@
 #include "core/pipeline.h"
 #include "core/result.h"
 #include "core/schema_address.h"
+#include "core/schema_bundle.h"
 #include "core/schema_download.h"
 #include "core/schema_install.h"
+#include "platform/sha256.h"
 #include "platform/sha256_stream.h"
 #include "support/files.h"
 #include "support/https_server.h"
+#include "support/official_schema.h"
 
 #include <gtest/gtest.h>
 
@@ -448,44 +451,68 @@ TEST(SchemaDownloadInstall, AFailedRenameRestoresThePreviousCache) {
     EXPECT_EQ(entries(folder.path()), (std::set<std::string>{"xsd_v1-1", "jpk-xsd-1"}));
 }
 
-// The project's test schema as the main file, importing the official type files under
-// their official addresses, all served over HTTPS on loopback.
-TEST_F(SchemaDownload, InstallsTheOfficialTypeFilesAndValidatesASampleAgainstTheCache) {
-    const std::string folder_address = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";
-    const std::string https_folder = "https://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";
-    const fs::path official = fs::path(VELTRONA_JPK_DIR) / "schema";
-    server.serve(kMain, testing::replace_once(read_text(fs::path(VELTRONA_TEST_DATA) / "schema" / "JPK_KR_PD_etd.xsd.in"),
-                                              "@VELTRONA_JPK_DIR@/schema/local/StrukturyDanych_v10-0E.xsd",
-                                              folder_address + "StrukturyDanych_v10-0E.xsd"));
-    const std::map<std::string, std::string> hashes = {
-        {"StrukturyDanych_v10-0E.xsd", "1137ce6e3c11c2b9ef3f05e4e72d6dcd6b4fa94908ea558f2ba15de0259bb2aa"},
-        {"ElementarneTypyDanych_v10-0E.xsd", "8a531cb181d3e298d11b28766655ae91fee2d7851440095932ffc82137ed2be1"},
-        {"KodyKrajow_v10-0E.xsd", "1d41a1b3184188f2d20a51d3afde26204dda182ec5dacf018204dcc9870dc644"},
-    };
-    for (const auto& [name, hash] : hashes) server.serve(https_folder + name, read_text(official / name));
+// The cache holds the five files under their official addresses with the Ministry's
+// SHA-256, main file first, and the valid example validates against it while a bad NIP,
+// tax mark or tax-office code does not.
+void expect_official_cache(const fs::path& destination, testing::TempFolder& folder) {
+    const fs::path cache = destination.parent_path();
+    auto manifest = Json::parse(read_text(cache / "manifest.json"));
+    const auto& official = testing::official_schema_files();
+    ASSERT_EQ(manifest["files"].size(), official.size());
+    for (std::size_t i = 0; i < official.size(); ++i) {
+        EXPECT_EQ(manifest["files"][i]["url"], official[i].url);
+        EXPECT_EQ(manifest["files"][i]["sha256_original"], official[i].sha256) << official[i].url;
+        EXPECT_EQ(platform::sha256_file(cache / "originals" / _local_file_name(official[i].url)), official[i].sha256);
+    }
+    const std::string main = read_text(cache / "main.xsd");
+    EXPECT_EQ(main.find("schemaLocation=\"http"), std::string::npos);
+    EXPECT_NE(main.find("schemaLocation=\"deps/"), std::string::npos);
+
+    const std::string sample = testing::valid_sample();
+    auto valid = validate_file(folder.write("poprawny.xml", sample), destination);
+    EXPECT_EQ(valid.xsd_valid, true) << (valid.issues.empty() ? "" : valid.issues[0].message);
+    EXPECT_EQ(valid.status(), "OK");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<etd:NIP>6772314807", "<etd:NIP>0772314807"},
+             {"<tns:S_12_3>PD4</tns:S_12_3>", "<tns:S_12_3>PD4_1_PB</tns:S_12_3>"},
+             {"<tns:KodUrzedu>1228</tns:KodUrzedu>", "<tns:KodUrzedu>9999</tns:KodUrzedu>"}}) {
+        auto invalid = validate_file(folder.write("zly.xml", testing::replace_once(sample, from, to)), destination);
+        EXPECT_EQ(invalid.xsd_valid, false) << to;
+    }
+}
+
+TEST_F(SchemaDownload, InstallsThePublishedSetAndValidatesTheExampleAgainstTheCache) {
+    testing::serve_official_schema(server);
 
     download();
 
     EXPECT_EQ(progress, (std::vector<std::string>{"Pobieranie schematu 1: www.gov.pl", "Pobieranie schematu 2: crd.gov.pl",
                                                   "Pobieranie schematu 3: crd.gov.pl", "Pobieranie schematu 4: crd.gov.pl",
+                                                  "Pobieranie schematu 5: crd.gov.pl",
                                                   "Schemat pobrany i sprawdzony. Walidacja wykonywana lokalnie."}));
-    auto manifest = Json::parse(read_text(cache / "manifest.json"));
-    ASSERT_EQ(manifest["files"].size(), 4u);
-    for (std::size_t i = 1; i < 4; ++i) {
-        const std::string url = manifest["files"][i]["url"];
-        ASSERT_TRUE(url.starts_with(https_folder)) << url;
-        EXPECT_EQ(manifest["files"][i]["sha256_original"], hashes.at(url.substr(https_folder.size()))) << url;
-    }
-    EXPECT_NE(read_text(cache / "main.xsd").find("schemaLocation=\"deps/"), std::string::npos);
+    expect_official_cache(destination, folder);
+}
 
-    const auto sample = read_text(fs::path(VELTRONA_TEST_DATA) / "xml" / "valid_etd.xml");
-    auto valid = validate_file(folder.write("valid_etd.xml", sample), destination);
-    EXPECT_EQ(valid.xsd_valid, true) << (valid.issues.empty() ? "" : valid.issues[0].message);
-    // The official NIP pattern from the installed type files applies.
-    auto invalid = validate_file(
-        folder.write("bad_nip.xml", testing::replace_once(sample, "<etd:NIP>5833004711", "<etd:NIP>0833004711")),
-        destination);
-    EXPECT_EQ(invalid.xsd_valid, false);
+TEST_F(SchemaDownload, BundledSetInstallsLikeADownloadAndRefusesChangedFiles) {
+    install_bundled_schema(destination, VELTRONA_SCHEMA_DIR);
+    expect_official_cache(destination, folder);
+
+    // A bundled file with other bytes than the Ministry's is refused; the cache stays.
+    const auto before = read_text(cache / "manifest.json");
+    const fs::path copy = folder.path() / "kopia";
+    fs::copy(VELTRONA_SCHEMA_DIR, copy, fs::copy_options::recursive);
+    const fs::path offices = copy / "official" / "KodyUrzedowSkarbowych_v8-0E.xsd";
+    fs::permissions(offices, fs::perms::owner_write, fs::perm_options::add);
+    testing::write_text(offices, testing::replace_once(read_text(offices), "1228", "1229"));
+    try {
+        install_bundled_schema(destination, copy);
+        ADD_FAILURE() << "a changed bundled file was installed";
+    } catch (const SchemaSetupError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Wbudowany plik schematu zostal zmieniony")) << error.what();
+    }
+    fs::remove(copy / "official" / "StrukturyDanych_v10-0E.xsd");
+    EXPECT_THROW(install_bundled_schema(destination, copy), SchemaSetupError);
+    EXPECT_EQ(read_text(cache / "manifest.json"), before);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The terminal run's schema download, driven through its entry point against a loopback
 // HTTPS server that stands in for the official hosts.
 #include "core/constants.h"
+#include "core/result.h"
 #include "core/schema.h"
 #include "support/files.h"
 #include "support/https_server.h"
+#include "support/official_schema.h"
 #include "validator/cli.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +43,24 @@ protected:
     std::ostringstream out, err;
     std::filesystem::path cache = core::default_schema_path();
 
-    int run(const CliOptions& options) { return cli(options, out, err, fetch); }
+    // The official set shipped with the program; a missing folder stands for a broken installation.
+    std::filesystem::path bundled = VELTRONA_SCHEMA_DIR;
+
+    int run(const CliOptions& options) { return cli(options, out, err, fetch, bundled); }
 };
 
 TEST_F(TerminalDownload, DownloadAloneSavesTheSchemaAndPrintsItsProgress) {
-    server.serve(std::string(core::OFFICIAL_XSD), testing::read_text(testing::example_schema()));
+    testing::serve_official_schema(server);
     CliOptions options;
     options.download_xsd = true;
     EXPECT_EQ(run(options), 0) << err.str();
     EXPECT_EQ(out.str(),
               "Pobieranie schematu z Ministerstwa Finansow (bez wysylania danych uzytkownika)...\n"
               "Pobieranie schematu 1: www.gov.pl\n"
+              "Pobieranie schematu 2: crd.gov.pl\n"
+              "Pobieranie schematu 3: crd.gov.pl\n"
+              "Pobieranie schematu 4: crd.gov.pl\n"
+              "Pobieranie schematu 5: crd.gov.pl\n"
               "Schemat pobrany i sprawdzony. Walidacja wykonywana lokalnie.\n"
               "Zapisano schemat: " + cache.string() + "\n");
     EXPECT_TRUE(err.str().empty());
@@ -59,7 +68,7 @@ TEST_F(TerminalDownload, DownloadAloneSavesTheSchemaAndPrintsItsProgress) {
 }
 
 TEST_F(TerminalDownload, MissingDefaultSchemaIsDownloadedBeforeValidating) {
-    server.serve(std::string(core::OFFICIAL_XSD), testing::read_text(testing::example_schema()));
+    testing::serve_official_schema(server);
     CliOptions options;
     options.xml = {folder.write("poprawny.xml", testing::valid_sample()).string()};
     options.out = (folder.path() / "raport.html").string();
@@ -71,29 +80,55 @@ TEST_F(TerminalDownload, MissingDefaultSchemaIsDownloadedBeforeValidating) {
 
     // A second run finds the cache and fetches nothing.
     std::ostringstream again_out, again_err;
-    EXPECT_EQ(cli(options, again_out, again_err, fetch), 0);
+    EXPECT_EQ(cli(options, again_out, again_err, fetch, bundled), 0);
     EXPECT_EQ(again_out.str().find("Pobieram"), std::string::npos);
     EXPECT_EQ(server.requests_to(std::string(core::OFFICIAL_XSD)), 1);
 }
 
-TEST_F(TerminalDownload, FailedDownloadsEndWithStatusTwoAndTheirMessage) {
-    // Nothing is served: the official address answers 404.
+TEST_F(TerminalDownload, FailedAutomaticDownloadInstallsTheBundledOfficialSet) {
+    // Nothing is served: the official address answers 404, as offline or behind a refused redirect.
+    CliOptions automatic;
+    automatic.xml = {folder.write("poprawny.xml", testing::valid_sample()).string()};
+    automatic.out = (folder.path() / "raport.html").string();
+    EXPECT_EQ(run(automatic), 0) << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    const std::string text = out.str();
+    const std::string notice = "; uzyto wbudowanego oficjalnego schematu MF w wersji 1-1, odswiez go opcja --download-xsd.\n";
+    EXPECT_NE(text.find("\nNie udalo sie pobrac schematu (Nie mozna pobrac XSD: " + std::string(core::OFFICIAL_XSD)), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(notice), std::string::npos) << text;
+    EXPECT_NE(text.find("OK            poprawny.xml  |  XSD=True"), std::string::npos) << text;
+    auto manifest = core::Json::parse(testing::read_text(cache.parent_path() / "manifest.json"));
+    EXPECT_EQ(manifest["files"][0]["sha256_original"], testing::official_schema_files()[0].sha256);
+
+    // The next run finds the installed set and neither downloads nor falls back again.
+    std::ostringstream again_out, again_err;
+    EXPECT_EQ(cli(automatic, again_out, again_err, fetch, bundled), 0);
+    EXPECT_EQ(again_out.str().find("Pobieram"), std::string::npos);
+    EXPECT_EQ(again_out.str().find("wbudowanego"), std::string::npos);
+}
+
+TEST_F(TerminalDownload, FailedDownloadsWithoutABundledSetEndWithStatusTwo) {
+    bundled = folder.path() / "brak";
     CliOptions automatic;
     automatic.xml = {folder.write("poprawny.xml", testing::valid_sample()).string()};
     EXPECT_EQ(run(automatic), 2);
     const std::string text = err.str();
-    EXPECT_TRUE(text.starts_with("BLAD: ")) << text;
+    EXPECT_TRUE(text.starts_with("BLAD: Nie mozna pobrac XSD: ")) << text;
+    EXPECT_NE(text.find("\nBrak wbudowanego pliku schematu: "), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n")) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
     EXPECT_EQ(out.str().find("poprawny.xml"), std::string::npos);  // nothing validated
+    EXPECT_FALSE(std::filesystem::exists(cache));
+}
 
-    std::ostringstream explicit_out, explicit_err;
+TEST_F(TerminalDownload, FailedExplicitDownloadStaysAnErrorWithABundledSetAtHand) {
     CliOptions asked;
     asked.download_xsd = true;
-    EXPECT_EQ(cli(asked, explicit_out, explicit_err, fetch), 2);
-    const std::string explicit_text = explicit_err.str();
-    EXPECT_TRUE(explicit_text.starts_with("BLAD: "));
-    EXPECT_EQ(explicit_text, text.substr(0, text.size() - std::string("Mozesz podac --xsd PLIK.xsd po pobraniu schematu.\n").size()));
+    EXPECT_EQ(run(asked), 2);
+    const std::string text = err.str();
+    EXPECT_TRUE(text.starts_with("BLAD: Nie mozna pobrac XSD: ")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_EQ(out.str().find("wbudowanego"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(cache));
 }
 

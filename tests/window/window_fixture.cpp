@@ -1,6 +1,7 @@
 #include "window/window_fixture.h"
 
 #include "core/schema.h"
+#include "core/schema_bundle.h"
 #include "support/process.h"
 
 #include <arpa/inet.h>
@@ -145,11 +146,8 @@ bool WindowTest::enabled(const std::string& widget) {
     return tk().call({widget, "instate", "!disabled"}) == "1";
 }
 
-void WindowTest::install_schema() {
-    fs::path target = core::default_schema_path();
-    fs::create_directories(target.parent_path());
-    fs::copy_file(example_schema(), target, fs::copy_options::overwrite_existing);
-}
+// The official set, installed in the per-user folder as the program itself installs it.
+void WindowTest::install_schema() { core::install_bundled_schema(core::default_schema_path(), VELTRONA_SCHEMA_DIR); }
 
 void WindowTest::press(const std::string& button) {
     tk().call({button, "invoke"});

@@ -1,0 +1,67 @@
+#include "core/schema_bundle.h"
+
+#include "core/schema.h"
+#include "core/schema_address.h"
+#include "core/schema_download.h"
+#include "platform/sha256_stream.h"
+#include "platform/user_folders.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace veltrona::core {
+namespace {
+
+struct BundledFile {
+    std::string_view name;
+    std::string_view address;  // as the official files refer to it
+    std::string_view sha256;   // of the Ministry's bytes
+};
+
+// Checked against the shipped files when the program is built.
+constexpr BundledFile kBundledFiles[] = {
+#include "bundled_schema_files.inc"
+};
+
+const BundledFile* file_for(const std::string& address) {
+    for (const auto& file : kBundledFiles) {
+        if (_safe_https(file.address) == address) return &file;
+    }
+    return nullptr;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in && !in.eof()) throw SchemaSetupError("Brak wbudowanego pliku schematu: " + path.string());
+    return bytes;
+}
+
+}  // namespace
+
+std::filesystem::path bundled_schema_folder() { return platform::program_folder() / "schemas" / "jpk_kr_pd_1-1"; }
+
+SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder) {
+    return [folder](const std::string& address) {
+        const BundledFile* file = file_for(address);
+        if (file == nullptr) throw SchemaSetupError("Wbudowany schemat nie zawiera pliku: " + address);
+        const auto path = folder / "official" / std::string(file->name);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            throw SchemaSetupError("Brak wbudowanego pliku schematu: " + path.string());
+        }
+        std::string bytes = file_bytes(path);
+        if (platform::sha256_hex(bytes) != file->sha256) {
+            throw SchemaSetupError("Wbudowany plik schematu zostal zmieniony (SHA-256 niezgodne): " + path.string());
+        }
+        return bytes;
+    };
+}
+
+std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,
+                                             const std::filesystem::path& folder) {
+    return download_official_schema({}, destination, bundled_schema_fetch(folder));
+}
+
+}  // namespace veltrona::core
