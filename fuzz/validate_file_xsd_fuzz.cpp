@@ -8,7 +8,7 @@ namespace {
 
 const std::filesystem::path kSchemaPath = VELTRONA_EXAMPLE_XSD;
 
-const veltrona::platform::CompiledSchema& example_schema() {
+const veltrona::platform::CompiledSchema& official_schema() {
     static const veltrona::platform::CompiledSchema schema = veltrona::core::compile_schema(kSchemaPath);
     return schema;
 }
@@ -16,11 +16,11 @@ const veltrona::platform::CompiledSchema& example_schema() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    example_schema();
+    official_schema();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    veltrona::fuzz::validate_and_report(veltrona::fuzz::input_text(data, size), kSchemaPath, &example_schema());
+    veltrona::fuzz::validate_and_report(veltrona::fuzz::input_text(data, size), kSchemaPath, &official_schema());
     return 0;
 }

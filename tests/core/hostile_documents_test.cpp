@@ -136,7 +136,7 @@ std::string outcome(const FileResult& result) {
 
 TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
     testing::TempFolder folder;
-    const auto schema_path = testing::example_schema();
+    const auto schema_path = testing::official_schema();
     const auto schema = compile_schema(schema_path);
     for (const Case& c : cases()) {
         const auto path = folder.write(c.id + ".xml", c.document());

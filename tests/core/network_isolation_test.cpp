@@ -57,7 +57,7 @@ TEST(NetworkIsolation, DocumentsPointingAtTheNetworkFetchNothing) {
             listener.url("s.xsd") + "'/>",
     };
     for (const auto& text : documents) {
-        auto result = validate_file(folder.write("a.xml", text), testing::example_schema());
+        auto result = validate_file(folder.write("a.xml", text), testing::official_schema());
         EXPECT_EQ(result.status(), "BŁĄD") << text;
         EXPECT_FALSE(listener.was_contacted()) << text;
     }
@@ -96,16 +96,16 @@ TEST(NetworkIsolation, SchemaWithDoctypeIsRefusedBeforeCompiling) {
 }
 
 TEST(OfficialTypes, SampleWithOfficialSubjectTypesValidates) {
-    auto schema = compile_schema(VELTRONA_ETD_SCHEMA);
+    auto schema = compile_schema(testing::official_schema());
     auto valid = testing::source_path("tests/data/xml/valid_etd.xml");
-    auto result = validate_file(valid, std::filesystem::path(VELTRONA_ETD_SCHEMA), &schema);
+    auto result = validate_file(valid, testing::official_schema(), &schema);
     EXPECT_EQ(result.xsd_valid, true);
     EXPECT_EQ(result.metadata.value("NIP", ""), "5833004711");
 
     testing::TempFolder folder;
     auto text = testing::replace_once(testing::read_text(valid), "<etd:NIP>5833004711</etd:NIP>",
                                       "<etd:NIP>123456789</etd:NIP>");
-    auto bad = validate_file(folder.write("nip.xml", text), std::filesystem::path(VELTRONA_ETD_SCHEMA), &schema);
+    auto bad = validate_file(folder.write("nip.xml", text), testing::official_schema(), &schema);
     ASSERT_FALSE(bad.issues.empty());
     EXPECT_EQ(bad.issues[0].message,
               "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość „123456789”. "

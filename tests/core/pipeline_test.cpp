@@ -22,7 +22,7 @@ std::vector<std::string> codes(const FileResult& result) {
 class Pipeline : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::filesystem::path schema_path = testing::example_schema();
+    std::filesystem::path schema_path = testing::official_schema();
     platform::CompiledSchema schema = compile_schema(schema_path);
 };
 
@@ -40,7 +40,11 @@ TEST_F(Pipeline, MissingFileGivesOnlyTheFileFinding) {
 }
 
 TEST_F(Pipeline, SchemaThatDisappearedAfterCompilationStopsEveryLaterFile) {
-    auto copy = folder.write("schemat.xsd", testing::read_text(schema_path));
+    // The main file imports its neighbours, so the whole set is copied before the main file goes.
+    for (const auto& part : std::filesystem::directory_iterator(schema_path.parent_path())) {
+        folder.write("xsd/" + part.path().filename().string(), testing::read_text(part.path()));
+    }
+    auto copy = folder.path() / "xsd" / schema_path.filename();
     auto compiled = compile_schema(copy);
     std::filesystem::remove(copy);
     auto xml = folder.write("a.xml", testing::valid_sample());
@@ -86,8 +90,8 @@ TEST_F(Pipeline, WithoutSchemaTheWarningComesFirstAndLaterStagesStillRun) {
 }
 
 TEST_F(Pipeline, SchemaErrorsBecomeReadableFindings) {
-    auto text = testing::replace_once(testing::valid_sample(), "<tns:NIP>6772314807</tns:NIP>",
-                                      "<tns:NIP>123456789</tns:NIP>");
+    auto text = testing::replace_once(testing::valid_sample(), "<etd:NIP>6772314807</etd:NIP>",
+                                      "<etd:NIP>123456789</etd:NIP>");
     auto result = validate_file(folder.write("a.xml", text), schema_path, &schema);
     EXPECT_EQ(result.xsd_valid, false);
     EXPECT_EQ(result.status(), "BŁĄD");
@@ -100,7 +104,7 @@ TEST_F(Pipeline, SchemaErrorsBecomeReadableFindings) {
     EXPECT_EQ(issue.field_path, "Podmiot1 → IdentyfikatorPodmiotu → NIP");
     EXPECT_EQ(issue.field_value, "123456789");
     EXPECT_FALSE(issue.technical.empty());
-    EXPECT_EQ(issue.line, 18);
+    EXPECT_EQ(issue.line, 19);
 }
 
 TEST_F(Pipeline, WrongRootAndNamespaceAreFindingsAndTheStagesStillRun) {
@@ -112,7 +116,8 @@ TEST_F(Pipeline, WrongRootAndNamespaceAreFindingsAndTheStagesStillRun) {
     EXPECT_EQ(result.issues[0].message,
               "Niewlasciwa przestrzen nazw. Odczytano: 'urn:inna'; oczekiwano: "
               "'http://jpk.mf.gov.pl/wzor/2024/09/04/09041/'.");
-    EXPECT_EQ(result.issues[0].line, 3);
+    // The root's start tag spans lines 3 and 4; libxml2 numbers an element by the line its start tag ends on.
+    EXPECT_EQ(result.issues[0].line, 4);
     EXPECT_EQ(result.xsd_valid, false);
     EXPECT_TRUE(result.metadata.contains("DataOd"));
 
@@ -215,11 +220,11 @@ TEST_F(Pipeline, LinesBeyond65535AreExact) {
     std::string padding;
     for (int i = 0; i < 70000; ++i) padding += "<!-- wiersz -->\n";
     auto text = testing::replace_once(testing::valid_sample(), "<tns:Podmiot1>", padding + "<tns:Podmiot1>");
-    text = testing::replace_once(text, "<tns:NIP>6772314807</tns:NIP>", "<tns:NIP>12345</tns:NIP>");
+    text = testing::replace_once(text, "<etd:NIP>6772314807</etd:NIP>", "<etd:NIP>12345</etd:NIP>");
     auto result = validate_file(folder.write("dlugi.xml", text), schema_path, &schema);
     ASSERT_FALSE(result.issues.empty());
     EXPECT_EQ(result.issues[0].code, "NIEZGODNE_Z_XSD");
-    EXPECT_EQ(result.issues[0].line, 18 + 70000);
+    EXPECT_EQ(result.issues[0].line, 19 + 70000);
     EXPECT_EQ(result.issues[0].field_path, "Podmiot1 → IdentyfikatorPodmiotu → NIP");
 }
 

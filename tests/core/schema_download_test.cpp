@@ -474,7 +474,7 @@ void expect_official_cache(const fs::path& destination, testing::TempFolder& fol
     EXPECT_EQ(valid.status(), "OK");
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"<etd:NIP>6772314807", "<etd:NIP>0772314807"},
-             {"<tns:S_12_3>PD4</tns:S_12_3>", "<tns:S_12_3>PD4_1_PB</tns:S_12_3>"},
+             {"<tns:S_12_3>PD4</tns:S_12_3>", "<tns:S_12_3>PD9</tns:S_12_3>"},
              {"<tns:KodUrzedu>1228</tns:KodUrzedu>", "<tns:KodUrzedu>9999</tns:KodUrzedu>"}}) {
         auto invalid = validate_file(folder.write("zly.xml", testing::replace_once(sample, from, to)), destination);
         EXPECT_EQ(invalid.xsd_valid, false) << to;

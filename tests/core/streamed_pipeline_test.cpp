@@ -1,7 +1,7 @@
 // The streamed reading of a file and the whole-tree reading must give the same result for
 // every document: the same findings in the same order with every field, the same flags,
 // header data, counters, audit data, tax summary and reconciliation rows. Each document of
-// the table runs through both, with the project's schema and without a schema.
+// the table runs through both, with the Ministry's official schema and without a schema.
 #include "core/pipeline.h"
 #include "core/schema.h"
 #include "support/files.h"
@@ -21,6 +21,7 @@ namespace {
 using testing::replace_once;
 
 const std::string NAMESPACE = "http://jpk.mf.gov.pl/wzor/2024/09/04/09041/";
+const std::string ETD_NAMESPACE = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";
 
 // ---------------------------------------------------------------------------------------------
 // Text edits of the valid sample.
@@ -165,10 +166,10 @@ std::string long_document_with_late_errors() {
             case 50:  // an element the schema does not know
                 ++placed;
                 return after(entry, "<tns:D_2>BANK</tns:D_2>", "<tns:Uwagi>x</tns:Uwagi>");
-            case 100:  // a description too long
+            case 100:  // a description too long (D_10 allows 512 characters)
                 ++placed;
                 return replace_once(entry, "<tns:D_10>Wpłata za FS/1/2024</tns:D_10>",
-                                    "<tns:D_10>" + std::string(300, 'o') + "</tns:D_10>");
+                                    "<tns:D_10>" + std::string(600, 'o') + "</tns:D_10>");
             case 150:  // a required element missing
                 ++placed;
                 return replace_once(entry, "<tns:Z_2>Rozliczenie należności</tns:Z_2>\n", "");
@@ -247,14 +248,15 @@ std::vector<Document> documents() {
         {"xsd_error_in_last_dziennik",
          [] { return replace_last(sample(), "<tns:D_11>3690.00</tns:D_11>", "<tns:D_11>3 690</tns:D_11>"); }},
         edit("xsd_error_in_first_zois_record", "<tns:S_4>50000.00</tns:S_4>", "<tns:S_4>5e4</tns:S_4>"),
-        edit("xsd_error_in_last_zois_record", "<tns:S_12_1>P.A.I</tns:S_12_1>", "<tns:S_12_1>ZLE</tns:S_12_1>"),
+        {"xsd_error_in_last_zois_record",
+         [] { return replace_last(sample(), "<tns:S_12_1>BPAI</tns:S_12_1>", "<tns:S_12_1>ZLE</tns:S_12_1>"); }},
         edit("xsd_error_in_ctrl", "<tns:C_3>13</tns:C_3>", "<tns:C_3>-13</tns:C_3>"),
         edit("xsd_error_in_rpd", "<tns:K_8>2090.00</tns:K_8>", "<tns:K_8>dużo</tns:K_8>"),
         {"xsd_errors_in_every_section",
          [] {
              std::string text = replace_once(sample(), "<tns:KodUrzedu>1228</tns:KodUrzedu>",
                                              "<tns:KodUrzedu>12</tns:KodUrzedu>");
-             text = replace_once(text, "<tns:NIP>6772314807</tns:NIP>", "<tns:NIP>677231480</tns:NIP>");
+             text = replace_once(text, "<etd:NIP>6772314807</etd:NIP>", "<etd:NIP>677231480</etd:NIP>");
              text = replace_once(text, "<tns:T_2>PL</tns:T_2>", "<tns:T_2>XX1</tns:T_2>");
              text = replace_once(text, "<tns:S_10>50000.00</tns:S_10>", "<tns:S_10>50000.001</tns:S_10>");
              text = replace_once(text, "<tns:Z_4>4920.00</tns:Z_4>", "<tns:Z_4></tns:Z_4>");
@@ -286,11 +288,12 @@ std::vector<Document> documents() {
              for (int i = 0; i < 420; ++i) {
                  const std::string code = "300-" + std::to_string(i);
                  accounts += "    <tns:ZOiS7>\n      <tns:S_1>" + code + "</tns:S_1>\n      <tns:S_2>Konto " + code +
-                             "</tns:S_2>\n      <tns:S_4>100.00</tns:S_4>\n      <tns:S_5>0.00</tns:S_5>\n"
+                             "</tns:S_2>\n      <tns:S_3>" + code + "</tns:S_3>\n"
+                             "      <tns:S_4>100.00</tns:S_4>\n      <tns:S_5>0.00</tns:S_5>\n"
                              "      <tns:S_6>0.00</tns:S_6>\n      <tns:S_7>0.00</tns:S_7>\n"
                              "      <tns:S_8>0.00</tns:S_8>\n      <tns:S_9>0.00</tns:S_9>\n"
                              "      <tns:S_10>0.00</tns:S_10>\n      <tns:S_11>0.00</tns:S_11>\n"
-                             "      <tns:S_12_1>B.II.2</tns:S_12_1>\n    </tns:ZOiS7>\n";
+                             "      <tns:S_12_1>BABII3a_D12</tns:S_12_1>\n    </tns:ZOiS7>\n";
              }
              return replace_once(sample(), "  </tns:ZOiS>\n", accounts + "  </tns:ZOiS>\n");
          }},
@@ -376,7 +379,7 @@ std::vector<Document> documents() {
         {"doctype_with_entity_use",
          [=] {
              return replace_once(replace_once(sample(), after_declaration, after_declaration + doctype_decl),
-                                 "<tns:PelnaNazwa>Drukarnia", "<tns:PelnaNazwa>&firma;");
+                                 "<etd:PelnaNazwa>Drukarnia", "<etd:PelnaNazwa>&firma;");
          }},
         {"doctype_and_later_fatal_error",
          [=] {
@@ -435,8 +438,10 @@ std::vector<Document> documents() {
          [] { return sample().substr(sample().find('\n') + 1); }},
         {"xsd_attribute_on_multiline_root",
          [] {
-             return replace_once(sample(), "<tns:JPK xmlns:tns=\"" + NAMESPACE + "\">",
-                                 "<tns:JPK\n    xmlns:tns=\"" + NAMESPACE + "\"\n    wersja=\"2\"\n>");
+             return replace_once(sample(), "<tns:JPK xmlns:tns=\"" + NAMESPACE + "\"\n         xmlns:etd=\"" +
+                                     ETD_NAMESPACE + "\">",
+                                 "<tns:JPK\n    xmlns:tns=\"" + NAMESPACE + "\"\n    xmlns:etd=\"" + ETD_NAMESPACE +
+                                     "\"\n    wersja=\"2\"\n>");
          }},
         edit("self_closing_empty_field", "<tns:D_3>K003</tns:D_3>", "<tns:D_3/>"),
         edit("element_of_other_namespace_in_dziennik", "<tns:D_2>SPRZ</tns:D_2>",
@@ -591,8 +596,8 @@ void expect_same_result(const FileResult& tree, const FileResult& streamed) {
     EXPECT_EQ(tree.schema_sha256, streamed.schema_sha256);
 }
 
-const platform::CompiledSchema& example_schema_compiled() {
-    static const platform::CompiledSchema schema = compile_schema(testing::example_schema());
+const platform::CompiledSchema& official_schema_compiled() {
+    static const platform::CompiledSchema schema = compile_schema(testing::official_schema());
     return schema;
 }
 
@@ -602,10 +607,10 @@ TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
     const Document& document = GetParam();
     testing::TempFolder folder;
     const auto path = folder.write(document.name + ".xml", document.text());
-    const auto schema_path = testing::example_schema();
-    const platform::CompiledSchema& schema = example_schema_compiled();
+    const auto schema_path = testing::official_schema();
+    const platform::CompiledSchema& schema = official_schema_compiled();
     {
-        SCOPED_TRACE("with the example schema");
+        SCOPED_TRACE("with the official schema");
         const FileResult tree = validate_file_whole_tree(path, schema_path, &schema);
         const FileResult streamed = validate_file(path, schema_path, &schema);
         expect_same_result(tree, streamed);

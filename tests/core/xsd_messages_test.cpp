@@ -1,8 +1,11 @@
 #include "core/xsd_messages.h"
 
 #include "core/element.h"
+#include "core/pipeline.h"
+#include "core/schema.h"
 #include "platform/xml.h"
 #include "platform/xpath.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +97,14 @@ XmlError entry(std::string type_name, std::string message, std::string path = {}
     return error;
 }
 
+// The test schema's Kod type allows two codes; the message counts them.
+const std::string ENUM_COUNT = " Liczba dozwolonych kodów: 2.";
 const std::string ENUM_HINT =
-    ". Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w szczegółach technicznych.";
+    ". Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w szczegółach technicznych." +
+    ENUM_COUNT;
+const std::string ENUM_BLANK =
+    " jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie JPK_KR_PD. "
+    "Pełna lista dozwolonych wartości jest w szczegółach technicznych." + ENUM_COUNT;
 
 // ---------------------------------------------------------------------------
 // Messages for real libxml2 validation errors: every row of the table.
@@ -108,7 +117,7 @@ struct RealCase {
 
 void PrintTo(const RealCase& test, std::ostream* out) { *out << test.name; }
 
-class XsdMessagesReal : public testing::TestWithParam<RealCase> {};
+class XsdMessagesReal : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(XsdMessagesReal, ExplainsTheValidatorsOnlyError) {
     const RealCase& test = GetParam();
@@ -130,7 +139,7 @@ const std::string SUBJECT_NIP_PREFIXED =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XsdMessagesReal,
-    testing::Values(
+    ::testing::Values(
         RealCase{"NipOfNineDigitsWithTnsPrefix", SUBJECT_NIP_PREFIXED,
                  "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość „123456789”. "
                  "NIP ma 9 cyfr zamiast wymaganych 10."},
@@ -144,9 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Pole Wzor zawiera wartość „abc” niezgodną z wymaganym formatem XSD."},
         RealCase{"EnumerationCode", jpk("<Pola><Kod>ZZ</Kod></Pola>"),
                  "Pole Kod zawiera niedozwolony kod „ZZ”" + ENUM_HINT},
-        RealCase{"EnumerationBlank", jpk("<Pola><Kod>   </Kod></Pola>"),
-                 "Pole Kod jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie "
-                 "JPK_KR_PD. Pełna lista dozwolonych wartości jest w szczegółach technicznych."},
+        RealCase{"EnumerationBlank", jpk("<Pola><Kod>   </Kod></Pola>"), "Pole Kod" + ENUM_BLANK},
         RealCase{"EnumerationTrimmed", jpk("<Pola><Kod>  XX </Kod></Pola>"),
                  "Pole Kod zawiera niedozwolony kod „XX”" + ENUM_HINT},
         RealCase{"EnumerationLongCutWithoutEscaping", jpk("<Pola><Kod>Q\n" + repeat("ą", 80) + "</Kod></Pola>"),
@@ -193,7 +200,93 @@ INSTANTIATE_TEST_SUITE_P(
                  "Pole Pola nie jest dozwolone w tym miejscu struktury XML."},
         RealCase{"RootItself", "<tns:JPK xmlns:tns=\"urn:test\">tekst</tns:JPK>",
                  "Pole JPK nie jest dozwolone w tym miejscu struktury XML."}),
-    [](const testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Each message family once more, as the Ministry's schema reports it for the valid sample
+// with one fault put in.
+
+// The sample with the main namespace as the default one and no tns: prefix.
+std::string without_tns_prefix(std::string text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"</tns:", "</"}, {"<tns:", "<"},
+                                   {"xmlns:tns=", "xmlns="}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+struct OfficialCase {
+    const char* name;
+    bool default_namespace;
+    std::vector<std::pair<std::string, std::string>> edits;  // each replaces the first occurrence, in order
+    std::string expected;
+    std::string last_code;  // of a code list: its last code, named by the technical details only
+};
+
+TEST(XsdMessagesOfficialSchema, EachFamilyGivesOneShortLine) {
+    static const platform::CompiledSchema schema = compile_schema(veltrona::testing::official_schema());
+    const std::string subject_nip = "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu)";
+    const std::string wrong_namespace = " ma niewłaściwą przestrzeń nazw (prefiks): oczekiwano elementu z przestrzeni ";
+    const std::string etd = "etd (http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/).";
+    const std::string codes = "”. Wybierz kod dopuszczony przez schemat JPK_KR_PD; pełną listę znajdziesz w "
+                              "szczegółach technicznych. Liczba dozwolonych kodów: ";
+    const OfficialCase cases[] = {
+        {"account_without_s3", false, {{"      <tns:S_3>090</tns:S_3>\n", ""}},
+         "Pole S_4 (konto 090) występuje w niewłaściwym miejscu lub nie jest dozwolone w tej sekcji. "
+         "W tym miejscu powinno wystąpić: S_3. Sprawdź kolejność pól w XML.", ""},
+        {"account_ending_before_s3", false,
+         {{"<tns:ZOiS>\n", "<tns:ZOiS>\n<tns:ZOiS7><tns:S_1>091</tns:S_1><tns:S_2>Nowe</tns:S_2></tns:ZOiS7>\n"}},
+         "Brakuje wymaganego pola w sekcji ZOiS7 (konto 091). Oczekiwano pola: S_3.", ""},
+        {"nip_with_tns_prefix", false, {{"<etd:NIP>6772314807</etd:NIP>", "<tns:NIP>6772314807</tns:NIP>"}},
+         subject_nip + wrong_namespace + etd, ""},
+        {"nip_unprefixed_in_default_namespace", true, {{"<etd:NIP>6772314807</etd:NIP>", "<NIP>6772314807</NIP>"}},
+         subject_nip + wrong_namespace + etd, ""},
+        {"address_with_etd_prefix", false,
+         {{"<tns:AdresPol>", "<etd:AdresPol>"}, {"</tns:AdresPol>", "</etd:AdresPol>"}},
+         "Pole AdresPol" + wrong_namespace + "JPK (http://jpk.mf.gov.pl/wzor/2024/09/04/09041/).", ""},
+        {"description_of_513_characters", false,
+         {{"<tns:D_10>Druk katalogów wydawniczych</tns:D_10>", "<tns:D_10>" + std::string(513, 'x') + "</tns:D_10>"}},
+         "Pole D_10 ma za dużo znaków (wartość: „" + std::string(130, 'x') + "…”). Sprawdź dopuszczalną długość.", ""},
+        {"unknown_currency", false, {{"<tns:DomyslnyKodWaluty>PLN<", "<tns:DomyslnyKodWaluty>XYZ<"}},
+         "Pole DomyslnyKodWaluty zawiera niedozwolony kod „XYZ" + codes + "181.", "ZWL"},
+        {"unknown_tax_office", false, {{"<tns:KodUrzedu>1228<", "<tns:KodUrzedu>9999<"}},
+         "Pole KodUrzedu zawiera niedozwolony kod „9999" + codes + "400.", "3271"},
+        {"bad_ksef_number", false, {{"<tns:D_12>6772314807-20240305-0A1B2C3D4E5F-7A<", "<tns:D_12>KSEF-2024-1<"}},
+         "Pole D_12 zawiera wartość „KSEF-2024-1” niezgodną z wymaganym formatem XSD.", ""},
+        {"tax_mark_not_in_list", false, {{"<tns:S_12_3>PD3_PB<", "<tns:S_12_3>PD2_1_PB<"}},
+         "Pole S_12_3 (podatkowy znacznik konta) (konto 090) zawiera niedozwolony kod „PD2_1_PB" + codes + "28.",
+         "PD8_PB_2"},
+        {"basic_mark_not_in_list", false, {{"<tns:S_12_1>RPBIII<", "<tns:S_12_1>RPBIII9<"}},
+         "Pole S_12_1 (podstawowy znacznik konta) (konto 402) zawiera niedozwolony kod „RPBIII9" + codes + "244.",
+         "INNE"},
+    };
+    veltrona::testing::TempFolder folder;
+    for (const OfficialCase& c : cases) {
+        std::string text = veltrona::testing::valid_sample();
+        if (c.default_namespace) text = without_tns_prefix(text);
+        for (const auto& [from, to] : c.edits) text = veltrona::testing::replace_once(text, from, to);
+        const auto path = folder.write(std::string(c.name) + ".xml", text);
+        const FileResult result = validate_file(path, veltrona::testing::official_schema(), &schema);
+        std::vector<const Issue*> found;
+        for (const Issue& issue : result.issues) {
+            if (issue.code == "NIEZGODNE_Z_XSD") found.push_back(&issue);
+        }
+        if (found.size() != 1) {
+            ADD_FAILURE() << c.name << ": " << found.size() << " schema findings instead of one";
+            continue;
+        }
+        const Issue& issue = *found.front();
+        EXPECT_EQ(issue.message, c.expected) << c.name << "\n" << issue.technical;
+        // Whatever the list's size, the message stays one line a user can read at a glance.
+        EXPECT_EQ(issue.message.find('\n'), std::string::npos) << c.name;
+        EXPECT_LE(issue.message.size(), 300u) << c.name;
+        if (!c.last_code.empty()) {
+            EXPECT_NE(issue.technical.find("'" + c.last_code + "'}"), std::string::npos) << c.name << ": " << issue.technical;
+            EXPECT_EQ(issue.message.find(c.last_code), std::string::npos) << c.name;
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Message rules that libxml2 does not reach easily, on hand-made entries.
@@ -206,7 +299,7 @@ struct HandMadeCase {
 
 void PrintTo(const HandMadeCase& test, std::ostream* out) { *out << test.name; }
 
-class XsdMessagesHandMade : public testing::TestWithParam<HandMadeCase> {};
+class XsdMessagesHandMade : public ::testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(XsdMessagesHandMade, FollowsTheRuleWithoutADocument) {
     const HandMadeCase& test = GetParam();
@@ -215,7 +308,7 @@ TEST_P(XsdMessagesHandMade, FollowsTheRuleWithoutADocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XsdMessagesHandMade,
-    testing::Values(
+    ::testing::Values(
         HandMadeCase{"NipPatternWithoutValue",
                      entry("SCHEMAV_CVC_PATTERN_VALID", "Element '{urn:test}NIP': [facet 'pattern'] failed."),
                      "Pole NIP ma nieprawidłowy format NIP (szczegóły techniczne)."},
@@ -269,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                      entry("SCHEMAV_CVC_IDC", "Duplicate key-sequence ['1'] in unique identity-constraint."),
                      "Pole wskazane pole jest niezgodne ze schematem XSD. Pełna przyczyna znajduje się w szczegółach "
                      "technicznych."}),
-    [](const testing::TestParamInfo<HandMadeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HandMadeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Locating the element.
@@ -349,9 +442,7 @@ TEST(XsdMessagesElement, OneLineDocumentWithTwoSameNamedElementsGivesNone) {
     EXPECT_EQ(_xsd_element(parsed.document.get(), error), nullptr);
     EXPECT_EQ(_xsd_field(error, nullptr), "Kod");
     EXPECT_EQ(_xsd_readable_path(error, nullptr), "Sekcja → Kod[2]");
-    EXPECT_EQ(friendly_xsd_error(error, parsed.document.get()),
-              "Pole Kod jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie JPK_KR_PD. "
-              "Pełna lista dozwolonych wartości jest w szczegółach technicznych.");
+    EXPECT_EQ(friendly_xsd_error(error, parsed.document.get()), "Pole Kod" + ENUM_BLANK);
 }
 
 TEST(XsdMessagesElement, GivenNoElementTheMessageDoesNotLocateOne) {
@@ -359,8 +450,7 @@ TEST(XsdMessagesElement, GivenNoElementTheMessageDoesNotLocateOne) {
     ASSERT_EQ(parsed.errors.size(), 1u);
     // Without the element there is no text to examine and no account record around it.
     EXPECT_EQ(friendly_xsd_error(parsed.errors.front(), parsed.document.get(), nullptr),
-              "Pole S_12_1 (podstawowy znacznik konta) jest puste. Wpisz prawidłowy kod ze słownika znaczników "
-              "wskazanego w schemacie JPK_KR_PD. Pełna lista dozwolonych wartości jest w szczegółach technicznych.");
+              "Pole S_12_1 (podstawowy znacznik konta)" + ENUM_BLANK);
 }
 
 // ---------------------------------------------------------------------------
@@ -513,7 +603,7 @@ TEST(XsdMessagesAccount, NearestRecordZOiS1ToZOiS8) {
 TEST(XsdMessagesXPath, NodesOrNothingWhenEvaluationFails) {
     Parsed parsed = parse("<t:JPK xmlns:t=\"urn:test\"><t:A>1</t:A><t:A>2</t:A></t:JPK>");
     const platform::NamespaceBindings t = {{"t", "urn:test"}};
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
 
     auto both = platform::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A", t);
     ASSERT_TRUE(both.has_value());
@@ -535,7 +625,7 @@ TEST(XsdMessagesXPath, NodesOrNothingWhenEvaluationFails) {
     ASSERT_TRUE(namespaces.has_value());
     EXPECT_TRUE(namespaces->empty());
 
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(Sha256File, MatchesKnownDigests) {
     // Larger than one 1 MiB block, then the published digest of an official type file.
     EXPECT_EQ(sha256_file(folder.write("duzy.bin", std::string((1 << 20) + 5, 'a'))),
               "342867377adcf487fd155448cfefa56c15daca68f66199f192c05f8bcccf4ebd");
-    EXPECT_EQ(sha256_file(std::filesystem::path(VELTRONA_JPK_DIR) / "schema" / "StrukturyDanych_v10-0E.xsd"),
+    EXPECT_EQ(sha256_file(std::filesystem::path(VELTRONA_SCHEMA_DIR) / "official" / "StrukturyDanych_v10-0E.xsd"),
               "1137ce6e3c11c2b9ef3f05e4e72d6dcd6b4fa94908ea558f2ba15de0259bb2aa");
     EXPECT_THROW(sha256_file(folder.path() / "brak"), std::system_error);
 }

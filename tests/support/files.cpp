@@ -56,7 +56,9 @@ std::filesystem::path source_path(const std::string& relative) {
     return std::filesystem::path(VELTRONA_SOURCE_DIR) / relative;
 }
 
-std::filesystem::path example_schema() { return source_path("examples/JPK_KR_PD_v1-1.xsd"); }
+std::filesystem::path official_schema() {
+    return source_path("schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd");
+}
 
 std::string valid_sample() { return read_text(source_path("examples/przyklad_poprawny.xml")); }
 

@@ -27,7 +27,7 @@ void write_text(const std::filesystem::path& path, const std::string& content);
 std::string replace_once(std::string text, const std::string& from, const std::string& to);
 
 std::filesystem::path source_path(const std::string& relative);  // under the project's folder
-std::filesystem::path example_schema();                           // the project's standalone schema
+std::filesystem::path official_schema();  // the Ministry's main schema of the bundled set, compiling offline
 std::string valid_sample();                                       // text of the valid example file
 
 }  // namespace veltrona::testing

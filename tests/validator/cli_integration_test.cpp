@@ -15,7 +15,7 @@ using testing::TempFolder;
 class TerminalProgram : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::string schema = testing::example_schema().string();
+    std::string schema = testing::official_schema().string();
 
     // What the program printed; the report's lines are split off `out` into `report`.
     struct Run : ProcessOutcome {
@@ -61,7 +61,7 @@ TEST_F(TerminalProgram, EachSituationGivesItsLineAndStatus) {
          "    [BŁĄD] linia ?: Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.\n"},
         {"invalid against xsd", {"--xsd", schema, "--xml", bad_nip, "--show-issues", "1"}, 1,
          "BŁĄD          nip.xml  |  XSD=False  bledy=2 ostrzezenia=0\n"
-         "    [BŁĄD] linia 18: Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość "
+         "    [BŁĄD] linia 19: Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość "
          "„123456789”. NIP ma 9 cyfr zamiast wymaganych 10.\n"},
         {"without xsd", {"--without-xsd", "--xml", ok, "--show-issues", "0"}, 2,
          "BEZ XSD       poprawny.xml  |  XSD=None  bledy=0 ostrzezenia=1\n"},

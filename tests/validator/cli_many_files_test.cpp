@@ -26,7 +26,7 @@ constexpr int ACCOUNTS = 135;  // each account: a wrong balance and two turnover
 std::string broken_account(int file, int account) {
     std::string code = "9" + std::to_string(account);
     return "<tns:ZOiS7><tns:S_1>" + code + "</tns:S_1><tns:S_2>Konto testowe " + std::to_string(file) +
-           "</tns:S_2><tns:S_4>0.00</tns:S_4><tns:S_5>0.00</tns:S_5><tns:S_6>10.00</tns:S_6><tns:S_7>5.00</tns:S_7>"
+           "</tns:S_2><tns:S_3>" + code + "</tns:S_3><tns:S_4>0.00</tns:S_4><tns:S_5>0.00</tns:S_5><tns:S_6>10.00</tns:S_6><tns:S_7>5.00</tns:S_7>"
            "<tns:S_8>10.00</tns:S_8><tns:S_9>5.00</tns:S_9><tns:S_10>1.00</tns:S_10><tns:S_11>0.00</tns:S_11>"
            "<tns:S_12_1>INNE</tns:S_12_1></tns:ZOiS7>\n";
 }
@@ -65,10 +65,10 @@ TEST(TerminalProgramScale, TwoThousandOverflowingFilesUnderALowDescriptorLimit) 
     for (int file = 1; file <= FILES; ++file) testing::write_text(inputs / file_name(file), document(sample, file));
 
     // What the engine finds in one file: every file is built the same way.
-    const auto schema = core::compile_schema(testing::example_schema());
+    const auto schema = core::compile_schema(testing::official_schema());
     std::int64_t expected_issues = -1, expected_rows = -1;
     for (int file : {1, FILES / 2, FILES}) {
-        auto result = core::validate_file(inputs / file_name(file), testing::example_schema(), &schema);
+        auto result = core::validate_file(inputs / file_name(file), testing::official_schema(), &schema);
         if (expected_issues < 0) {
             expected_issues = result.issues_total();
             expected_rows = result.reconciliation_total();
@@ -84,7 +84,7 @@ TEST(TerminalProgramScale, TwoThousandOverflowingFilesUnderALowDescriptorLimit) 
     auto outcome = testing::run_process(
         "/bin/sh",
         {"-c", "ulimit -n 256 && exec \"$0\" \"$@\"", VELTRONA_BINARY, "--folder", inputs.string(), "--xsd",
-         testing::example_schema().string(), "--out", report.string(), "--show-issues", "0"},
+         testing::official_schema().string(), "--out", report.string(), "--show-issues", "0"},
         folder.path().string(), {{"LOCALAPPDATA", (folder.path() / "appdata").string()}});
     EXPECT_EQ(outcome.status, 1) << outcome.err.substr(0, 2000);
     EXPECT_EQ(outcome.err, "");

@@ -12,7 +12,7 @@ using testing::TempFolder;
 class TerminalControlInputs : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::string schema = testing::example_schema().string();
+    std::string schema = testing::official_schema().string();
     std::string xml = folder.write("poprawny.xml", testing::valid_sample()).string();
 
     testing::ProcessOutcome run(const std::vector<std::string>& extra) {
@@ -54,7 +54,7 @@ TEST_F(TerminalControlInputs, ControlFilesProduceTheirFindingsAndToleranceSilenc
     auto map = folder.write("mapa.csv", "konto;znacznik_pd\n402;PD1\n").string();
     auto near = folder.write("rpd_bliskie.csv", "pole;kwota\nK_1;14 000,01\n").string();
     auto far = folder.write("rpd_dalekie.csv", "pole;kwota\nK_1;14000,02\n").string();
-    const std::string mark_line = "[OSTRZEŻENIE] linia 163: Konto 402: S_12_3=PD4, a mapa kontrolna wskazuje PD1.";
+    const std::string mark_line = "[OSTRZEŻENIE] linia 167: Konto 402: S_12_3=PD4, a mapa kontrolna wskazuje PD1.";
     const std::string near_line = "K_1: w XML=14000.00; w kontrolnym CSV=14000.01; roznica=-0.01.";
     const std::string far_line = "K_1: w XML=14000.00; w kontrolnym CSV=14000.02; roznica=-0.02.";
 

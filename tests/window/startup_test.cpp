@@ -169,7 +169,7 @@ bool window_shown() {
 TEST_F(StartUp, TheTerminalProgramOpensTheWindowWithoutFileOptions) {
     fs::path file = folder.write("plik.xml", valid_sample());
     for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {}, {"--gui", "--xml", file.string()}, {"--xsd", example_schema().string()}, {"--recursive"}}) {
+             {}, {"--gui", "--xml", file.string()}, {"--xsd", official_schema().string()}, {"--recursive"}}) {
         SCOPED_TRACE(arguments.empty() ? std::string("no arguments") : arguments[0]);
         ASSERT_FALSE(window_shown());
         {
