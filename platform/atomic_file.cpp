@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_sync.h"
 #include "platform/leftovers.h"
 
 #include <cerrno>
@@ -25,14 +26,6 @@ void create_folders(const fs::path& folder) {
     if (error) throw FileError(error.value(), folder);
 }
 
-// Syncs a folder so that a rename in it survives a crash; a failure only loses durability.
-void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 FileError::FileError(int error_number, const std::filesystem::path& path)
@@ -53,7 +46,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
         if (fd_ < 0) throw FileError(errno, pattern);
         temp_ = pattern;
     }
-    mark_in_use(fd_);
+    mark_own_temporary(fd_);
     buffer_.reserve(BUFFER_SIZE);
 }
 

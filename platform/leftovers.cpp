@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t RANDOM_PART = 6;
+constexpr const char* MARK_NAME = "user.veltrona.temporary";
+constexpr char MARK_VALUE[] = {'1'};
 
 bool is_leftover_name(std::string_view name, std::string_view prefix, std::string_view suffix) {
     if (name.size() != prefix.size() + RANDOM_PART + suffix.size()) return false;
@@ -24,24 +27,43 @@ bool is_leftover_name(std::string_view name, std::string_view prefix, std::strin
     return std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-// Removes one entry when nobody holds it: the lock taken here keeps a writer that starts
-// using the same name from being cut off, and the inode check makes sure that the name
-// still means the entry that was locked.
+bool carries_mark(int fd) {
+    char value[sizeof MARK_VALUE + 1];
+    return ::fgetxattr(fd, MARK_NAME, value, sizeof value) == static_cast<ssize_t>(sizeof MARK_VALUE) &&
+           std::equal(MARK_VALUE, MARK_VALUE + sizeof MARK_VALUE, value);
+}
+
+// What may go: a marked regular file that no other name links to, or a marked folder.
+bool is_own_temporary(int fd, const struct stat& status) {
+    const bool kind = S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && status.st_nlink == 1);
+    return kind && carries_mark(fd);
+}
+
+// Removes one entry when it is the program's and nobody holds it: the lock taken here keeps
+// a writer that starts using the same name from being cut off, and the inode check makes
+// sure that the name still means the entry that was locked.
 void remove_if_abandoned(const fs::path& path) noexcept {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     struct stat locked {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+    if (::fstat(fd, &locked) == 0 && is_own_temporary(fd, locked) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
         std::error_code ignored;
-        fs::remove_all(path, ignored);
+        if (S_ISDIR(locked.st_mode)) {
+            fs::remove_all(path, ignored);
+        } else {
+            fs::remove(path, ignored);
+        }
     }
     ::close(fd);
 }
 
 }  // namespace
 
-void mark_in_use(int fd) noexcept { ::flock(fd, LOCK_EX | LOCK_NB); }
+void mark_own_temporary(int fd) noexcept {
+    ::fsetxattr(fd, MARK_NAME, MARK_VALUE, sizeof MARK_VALUE, 0);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+}
 
 void remove_leftovers(const fs::path& folder, std::string_view prefix, std::string_view suffix) noexcept {
     std::error_code error;

@@ -39,7 +39,7 @@ public:
         std::string pattern = (folder / (std::string(kPartPrefix) + "XXXXXX" + kPartSuffix)).string();
         fd_ = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
         if (fd_ < 0) throw save_failure(errno, pattern);
-        platform::mark_in_use(fd_);
+        platform::mark_own_temporary(fd_);
         path_ = pattern;
     }
     ~PartFile() {
