@@ -1,5 +1,6 @@
 #include "core/schema_install.h"
 
+#include "platform/file_sync.h"
 #include "platform/leftovers.h"
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ StagingFolder::StagingFolder(const std::filesystem::path& parent) {
     }
     path_ = pattern;
     fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) platform::mark_in_use(fd_);
+    if (fd_ >= 0) platform::mark_own_temporary(fd_);
 }
 
 StagingFolder::~StagingFolder() {
@@ -81,14 +82,18 @@ void install_schema_folder(const std::filesystem::path& staging, const std::file
     const fs::path fresh = with_suffix(cache, "-nowy");
     fs::remove_all(fresh);
     fs::remove_all(with_suffix(cache, "-poprzedni"));
-    fs::copy(staging, fresh, fs::copy_options::recursive);
     try {
+        fs::copy(staging, fresh, fs::copy_options::recursive);
+        // Every file on disk before the swap: after a power cut the cache is the old set or
+        // the complete new one, never files that were named but not yet written.
+        platform::sync_tree(fresh);
         (put ? put : put_folder_in_place)(fresh, cache);
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(fresh, ignored);
         throw;
     }
+    platform::sync_folder(cache.parent_path());
     // The former cache: should this fail, the next installation removes it.
     std::error_code ignored;
     fs::remove_all(fresh, ignored);

@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
   chromium
   tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core
-  clang libclang-rt-14-dev ninja-build time
+  clang libclang-rt-14-dev ninja-build time strace
 )
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
