@@ -12,6 +12,7 @@
 #include "extra_checks/extra_checks.h"
 #include "platform/errors.h"
 #include "platform/sha256.h"
+#include "platform/xml_input.h"
 #include "platform/xml_stream.h"
 
 #include <sys/stat.h>
@@ -35,6 +36,12 @@ bool read_size(const std::filesystem::path& path, FileResult& result) {
                    "Nie mozna odczytac pliku XML: " + platform::os_error_text(errno, path));
         return false;
     }
+    if (!S_ISREG(info.st_mode)) {
+        // A folder, device, pipe or socket would never end or never make sense as a document.
+        result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU",
+                   "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
+        return false;
+    }
     result.size_bytes = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
@@ -43,6 +50,12 @@ bool read_size(const std::filesystem::path& path, FileResult& result) {
 bool prepare_schema(const std::filesystem::path& xsd_path, const platform::CompiledSchema* given,
                     std::optional<platform::CompiledSchema>& compiled, FileResult& result) {
     try {
+        if (std::error_code error; std::filesystem::exists(xsd_path, error) &&
+                                   !std::filesystem::is_regular_file(xsd_path, error)) {
+            result.add(LEVEL_ERROR, "SCHEMAT", "BRAK_SCHEMATU",
+                       "Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(xsd_path));
+            return false;
+        }
         result.schema_sha256 = platform::sha256_file(xsd_path);
         if (given == nullptr) compiled.emplace(compile_schema(xsd_path));
         return true;
@@ -81,7 +94,13 @@ void validate_against_schema(const platform::CompiledSchema& schema, xmlDoc& doc
         add_schema_finding_without_entry(result);
         return;
     }
-    for (const auto& entry : validation.errors) add_schema_finding(entry, _xsd_element(&document, entry), result);
+    // The element an entry is about comes with it; looking it up by its path would cost a
+    // count of its siblings for every entry.
+    for (std::size_t i = 0; i < validation.errors.size(); ++i) {
+        const platform::XmlError& entry = validation.errors[i];
+        const xmlNode* element = validation.elements[i];
+        add_schema_finding(entry, element != nullptr ? element : _xsd_element(&document, entry), result);
+    }
 }
 
 }  // namespace
@@ -97,18 +116,21 @@ std::filesystem::path resolved_path(const std::filesystem::path& path) {
 namespace {
 
 // What both readings do first: the size, the notice or the schema. Nothing when the
-// result is already final.
+// result is already final. The schema in use is derived on each call, so the preamble holds
+// no pointer into itself and stays sound when it is moved.
 struct Preamble {
     FileResult result;
+    const platform::CompiledSchema* given = nullptr;  // the run's compiled schema, when the file is checked against one
     std::optional<platform::CompiledSchema> compiled;
-    const platform::CompiledSchema* schema = nullptr;
     bool done = false;
+
+    const platform::CompiledSchema* schema() const { return given != nullptr ? given : (compiled ? &*compiled : nullptr); }
 };
 
 Preamble _preamble(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
                    const platform::CompiledSchema* schema) {
     Preamble preamble{FileResult(resolved_path(xml_path).string(), xsd_path ? resolved_path(*xsd_path).string() : ""),
-                      std::nullopt, nullptr, false};
+                      xsd_path ? schema : nullptr, std::nullopt, false};
     FileResult& result = preamble.result;
     if (!timed_stage("size", [&] { return read_size(xml_path, result); })) {
         preamble.done = true;
@@ -120,7 +142,6 @@ Preamble _preamble(const std::filesystem::path& xml_path, const std::optional<st
         preamble.done = true;
         return preamble;
     }
-    preamble.schema = schema != nullptr ? schema : (preamble.compiled ? &*preamble.compiled : nullptr);
     return preamble;
 }
 
@@ -139,7 +160,7 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
     Preamble preamble = _preamble(xml_path, xsd_path, schema);
     FileResult& result = preamble.result;
     if (preamble.done) return std::move(result);
-    const platform::CompiledSchema* active = preamble.schema;
+    const platform::CompiledSchema* active = preamble.schema();
 
     auto parsed = timed_stage("parse", [&] { return platform::parse_xml_file(xml_path); });
     if (!parsed.document) {
@@ -179,7 +200,7 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     Preamble preamble = _preamble(xml_path, xsd_path, schema);
     FileResult& result = preamble.result;
     if (preamble.done) return std::move(result);
-    const platform::CompiledSchema* active = xsd_path ? preamble.schema : nullptr;
+    const platform::CompiledSchema* active = preamble.schema();
 
     StreamedChecks checks(active != nullptr, accounting_options);
     platform::XmlStreamOutcome outcome =
