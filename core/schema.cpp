@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "platform/user_folders.h"
+#include "platform/xml_input.h"
 
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,9 @@ platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         throw SchemaSetupError("Brak pliku XSD: " + path.string());
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw SchemaSetupError("Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(path));
     }
     auto parsed = platform::parse_xml_file(path);
     if (!parsed.document) {

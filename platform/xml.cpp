@@ -1,6 +1,8 @@
 #include "platform/xml.h"
 
 #include "platform/xml_reading.h"
+#include "platform/node_paths.h"
+#include "platform/xml_input.h"
 #include "platform/xml_screen.h"
 
 #include <libxml/parser.h>
@@ -92,7 +94,7 @@ using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 
 }  // namespace
 
-XmlError to_xml_error(const xmlError& error) {
+XmlError to_xml_error(const xmlError& error, NodePaths* paths) {
     XmlError entry;
     entry.message = trimmed_message(error.message);
     entry.code = error.code;
@@ -104,7 +106,7 @@ XmlError to_xml_error(const xmlError& error) {
     const auto* node = static_cast<const xmlNode*>(error.node);
     if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
                             node->type == XML_TEXT_NODE)) {
-        entry.path = node_path(node);
+        entry.path = paths != nullptr ? paths->of(node) : node_path(node);
         // Nodes store at most 65535 as their line; ask the tree for the real one.
         if (node->type == XML_ELEMENT_NODE) {
             if (long line = node_line(node); line > 0) entry.line = line;
@@ -184,10 +186,12 @@ XmlParseOutcome refused(XmlError reason) {
 }  // namespace
 
 XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
-    if (auto reason = screen_xml_file(path)) return refused(std::move(*reason));
-    return parse_with(
-        [&](xmlParserCtxt* context) { return xmlCtxtReadFile(context, path.c_str(), nullptr, XML_READ_OPTIONS); },
-        path.string());
+    XmlInputFile input(path);
+    if (input.open_failure()) return refused(*input.open_failure());
+    XmlParseOutcome outcome = parse_with(
+        [&](xmlParserCtxt* context) { return input.parse(context, XML_READ_OPTIONS).release(); }, path.string());
+    if (auto reason = input.refusal()) return refused(std::move(*reason));
+    return outcome;
 }
 
 XmlParseOutcome parse_xml_memory(std::string_view bytes, const std::string& url) {
@@ -294,7 +298,31 @@ CompiledSchema::Validation CompiledSchema::validate(xmlDoc& document) const {
         validation.outcome = -1;
         return validation;
     }
-    xmlSchemaSetValidStructuredErrors(context.get(), collect_error, &validation.errors);
+    // Paths of all errors from one count of each parent's children.
+    struct Collector {
+        Validation& validation;
+        NodePaths paths;
+    } collector{validation, {}};
+    xmlSchemaSetValidStructuredErrors(
+        context.get(),
+        [](void* data, xmlError* error) {
+            if (error == nullptr) return;
+            auto& into = *static_cast<Collector*>(data);
+            // An entry about an attribute or a text is one about its element, as libxml2
+            // itself reports it when it has to find a file name.
+            xmlError entry = *error;
+            auto* node = static_cast<xmlNode*>(entry.node);
+            for (int up = 0; up < 10 && node != nullptr && node->type != XML_ELEMENT_NODE; ++up) node = node->parent;
+            if (node != nullptr && node->type == XML_ELEMENT_NODE) entry.node = node;
+            into.validation.errors.push_back(to_xml_error(entry, &into.paths));
+            into.validation.elements.push_back(node != nullptr && node->type == XML_ELEMENT_NODE ? node : nullptr);
+        },
+        &collector);
+    // With no file name, libxml2 looks for one in XInclude marks among all earlier siblings
+    // of each element it reports, which makes many errors among many records quadratic. The
+    // name is only used for that; lines come from the elements themselves.
+    const char* name = document.URL != nullptr ? reinterpret_cast<const char*>(document.URL) : "dokument";
+    xmlSchemaValidateSetFilename(context.get(), name);
     validation.outcome = xmlSchemaValidateDoc(context.get(), &document);
     return validation;
 }

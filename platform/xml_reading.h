@@ -10,11 +10,16 @@
 namespace veltrona::platform {
 
 // Entity substitution, DTD loading, network access and recovery off; libxml2's default
-// size limits kept; lines beyond 65535 kept.
-inline constexpr int XML_READ_OPTIONS = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+// size limits kept; lines beyond 65535 kept. CDATA sections are read as the text they
+// are, joined with the text around them: a million small sections would otherwise be a
+// million nodes, and a million separate pieces for the validator.
+inline constexpr int XML_READ_OPTIONS = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOCDATA;
 
-// One entry of libxml2's log; for an element, its exact line and node path.
-XmlError to_xml_error(const xmlError& error);
+class NodePaths;
+
+// One entry of libxml2's log; for an element, its exact line and node path (through
+// `paths` when given, which is faster for many entries of one document).
+XmlError to_xml_error(const xmlError& error, NodePaths* paths = nullptr);
 
 // True when the parser's entry makes the document unusable. Namespace errors leave
 // libxml2's well-formed flag set but count here; references to undeclared entities do

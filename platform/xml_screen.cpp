@@ -257,19 +257,4 @@ std::optional<XmlError> screen_xml(std::string_view document) {
     return screen.finish();
 }
 
-std::optional<XmlError> screen_xml_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    XmlScreen screen;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        screen.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    ::close(fd);
-    return screen.finish();
-}
-
 }  // namespace veltrona::platform

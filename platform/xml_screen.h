@@ -29,6 +29,8 @@ public:
     void feed(std::string_view bytes);
     // At the end of the document: why it must not be parsed, or nothing.
     std::optional<XmlError> finish();
+    // Whether the bytes fed so far already refuse the document.
+    bool refused() const { return refusal_.has_value(); }
 
 private:
     enum class Reading { undecided, bytes, utf16_little, utf16_big, refused };
@@ -50,8 +52,6 @@ private:
 
 // The screen over a whole document in memory.
 std::optional<XmlError> screen_xml(std::string_view document);
-// The screen over a file, read in blocks; nothing when the file cannot be read (the parser
-// then reports that itself).
-std::optional<XmlError> screen_xml_file(const std::filesystem::path& path);
+
 
 }  // namespace veltrona::platform

@@ -1,7 +1,7 @@
 #include "platform/xml_stream.h"
 
+#include "platform/xml_input.h"
 #include "platform/xml_reading.h"
-#include "platform/xml_screen.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -177,12 +177,6 @@ public:
     // measuring that again, which makes a long text quadratic.
     void text(const xmlChar* text, int length) {
         if (validator_ != nullptr) pending_text_.append(reinterpret_cast<const char*>(text), length);
-    }
-
-    void cdata(const xmlChar* text, int length) {
-        if (validator_ == nullptr) return;
-        pass_text();
-        validator_->cdataBlock(validator_data_, text, length);
     }
 
     void reference(const xmlChar* name) {
@@ -382,14 +376,6 @@ void _characters(void* data, const xmlChar* text, int length) {
     streamer.after_event();
 }
 
-void _cdata(void* data, const xmlChar* text, int length) {
-    Streamer& streamer = _streamer(data);
-    streamer.other_event();
-    xmlSAX2CDataBlock(data, text, length);
-    streamer.cdata(text, length);
-    streamer.after_event();
-}
-
 void _reference(void* data, const xmlChar* name) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
@@ -448,11 +434,14 @@ struct SaxPlugFree {
 
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
                                  XmlRecordHandler& handler) {
-    if (auto reason = screen_xml_file(path)) {
-        XmlStreamOutcome refused;
-        refused.errors.push_back(std::move(*reason));
-        return refused;
-    }
+    // A document that cannot be read or that the screen refuses: its reason is the only entry.
+    auto refused = [](XmlError reason) {
+        XmlStreamOutcome outcome;
+        outcome.errors.push_back(std::move(reason));
+        return outcome;
+    };
+    XmlInputFile input(path);
+    if (input.open_failure()) return refused(*input.open_failure());
     ensure_local_only_loading();
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context) {
@@ -468,7 +457,6 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     sax->endElementNs = _end_element;
     sax->characters = _characters;
     sax->ignorableWhitespace = _characters;
-    sax->cdataBlock = _cdata;
     sax->reference = _reference;
     sax->comment = _comment;
     sax->processingInstruction = _instruction;
@@ -499,11 +487,12 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
         }
     }
 
-    XmlDocument document(xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_READ_OPTIONS));
+    XmlDocument document = input.parse(context.get(), XML_READ_OPTIONS);
     const bool read_whole = context->wellFormed != 0 && !streamer.outcome().stopped;
     streamer.forget_tree();
     plug.reset();  // the validator's last checks, while the streamer is still there
     context->_private = nullptr;
+    if (auto reason = input.refusal()) return refused(std::move(*reason));
 
     XmlStreamOutcome outcome = std::move(streamer.outcome());
     outcome.schema_outcome = streamer.schema_outcome();

@@ -201,10 +201,12 @@ TEST_F(Pipeline, ParserLogEntriesKeepTheirLinesAndColumns) {
 }
 
 TEST_F(Pipeline, DirectoryGivenAsFileIsAFinding) {
-    std::filesystem::create_directory(folder.path() / "katalog.xml");
-    auto result = validate_file(folder.path() / "katalog.xml", schema_path, &schema);
-    ASSERT_FALSE(result.issues.empty());
-    EXPECT_EQ(result.issues[0].code, "NIEPOPRAWNY_XML");
+    const auto directory = folder.path() / "katalog.xml";
+    std::filesystem::create_directory(directory);
+    auto result = validate_file(directory, schema_path, &schema);
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].code, "BRAK_PLIKU");
+    EXPECT_EQ(result.issues[0].message, "Nie mozna odczytac pliku XML: '" + directory.string() + "' nie jest zwykłym plikiem.");
     EXPECT_EQ(result.status(), "BŁĄD");
 }
 

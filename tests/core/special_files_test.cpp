@@ -1,0 +1,60 @@
+// Inputs that are no regular files: devices that never end, a pipe without a writer, a
+// folder. The real terminal program refuses each before reading it, as a document and as a
+// schema, and ends at once (run under `timeout`, so a regression shows as status 124).
+#include "support/files.h"
+#include "support/hostile_inputs_table.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace veltrona {
+namespace {
+
+TEST(SpecialFiles, AreRefusedBeforeAnyByteIsRead) {
+    testing::TempFolder folder;
+    const std::string pipe = (folder.path() / "potok.xml").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string directory = (folder.path() / "folder.xml").string();
+    std::filesystem::create_directories(directory);
+    const std::string valid = folder.write("poprawny.xml", testing::valid_sample()).string();
+    const std::string schema = testing::official_schema().string();
+    const std::map<std::string, std::string> environment = {{"LOCALAPPDATA", (folder.path() / "appdata").string()}};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"30", VELTRONA_BINARY});
+        arguments.insert(arguments.end(), {"--out", (folder.path() / "raport.html").string(), "--show-issues", "1"});
+        return testing::run_process("/usr/bin/timeout", arguments, folder.path().string(), environment);
+    };
+
+    bool documents_refused = true;
+    for (const std::string& input : {std::string("/dev/zero"), std::string("/dev/urandom"), pipe, directory}) {
+        auto outcome = run({"--xsd", schema, "--xml", input});
+        const std::string expected = "Nie mozna odczytac pliku XML: '" + input + "' nie jest zwykłym plikiem.";
+        const bool refused = outcome.status == 1 && outcome.out.find(expected) != std::string::npos;
+        EXPECT_TRUE(refused) << input << " status " << outcome.status << "\n" << outcome.out << outcome.err;
+        documents_refused = documents_refused && refused;
+    }
+    bool schemas_refused = true;
+    for (const std::string& input : {std::string("/dev/zero"), pipe, directory}) {
+        auto outcome = run({"--xsd", input, "--xml", valid});
+        const std::string expected =
+            "BLAD SCHEMATU: Nie mozna odczytac pliku XSD: '" + input + "' nie jest zwykłym plikiem.\n";
+        const bool refused = outcome.status == 2 && outcome.err == expected;
+        EXPECT_TRUE(refused) << input << " status " << outcome.status << "\n" << outcome.out << outcome.err;
+        schemas_refused = schemas_refused && refused;
+    }
+    const std::string seen =
+        std::string(documents_refused ? "each document ends at once with status 1 and the finding"
+                                      : "not every document was refused") +
+        " \"Nie mozna odczytac pliku XML: '…' nie jest zwykłym plikiem.\"; " +
+        (schemas_refused ? "each schema ends the run at once with status 2 and" : "not every schema was refused with") +
+        " \"BLAD SCHEMATU: Nie mozna odczytac pliku XSD: '…' nie jest zwykłym plikiem.\"";
+    EXPECT_EQ(testing::documented_outcome("FILE-SPECIAL-FILES"), seen);
+}
+
+}  // namespace
+}  // namespace veltrona
