@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ std::string attributes(long count) {
 std::string inside_root(const std::string& content) {
     return testing::replace_once(testing::valid_sample(), "</tns:JPK>", content + "</tns:JPK>");
 }
+
+// 1,200,000 one-letter CDATA sections between letters of text, in one account name.
+std::string cdata_pieces() { return repeated("a<![CDATA[b]]>", 1'200'000); }
 
 std::string nested(long depth) { return repeated("<a>", depth) + "x" + repeated("</a>", depth); }
 
@@ -104,6 +108,7 @@ const std::vector<Case>& cases() {
          [] { return testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-7\""); }},
         {"XML-ELEMENT-NAME-100000", [] { return inside_root("<" + std::string(100'000, 'n') + "/>"); }},
         {"XML-ELEMENT-NAME-49000", [] { return inside_root("<" + std::string(49'000, 'n') + "/>"); }, false},
+        {"XML-CDATA-1200000", [] { return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym", cdata_pieces()); }, false},
         {"XML-ATTRIBUTE-NAME-100000",
          [] {
              return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>",
@@ -158,6 +163,23 @@ TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
         std::filesystem::remove(path);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// CDATA sections are text: a million of them in one field make one text, not a million
+// nodes and validator calls. The real program's peak memory shows it (a node each took
+// about 400 MiB for this 16.8 MB document).
+TEST(HostileDocuments, ManyCdataSectionsTakeTheMemoryOfTheirText) {
+    testing::TempFolder folder;
+    const auto path = folder.write("cdata.xml", testing::replace_once(testing::valid_sample(),
+                                                                      "Obce środki trwałe w leasingu operacyjnym",
+                                                                      cdata_pieces()));
+    auto outcome = testing::run_process(VELTRONA_BINARY, {"--xsd", testing::official_schema().string(), "--xml",
+                                                          path.string(), "--out", (folder.path() / "r.html").string()},
+                                        folder.path().string(), {{"LOCALAPPDATA", folder.path().string()}});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_LT(outcome.peak_kib, 120 * 1024) << "peak " << outcome.peak_kib << " KiB";
+}
+#endif
 
 }  // namespace
 }  // namespace veltrona::core
