@@ -87,6 +87,12 @@ xmlParserInputPtr local_only_loader(const char* url, const char* /*id*/, xmlPars
     return xmlNewInputFromFile(context, url);
 }
 
+// What no handler of a context takes (errors of a schema's included files, encoding errors
+// without a parser) libxml2 prints to the standard error stream, quoting the input it could
+// not read: a line of any file a hostile schema names. The program reports failures
+// through its own handlers only.
+void discard_unhandled_message(void*, const char*, ...) {}
+
 struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const noexcept { xmlFreeParserCtxt(context); }
 };
@@ -132,7 +138,10 @@ void ensure_local_only_loading() {
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(local_only_loader);
+        xmlThrDefSetGenericErrorFunc(nullptr, discard_unhandled_message);
     });
+    // libxml2 keeps this per thread: each thread that parses sets it for itself.
+    xmlSetGenericErrorFunc(nullptr, discard_unhandled_message);
 }
 
 namespace {

@@ -67,7 +67,8 @@ std::string node_path(const xmlNode* node);
 
 // Installs, once per process, an external-entity loader that refuses every
 // resource that is not a local file, so that neither parsing nor schema
-// compilation can reach the network.
+// compilation can reach the network; and keeps libxml2 from printing messages
+// that no handler takes (for the calling thread and threads to come).
 void ensure_local_only_loading();
 
 struct XmlSchemaFree {

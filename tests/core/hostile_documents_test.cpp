@@ -173,11 +173,17 @@ TEST(HostileDocuments, ManyCdataSectionsTakeTheMemoryOfTheirText) {
     const auto path = folder.write("cdata.xml", testing::replace_once(testing::valid_sample(),
                                                                       "Obce środki trwałe w leasingu operacyjnym",
                                                                       cdata_pieces()));
-    auto outcome = testing::run_process(VELTRONA_BINARY, {"--xsd", testing::official_schema().string(), "--xml",
-                                                          path.string(), "--out", (folder.path() / "r.html").string()},
-                                        folder.path().string(), {{"LOCALAPPDATA", folder.path().string()}});
+    // Measured by GNU time, whose child starts small: a child forked from this test process
+    // would count the test process's own memory as its peak.
+    const auto peak_file = folder.path() / "peak.txt";
+    auto outcome = testing::run_process(
+        "/usr/bin/time", {"-q", "-f", "%M", "-o", peak_file.string(), VELTRONA_BINARY, "--xsd",
+                          testing::official_schema().string(), "--xml", path.string(), "--out",
+                          (folder.path() / "r.html").string()},
+        folder.path().string(), {{"LOCALAPPDATA", folder.path().string()}});
     EXPECT_EQ(outcome.status, 1) << outcome.err;
-    EXPECT_LT(outcome.peak_kib, 120 * 1024) << "peak " << outcome.peak_kib << " KiB";
+    const long peak_kib = std::stol(testing::read_text(peak_file));
+    EXPECT_LT(peak_kib, 120 * 1024) << "peak " << peak_kib << " KiB";
 }
 #endif
 

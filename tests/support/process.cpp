@@ -1,7 +1,6 @@
 #include "support/process.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,12 +53,10 @@ ProcessOutcome run_process(const std::string& program, const std::vector<std::st
         ::_exit(127);
     }
     int raw = 0;
-    struct rusage usage {};
-    while (::wait4(child, &raw, 0, &usage) < 0) {
+    while (::waitpid(child, &raw, 0) < 0) {
     }
     ProcessOutcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    outcome.peak_kib = usage.ru_maxrss;
     outcome.out = slurp_descriptor(out_fd);
     outcome.err = slurp_descriptor(err_fd);
     return outcome;

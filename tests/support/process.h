@@ -11,7 +11,6 @@ struct ProcessOutcome {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
-    long peak_kib = 0;  // the process's peak resident memory
 };
 
 // Runs `program` with `arguments` in `working_folder` (current one when empty), with the
