@@ -13,8 +13,9 @@ inline constexpr std::string_view LINE_END = "\r\n";
 inline constexpr std::string_view LINE_END = "\n";
 #endif
 
-// Appends `text` with & < > " ' written as &amp; &lt; &gt; &quot; &#x27; and every
-// line feed as LINE_END.
+// Appends `text` with & < > " ' written as &amp; &lt; &gt; &quot; &#x27;, every line feed
+// as LINE_END and every byte that is not UTF-8 (a file name in another encoding) as \xNN,
+// so that the report stays UTF-8 and still shows which byte was there.
 void append_escaped(std::string& out, std::string_view text);
 
 std::string escape_html(std::string_view text);

@@ -179,6 +179,38 @@ std::string detail::QuotedForm::operator()(std::string_view text) const {
     return out;
 }
 
+std::string printable_form(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const DecodedChar ch = char_at(text, pos);
+        const char32_t c = ch.code_point;
+        if (!ch.well_formed) {
+            append_escape(out, static_cast<unsigned char>(text[pos]));
+        } else if (c == U'\t') {
+            out += "\\t";
+        } else if (c == U'\n') {
+            out += "\\n";
+        } else if (c == U'\r') {
+            out += "\\r";
+        } else if (!is_printable(c)) {
+            append_escape(out, c);
+        } else {
+            out.append(text.substr(pos, ch.size));
+        }
+        pos += ch.size;
+    }
+    return out;
+}
+
+std::size_t utf8_char_size(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const DecodedChar ch = char_at(text, 0);
+    return ch.well_formed ? ch.size : 0;
+}
+
 std::string to_upper(std::string_view text) {
     return map_case(text, append_upper);
 }

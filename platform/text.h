@@ -38,6 +38,17 @@ struct QuotedForm {
 }  // namespace detail
 inline constexpr detail::QuotedForm quoted{};
 
+// The text as it can be shown among other text, on a terminal or in a report: each
+// character that quoted() writes as an escape is written the same way (\t \n \r, \xNN,
+// \uNNNN, \UNNNNNNNN), and each byte that is not UTF-8 as \xNN with the byte's own value.
+// Quotes and backslashes stay as they are, so paths and messages keep their look. The
+// result holds no control character and is well-formed UTF-8.
+std::string printable_form(std::string_view text);
+
+// The size in bytes (1 to 4) of the well-formed UTF-8 character that `text` starts with;
+// 0 when `text` is empty or its first byte starts no well-formed sequence.
+std::size_t utf8_char_size(std::string_view text);
+
 // Upper and lower case as Python's str.upper() and str.lower() write them, full
 // mappings included: ß -> SS, ﬁ -> FI, ᾳ -> ΑΙ, İ -> i + U+0307. One difference:
 // a capital sigma always becomes σ, even at the end of a word where Python

@@ -1,7 +1,10 @@
 #include "validator/arguments.h"
 
+#include "platform/text.h"
+
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -70,6 +73,8 @@ void print_help(std::ostream& out) {
 
 bool looks_like_option(std::string_view argument) {
     if (argument.size() < 2 || argument[0] != '-') return false;
+    // A text with a space in it is a value, such as "-2 "; no option name holds one.
+    if (argument.find(' ') != std::string_view::npos) return false;
     // Negative numbers are values, as in the usual argument parsers.
     bool numeric = argument.find_first_not_of("0123456789.", 1) == std::string_view::npos;
     return !numeric;
@@ -93,13 +98,21 @@ const OptionSpec* find_option(std::string_view name, std::string& problem) {
     return nullptr;
 }
 
+// An integer as Python's int() reads one from the command line: white space around it, an
+// optional sign, ASCII digits. A value beyond the range of long becomes the nearest end of it,
+// which here means all findings, or none when negative.
 std::optional<long> parse_integer(std::string_view text) {
-    long value = 0;
-    std::string_view digits = text;
-    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return value;
+    std::string_view digits = platform::trim(text);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (!platform::is_ascii_digits(digits)) return std::nullopt;
+    unsigned long long magnitude = 0;
+    const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<long>::max());
+    if (read.ec == std::errc::result_out_of_range || magnitude > largest) {
+        return negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    }
+    return negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
 }
 
 }  // namespace
@@ -107,7 +120,8 @@ std::optional<long> parse_integer(std::string_view text) {
 ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CliOptions options;
     auto fail = [&](const std::string& problem) {
-        err << usage() << "\n" << kProgram << ": error: " << problem << "\n";
+        // The problem can quote any argument: no control character of it reaches the terminal.
+        err << usage() << "\n" << kProgram << ": error: " << platform::printable_form(problem) << "\n";
         return ParsedArguments{std::nullopt, 2};
     };
 
@@ -131,8 +145,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
 
         std::vector<std::string> values;
         if (option->arity == Arity::Switch) {
-            if (inline_value) return fail("argument " + std::string(option->name) + ": ignored explicit argument '" +
-                                          *inline_value + "'");
+            if (inline_value) return fail("argument " + std::string(option->name) + ": ignored explicit argument " +
+                                          platform::quoted(*inline_value));
         } else if (inline_value) {
             values.push_back(*inline_value);
         } else {
@@ -160,7 +174,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--gui") options.gui = true;
         else if (key == "--show-issues") {
             auto number = parse_integer(values[0]);
-            if (!number) return fail("argument --show-issues: invalid int value: '" + values[0] + "'");
+            if (!number) return fail("argument --show-issues: invalid int value: " + platform::quoted(values[0]));
             options.show_issues = *number;
         }
     }

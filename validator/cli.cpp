@@ -8,9 +8,11 @@
 #include "core/schema_download.h"
 #include "core/schema.h"
 #include "core/stage_timer.h"
+#include "platform/errors.h"
 #include "validator/report_lines.h"
 
 #include <algorithm>
+#include <exception>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -26,22 +28,46 @@ bool name_ends_with(const fs::path& path, std::string_view suffix) {
     return name.size() > suffix.size() && name.ends_with(suffix);
 }
 
-// Entries (files or not) whose names end with `suffix`, sorted by path.
-std::vector<fs::path> matching_entries(const fs::path& folder, bool recursive, std::string_view suffix) {
-    std::vector<fs::path> found;
+// What a walk over --folder found: entries (files or not) whose names end with ".xml" and
+// with ".XML", and the folders it could not read.
+struct FolderWalk {
+    std::vector<fs::path> lower;
+    std::vector<fs::path> upper;
+    std::vector<UnreadFolder> unread;
+};
+
+// Notes the matching entries of one folder and returns its subfolders (links to folders
+// excluded, as a recursive walk does not follow them). The folder is closed again before
+// any subfolder is opened, so a deep tree never needs more than one descriptor.
+std::vector<fs::path> read_folder(const fs::path& folder, FolderWalk& walk) {
+    std::vector<fs::path> subfolders;
     std::error_code error;
-    auto consider = [&](const fs::directory_entry& entry) {
-        if (name_ends_with(entry.path(), suffix)) found.push_back(entry.path());
-    };
-    if (recursive) {
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) consider(*it);
-    } else {
-        fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) consider(*it);
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        if (name_ends_with(path, ".xml")) walk.lower.push_back(path);
+        if (name_ends_with(path, ".XML")) walk.upper.push_back(path);
+        std::error_code type_error;
+        if (it->symlink_status(type_error).type() == fs::file_type::directory) subfolders.push_back(path);
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    // A folder that cannot be opened, or fails part way: what it held may be missing.
+    if (error) walk.unread.push_back({folder, error});
+    return subfolders;
+}
+
+// Walks `top` (and with `recursive` every folder below it), each list sorted by path. A
+// folder that cannot be read is noted and the walk goes on with the others.
+FolderWalk walk_folder(const fs::path& top, bool recursive) {
+    FolderWalk walk;
+    std::vector<fs::path> pending = {top};
+    while (!pending.empty()) {
+        fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        auto subfolders = read_folder(folder, walk);
+        if (recursive) pending.insert(pending.end(), subfolders.begin(), subfolders.end());
+    }
+    std::sort(walk.lower.begin(), walk.lower.end());
+    std::sort(walk.upper.begin(), walk.upper.end());
+    return walk;
 }
 
 fs::path absolute_normal(const fs::path& path) {
@@ -61,11 +87,24 @@ void print_result(const core::FileResult& result, long show_issues, std::ostream
 
 // Downloads the official schema to its default place, printing each progress message.
 fs::path download_schema(std::ostream& out, const core::SchemaFetch& fetch) {
-    auto progress = [&](const std::string& message) { out << message << "\n" << std::flush; };
+    auto progress = [&](const std::string& message) { out << terminal_text(message) << "\n" << std::flush; };
     return core::download_official_schema(progress, core::default_schema_path(), fetch);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string unread_folder_message(const UnreadFolder& unread) {
+    return "Nie mozna odczytac folderu: " + platform::os_error_text(unread.error.value(), unread.folder) +
+           "; zawartych w nim plikow XML nie sprawdzono.";
+}
+
+// A folder that could not be read becomes a result of its own whose finding is an error: the
+// report names it, and the exit status is 1, never 0, as for a named file that cannot be read.
+core::FileResult unread_folder_result(const UnreadFolder& unread) {
+    core::FileResult result(unread.folder.string());
+    result.add(core::LEVEL_ERROR, "PLIK", "NIEODCZYTANY_FOLDER", unread_folder_message(unread));
+    return result;
+}
 
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == "BŁĄD"; });
@@ -76,33 +115,40 @@ int exit_status(const std::vector<core::FileResult>& results) {
 
 }  // namespace
 
-std::optional<std::vector<fs::path>> collect_xml_files(const CliOptions& options) {
+std::optional<CollectedFiles> collect_xml_files(const CliOptions& options) {
     std::vector<fs::path> candidates(options.xml.begin(), options.xml.end());
+    CollectedFiles collected;
     if (options.folder) {
         std::error_code error;
         if (!fs::is_directory(*options.folder, error)) return std::nullopt;
-        for (const char* suffix : {".xml", ".XML"}) {
-            auto found = matching_entries(*options.folder, options.recursive, suffix);
-            candidates.insert(candidates.end(), found.begin(), found.end());
-        }
+        FolderWalk walk = walk_folder(*options.folder, options.recursive);
+        candidates.insert(candidates.end(), walk.lower.begin(), walk.lower.end());
+        candidates.insert(candidates.end(), walk.upper.begin(), walk.upper.end());
+        for (auto& unread : walk.unread) collected.unread_folders.push_back({absolute_normal(unread.folder), unread.error});
+        std::sort(collected.unread_folders.begin(), collected.unread_folders.end(),
+                  [](const UnreadFolder& a, const UnreadFolder& b) { return a.folder < b.folder; });
     }
-    std::vector<fs::path> files;
     std::set<fs::path> seen;
     for (const auto& candidate : candidates) {
         fs::path path = absolute_normal(candidate);
-        if (seen.insert(path).second) files.push_back(path);
+        if (seen.insert(path).second) collected.files.push_back(path);
     }
-    return files;
+    return collected;
 }
 
 int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch,
         const fs::path& bundled_schema) {
-    auto files = collect_xml_files(options);
-    if (!files) {
-        err << "Nie znaleziono folderu: " << *options.folder << "\n";
+    auto collected = collect_xml_files(options);
+    if (!collected) {
+        err << "Nie znaleziono folderu: " << terminal_text(*options.folder) << "\n";
         return 2;
     }
-    if (files->empty() && !options.download_xsd) {
+    const auto& files = collected->files;
+    const auto& unread_folders = collected->unread_folders;
+    for (const auto& unread : unread_folders) err << terminal_text(unread_folder_message(unread)) << "\n";
+    // An unread folder is something to report even when no file was found.
+    const bool nothing_to_validate = files.empty() && unread_folders.empty();
+    if (nothing_to_validate && !options.download_xsd) {
         err << "Podaj plik --xml PLIK.xml albo --folder FOLDER lub uruchom bez argumentow (GUI).\n";
         return 2;
     }
@@ -122,7 +168,7 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         try {
             schema_path = download_schema(out, fetch);
         } catch (const core::SchemaSetupError& error) {
-            err << "BLAD: " << error.what() << "\n";
+            err << "BLAD: " << terminal_text(error.what()) << "\n";
             return 2;
         }
     } else if (!options.without_xsd && !options.xsd && !fs::exists(*schema_path)) {
@@ -135,18 +181,18 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
             try {
                 schema_path = core::install_bundled_schema(core::default_schema_path(), bundled_schema);
             } catch (const core::SchemaSetupError& error) {
-                err << "BLAD: " << download_error.what() << "\n" << error.what()
+                err << "BLAD: " << terminal_text(download_error.what()) << "\n" << terminal_text(error.what())
                     << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
                 return 2;
             }
-            out << "Nie udalo sie pobrac schematu (" << first_line(download_error.what())
+            out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(download_error.what()))
                 << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
                 << ", odswiez go opcja --download-xsd.\n"
                 << std::flush;
         }
     }
-    if (files->empty()) {
-        out << "Zapisano schemat: " << schema_path->string() << "\n";
+    if (nothing_to_validate) {
+        out << "Zapisano schemat: " << terminal_text(schema_path->string()) << "\n";
         return 0;
     }
 
@@ -155,7 +201,7 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         try {
             schema.emplace(core::compile_schema(*schema_path));
         } catch (const core::SchemaSetupError& error) {
-            err << "BLAD SCHEMATU: " << error.what() << "\n";
+            err << "BLAD SCHEMATU: " << terminal_text(error.what()) << "\n";
             return 2;
         }
     }
@@ -168,25 +214,29 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         accounting_options =
             accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
     } catch (const std::invalid_argument& error) {
-        err << "BLAD PARAMETROW KONTROLI: " << error.what() << "\n";
+        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     } catch (const std::system_error& error) {
-        err << "BLAD PARAMETROW KONTROLI: " << error.what() << "\n";
+        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
 
     std::vector<core::FileResult> results;
-    results.reserve(files->size());
-    for (const auto& file : *files) {
+    results.reserve(files.size() + unread_folders.size());
+    for (const auto& file : files) {
         results.push_back(
             core::validate_file(file, schema_path, schema ? &*schema : nullptr, &accounting_options));
+        print_result(results.back(), options.show_issues, out);
+    }
+    for (const auto& unread : unread_folders) {
+        results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
 
     fs::path destination = options.out ? fs::path(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
     auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
     out << "Raport HTML:\n";
-    for (const auto& [kind, path] : written) out << "  " << path.string() << "\n";
+    for (const auto& [kind, path] : written) out << "  " << terminal_text(path.string()) << "\n";
     return exit_status(results);
 }
 
@@ -198,7 +248,14 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
         gui();
         return 0;
     }
-    return cli(options, out, err);
+    try {
+        return cli(options, out, err);
+    } catch (const std::exception& error) {
+        // Anything no step catches ends the run with its description and status 1; the
+        // description can name a path given on the command line.
+        err << terminal_text(error.what()) << "\n";
+        return 1;
+    }
 }
 
 }  // namespace veltrona::validator

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace veltrona::validator {
@@ -22,8 +23,21 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
 int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch = {},
         const std::filesystem::path& bundled_schema = core::bundled_schema_folder());
 
-// The XML files named by --xml and found through --folder, absolute, normalised, without
-// repeats; no value when the folder is not an existing folder.
-std::optional<std::vector<std::filesystem::path>> collect_xml_files(const CliOptions& options);
+// A folder under --folder that could not be read, or not to its end.
+struct UnreadFolder {
+    std::filesystem::path folder;
+    std::error_code error;
+};
+
+struct CollectedFiles {
+    // Named by --xml and found through --folder: absolute, normalised, without repeats.
+    std::vector<std::filesystem::path> files;
+    // Absolute and normalised, sorted.
+    std::vector<UnreadFolder> unread_folders;
+};
+
+// The XML files named by --xml and found through --folder, and the folders that could not be
+// read; no value when the folder is not an existing folder.
+std::optional<CollectedFiles> collect_xml_files(const CliOptions& options);
 
 }  // namespace veltrona::validator

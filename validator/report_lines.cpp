@@ -12,13 +12,25 @@ std::string file_line(const core::FileResult& result) {
     std::size_t width = platform::code_point_count(status);
     if (width < 13) status.append(13 - width, ' ');
     const char* outcome = !result.xsd_valid ? "None" : (*result.xsd_valid ? "True" : "False");
-    return status + " " + std::filesystem::path(result.filename).filename().string() + "  |  XSD=" + outcome +
-           "  bledy=" + std::to_string(result.errors()) + " ostrzezenia=" + std::to_string(result.warnings());
+    return status + " " + platform::printable_form(std::filesystem::path(result.filename).filename().string()) +
+           "  |  XSD=" + outcome + "  bledy=" + std::to_string(result.errors()) +
+           " ostrzezenia=" + std::to_string(result.warnings());
 }
 
 std::string finding_line(const core::Issue& issue) {
     std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "?";
-    return "    [" + issue.level + "] linia " + line + ": " + issue.message;
+    return "    [" + issue.level + "] linia " + line + ": " + platform::printable_form(issue.message);
+}
+
+std::string terminal_text(std::string_view text) {
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        shown += platform::printable_form(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return shown;
+        shown += '\n';
+        start = end + 1;
+    }
 }
 
 }  // namespace veltrona::validator

@@ -4,6 +4,7 @@
 #include "core/report_format.h"
 #include "platform/atomic_file.h"
 #include "support/files.h"
+#include "support/hostile_inputs_table.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,13 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace veltrona::core {
@@ -627,6 +630,65 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
                                      "Oryginalny komunikat techniczny" + nasty);
     auto overview_link = descendants(by_id(dom.root(), "zestawienie"), "a").at(0);
     EXPECT_EQ(text_of(overview_link), name);
+}
+
+// True for well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// encoded surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t size = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
+                                 : byte >= 0xF0 && byte <= 0xF4                 ? 4
+                                                                                 : 0;
+        if (size == 0 || i + size > text.size()) return false;
+        char32_t code_point = size == 1 ? byte : byte & (0x7F >> size);
+        for (std::size_t k = 1; k < size; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code_point = (code_point << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code_point < smallest[size] || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+            return false;
+        i += size;
+    }
+    return true;
+}
+
+TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
+    // A stray byte, a sequence cut short, an encoded surrogate and an overlong "/", beside
+    // well-formed letters of two, three and four bytes.
+    const std::string name = "zażółć\xff😀\xc3.xml";
+    const std::string path = "/dane/\xed\xa0\x80€/" + name;
+    FileResult result(path, "/schematy/\xc0\xaf.xsd");
+    result.xml_valid = true;
+    result.xsd_valid = true;
+    result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff", {.field_value = "\x80"});
+    TempFolder folder;
+    const std::string html = write_report(one_result(std::move(result)), folder);
+
+    EXPECT_TRUE(is_utf8(html));
+    const std::string shown_name = "zażółć\\xff😀\\xc3.xml";
+    const std::string shown_path = "/dane/\\xed\\xa0\\x80€/" + shown_name;
+    const std::string expected[] = {
+        "<a href=\"#plik-1\">" + shown_name + "</a><div class=\"file-path\">" + shown_path + "</div>",
+        "<h2>1. " + shown_name + " <span",
+        "<p class=\"file-path\">" + shown_path + "</p>",
+        "Schemat XSD: /schematy/\\xc0\\xaf.xsd",
+        "<td class=\"issue-description\">Nie mozna odczytac \\xfe\\xff<div><strong>Wartość w XML:</strong> \\x80</div>",
+    };
+    std::size_t found = 0;
+    for (const auto& part : expected) {
+        EXPECT_EQ(count_of(html, part), 1u) << part;
+        found += count_of(html, part) == 1 ? 1 : 0;
+    }
+
+    const std::string seen = std::string("report ") + (is_utf8(html) ? "is" : "is not") +
+                             " well-formed UTF-8; " + std::to_string(found) + " of " +
+                             std::to_string(std::size(expected)) +
+                             " places (overview name and path, section heading and path, schema path, finding "
+                             "with its value) show each such byte as \\xNN and keep the letters ż, ó, ł, ć, € and 😀";
+    EXPECT_EQ(testing::documented_outcome("REPORT-BYTES-NOT-UTF8"), seen) << "outcome: " << seen;
 }
 
 TEST(ReportValues, MapValuesAndSizesAreWrittenInTheirForms) {

@@ -107,6 +107,37 @@ TEST(TextQuoted, ShowsBytesThatAreNotUtf8AsEscapedSurrogates) {
     }
 }
 
+TEST(TextPrintable, EscapesWhatQuotedEscapesButKeepsQuotesAndBackslashes) {
+    const QuotedCase cases[] = {
+        {"", ""},
+        {"C:\\Dane\\plik 'a' \"b\".xml", "C:\\Dane\\plik 'a' \"b\".xml"},  // paths keep their look
+        {"zażółć € 😀", "zażółć € 😀"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"\x1b]0;tytul\x07\x1b[2J", "\\x1b]0;tytul\\x07\\x1b[2J"},  // would retitle and clear a terminal
+        {"\0x\x7f\u0085\u009b"sv, "\\x00x\\x7f\\x85\\x9b"},           // NUL, DEL, C1 controls
+        {"\u00a0\u200e\u202e\u2028", "\\xa0\\u200e\\u202e\\u2028"},   // no-break space, direction marks, separator
+        {"\U000e0001", "\\U000e0001"},
+        // Bytes that are not UTF-8 show as their own value.
+        {"\xff|\xc3.|\xed\xa0\x80|\xc0\xaf|\xf4\x90\x80\x80", "\\xff|\\xc3.|\\xed\\xa0\\x80|\\xc0\\xaf|\\xf4\\x90\\x80\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable_form(c.text), c.expected) << quoted(c.text);
+        // What it writes is printable through and through: a second pass changes nothing.
+        EXPECT_EQ(printable_form(c.expected), c.expected) << quoted(c.text);
+    }
+}
+
+TEST(TextUtf8, CharSizeIsZeroForBytesThatStartNoWellFormedSequence) {
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", 0},          {"a", 1},          {"\0"sv, 1},      {"żx", 2},          {"€", 3},
+        {"😀", 4},        {"\xff", 0},       {"\x80", 0},       {"\xc3", 0},        {"\xc3(", 0},
+        {"\xc0\xaf", 0},  {"\xed\xa0\x80", 0}, {"\xf4\x90\x80\x80", 0}, {"\xe2\x82", 0},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(utf8_char_size(text), expected) << quoted(text);
+    }
+}
+
 struct CaseMappingCase {
     std::string_view text;
     std::string_view upper;

@@ -85,7 +85,10 @@ TEST_F(TerminalProgram, WithoutXsdAnErrorWinsOverStatusTwo) {
 
 TEST_F(TerminalProgram, ShowIssuesLimitsFindingLines) {
     auto no_ctrl = sample("a.xml", "<JPK xmlns='http://jpk.mf.gov.pl/wzor/2024/09/04/09041/'/>");
-    for (auto [limit, expected_lines] : {std::pair{"0", 1}, std::pair{"1", 2}, std::pair{"8", 3}, std::pair{"-1", 2}}) {
+    // Values beyond the range of a long mean all findings, or none when negative.
+    for (auto [limit, expected_lines] :
+         {std::pair{"0", 1}, std::pair{"1", 2}, std::pair{"8", 3}, std::pair{"-1", 2}, std::pair{" 1 ", 2},
+          std::pair{"99999999999999999999", 3}, std::pair{"-99999999999999999999", 1}}) {
         auto outcome = run({"--without-xsd", "--xml", no_ctrl, "--show-issues", limit});
         EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), expected_lines) << limit << outcome.out;
     }

@@ -1,0 +1,87 @@
+// The terminal program's argument parser on the values of --show-issues.
+#include "support/hostile_inputs_table.h"
+#include "validator/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace veltrona::validator {
+namespace {
+
+struct Parsed {
+    ParsedArguments arguments;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse_show_issues(const std::string& value) {
+    std::ostringstream out, err;
+    auto arguments = parse_arguments({"--xml", "a.xml", "--show-issues", value}, out, err);
+    return {std::move(arguments), out.str(), err.str()};
+}
+
+TEST(ShowIssuesOption, TakesWhatTheUsualIntegerParsersTake) {
+    struct Accepted {
+        std::string text;
+        long value;
+    };
+    const Accepted accepted[] = {
+        {"0", 0},
+        {"12", 12},
+        {"+3", 3},
+        {"-2", -2},  // leaves out the last two findings
+        {"007", 7},
+        {" 3", 3},
+        {"3 ", 3},
+        {"\t 4\n", 4},
+        {"-2 ", -2},  // a value, not an option, for the space in it
+        {"\u00a05\u3000", 5},  // Unicode white space, as Python's int() strips it
+        {"99999999999999999999", LONG_MAX},    // more than there can be: all of them
+        {"-99999999999999999999", LONG_MIN},  // leaves out more than there can be: none
+        {"9223372036854775807", LONG_MAX},
+        {"-9223372036854775808", LONG_MIN},
+    };
+    for (const auto& c : accepted) {
+        auto parsed = parse_show_issues(c.text);
+        ASSERT_TRUE(parsed.arguments.options.has_value()) << "'" << c.text << "': " << parsed.err;
+        EXPECT_EQ(parsed.arguments.options->show_issues, c.value) << "'" << c.text << "'";
+        EXPECT_EQ(parsed.err, "");
+    }
+
+    struct Refused {
+        std::string text;
+        std::string shown;  // as the error line quotes it
+    };
+    const Refused refused[] = {
+        {"", "''"}, {" ", "' '"}, {"dużo", "'dużo'"}, {"3.0", "'3.0'"}, {"1 2", "'1 2'"},
+        {"+-3", "'+-3'"}, {"0x10", "'0x10'"}, {"3e2", "'3e2'"}, {"1_000", "'1_000'"}, {"\x1b[2J", "'\\x1b[2J'"},
+    };
+    for (const auto& c : refused) {
+        auto parsed = parse_show_issues(c.text);
+        EXPECT_FALSE(parsed.arguments.options.has_value()) << c.shown;
+        EXPECT_EQ(parsed.arguments.exit_status, 2) << c.shown;
+        EXPECT_TRUE(parsed.err.ends_with("veltrona: error: argument --show-issues: invalid int value: " + c.shown + "\n"))
+            << parsed.err;
+    }
+
+    std::string read_as;
+    std::size_t read_count = 0;
+    for (const auto& c : accepted) {
+        auto parsed = parse_show_issues(c.text);
+        if (!parsed.arguments.options) continue;
+        read_as += (read_count++ == 0 ? "" : ", ") + std::to_string(parsed.arguments.options->show_issues);
+    }
+    std::size_t refused_count = 0;
+    for (const auto& c : refused) refused_count += parse_show_issues(c.text).arguments.exit_status == 2 ? 1 : 0;
+    const std::string seen = std::to_string(read_count) + " of " + std::to_string(std::size(accepted)) + " values read, as " + read_as + "; " +
+                             std::to_string(refused_count) + " of " + std::to_string(std::size(refused)) +
+                             " refused with status 2 and `invalid int value`";
+    EXPECT_EQ(testing::documented_outcome("CLI-SHOW-ISSUES-VALUES"), seen) << "outcome: " << seen;
+}
+
+}  // namespace
+}  // namespace veltrona::validator
