@@ -1,12 +1,8 @@
 // The windowed program started from the desktop.
 #include "validator/startup.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 int main() {
-    int status = veltrona::validator::run_app();
-    // Background workers of the window never keep the program alive.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    // The window's workers have ended when run_app returns (the App waits for them), so
+    // the program ends the way the terminal program does: by returning from main.
+    return veltrona::validator::run_app();
 }

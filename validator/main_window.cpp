@@ -129,6 +129,16 @@ void App::run() {
     root->run_until_closed();
 }
 
+App::~App() {
+    // Both asked first, so that they stop side by side. The run stops before its next file;
+    // the update check has no way to stop and ends within its own time-out.
+    run_worker_.request_stop();
+    update_worker_.request_stop();
+    if (run_worker_.joinable()) run_worker_.join();
+    if (update_worker_.joinable()) update_worker_.join();
+    // The interpreter goes next, and with it the dialogs and their downloads (update_dialog.cpp).
+}
+
 void App::define_commands() {
     auto& tk = *root;
     auto action = [this](void (App::*method)()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the file list, the run in the background, the results per file and
 // per issue, the report buttons and the update check. Everything here runs on the window
-// thread; worker threads only post to `messages`.
+// thread; worker threads only post to `messages`. The App owns its workers: its end asks
+// them to stop and waits for them, so none outlives the window.
 
 #include "core/result.h"
 #include "core/schema_fetch.h"
@@ -16,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace veltrona::validator {
@@ -61,6 +64,8 @@ public:
     explicit App(WindowServices services = {});
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+    // Stops the run between two files and waits for it and for the update check.
+    ~App();
 
     // Runs the event loop until the user closes the window.
     void run();
@@ -77,7 +82,8 @@ public:
 
     // The run and the results.
     void validate();
-    void start(std::function<std::vector<SharedResult>()> job);
+    // Runs `job` on the run's worker; the token tells it that the window is closing.
+    void start(std::function<std::vector<SharedResult>(std::stop_token)> job);
     void poll();
     void _update_file_result(int index, const SharedResult& result);
     void show_issues();
@@ -144,6 +150,8 @@ private:
 
     WindowServices services_;
     std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter
+    std::jthread run_worker_;     // the validation run, when one was started
+    std::jthread update_worker_;  // the update check, when one was started
 };
 
 // Builds the window and runs it until the user closes it.

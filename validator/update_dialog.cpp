@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 namespace veltrona::validator {
@@ -26,7 +27,13 @@ struct DownloadMessage {
     std::string text;
 };
 
-// What one dialog keeps; its commands share it, the worker gets only the queue.
+// Thrown from the download's progress on the worker when the dialog goes; the download
+// passes it on unchanged and removes its unfinished file.
+struct DownloadStopped {};
+
+// What one dialog keeps; its commands share it, the worker gets only the queue. The
+// commands live until the interpreter goes, and the dialog with them: its end stops the
+// download at its next block and waits for it.
 struct UpdateDialog {
     platform::TkInterpreter* root = nullptr;
     updates::UpdateInfo update;
@@ -35,6 +42,7 @@ struct UpdateDialog {
     bool downloading = false;
     std::shared_ptr<platform::MessageQueue<DownloadMessage>> queue =
         std::make_shared<platform::MessageQueue<DownloadMessage>>();
+    std::jthread worker;  // the download, when one was started; last, so it ends first
 
     std::string later() const { return top + ".footer.buttons.later"; }
     std::string download() const { return top + ".footer.buttons.download"; }
@@ -66,21 +74,25 @@ struct UpdateDialog {
         root->call({"pack", bar(), "-side", "top", "-fill", "x", "-pady", "4 0"});
         root->call({bar(), "configure", "-mode", "indeterminate"});
         root->call({bar(), "start", "12"});
-        std::thread([queue = queue, update = update, target, connection = connection] {
+        // A download after a failed one: the earlier thread posted its last message already.
+        worker = std::jthread([queue = queue, update = update, target, connection = connection](std::stop_token stop) {
             try {
                 auto saved = updates::download_update_zip(
                     update, target,
-                    [&queue](std::uint64_t received, std::optional<std::uint64_t> total) {
+                    [&queue, &stop](std::uint64_t received, std::optional<std::uint64_t> total) {
+                        if (stop.stop_requested()) throw DownloadStopped();
                         queue->post({.kind = "progress", .received = received, .total = total});
                     },
                     connection);
                 queue->post({.kind = "done", .text = saved.string()});
+            } catch (const DownloadStopped&) {
+                // The window is closing: nobody waits for an answer.
             } catch (const updates::UpdateCheckError& error) {
                 queue->post({.kind = "error", .text = error.what()});
             } catch (...) {
                 queue->post({.kind = "error", .text = "Nie udało się zapisać aktualizacji."});
             }
-        }).detach();
+        });
         root->call({"after", "120", dialog_command(top, "poll")});
     }
 

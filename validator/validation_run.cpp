@@ -15,6 +15,7 @@
 #include "validator/message_box.h"
 #include "validator/update_dialog.h"
 
+#include <stop_token>
 #include <thread>
 
 namespace veltrona::validator {
@@ -48,9 +49,17 @@ std::string proposed_report_name() {
     return "raport_JPK_KR_PD_" + platform::local_time_text("%Y%m%d_%H%M%S") + ".html";
 }
 
+// Thrown on the worker when the window is closing; the run ends without an answer.
+struct RunStopped {};
+
+void stop_if_asked(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw RunStopped();
+}
+
 // The validation of a copy of the list, on the worker thread; talks only through the queue.
+// Asked to stop, it ends before the next file (or the next file of a schema download).
 std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, bool without_xsd,
-                                         const core::SchemaFetch& fetch, WindowQueue& queue) {
+                                         const core::SchemaFetch& fetch, WindowQueue& queue, std::stop_token stop) {
     auto post_status = [&queue](const std::string& text) { queue.post({.kind = "status", .text = text}); };
     std::optional<fs::path> schema_path;
     std::optional<platform::CompiledSchema> schema;
@@ -59,14 +68,22 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, boo
         std::error_code error;
         if (!fs::exists(path, error)) {
             post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
-            path = core::download_official_schema(post_status, path, fetch);
+            // The download reports before each file it fetches; the staging folder is removed
+            // on the way out.
+            auto progress = [&](const std::string& text) {
+                stop_if_asked(stop);
+                post_status(text);
+            };
+            path = core::download_official_schema(progress, path, fetch);
         }
+        stop_if_asked(stop);
         schema.emplace(core::compile_schema(path));
         schema_path = path;
     }
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     files[i].filename().string());
         queue.post({.kind = "checking", .index = static_cast<int>(i)});
@@ -90,27 +107,30 @@ void App::validate() {
     std::vector<fs::path> listed = files;
     bool skip_xsd = without_xsd();
     set_status("Rozpoczęto kontrolę...");
-    start([listed, skip_xsd, fetch = services_.schema_fetch, queue = messages] {
-        return run_validation(listed, skip_xsd, fetch, *queue);
+    start([listed, skip_xsd, fetch = services_.schema_fetch, queue = messages](std::stop_token stop) {
+        return run_validation(listed, skip_xsd, fetch, *queue, std::move(stop));
     });
 }
 
-void App::start(std::function<std::vector<SharedResult>()> job) {
+void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     if (busy) return;
     _set_busy(true);
     set_state(report_btn, false);
     set_state(open_btn, false);
     last_reports.clear();
-    // A background thread: closing the window never waits for it.
-    std::thread([job = std::move(job), queue = messages] {
+    // The previous run has posted its last message (busy was cleared by it), so replacing
+    // its thread waits only for that thread's return.
+    run_worker_ = std::jthread([job = std::move(job), queue = messages](std::stop_token stop) {
         try {
-            queue->post({.kind = "done", .text = "validation", .results = job()});
+            queue->post({.kind = "done", .text = "validation", .results = job(stop)});
+        } catch (const RunStopped&) {
+            // The window is closing: nobody waits for an answer.
         } catch (const std::exception& error) {
             queue->post({.kind = "error", .text = failure_text(error)});
         } catch (...) {
             queue->post({.kind = "error", .text = "Error: nieznany błąd"});
         }
-    }).detach();
+    });
 }
 
 void App::poll() {
@@ -270,7 +290,8 @@ void App::check_updates(bool manual) {
     }
     update_in_progress = true;
     update_requested_manually = manual;
-    std::thread([queue = messages, feed = services_.feed_url, connection = services_.update_connection] {
+    // As with the run, the previous check has posted its answer already.
+    update_worker_ = std::jthread([queue = messages, feed = services_.feed_url, connection = services_.update_connection] {
         try {
             auto update = updates::check_for_update(core::APP_VERSION, feed, connection);
             queue->post({.kind = "update_result", .update = update});
@@ -279,7 +300,7 @@ void App::check_updates(bool manual) {
         } catch (...) {
             queue->post({.kind = "update_error", .text = "Nie można teraz sprawdzić aktualizacji."});
         }
-    }).detach();
+    });
 }
 
 }  // namespace veltrona::validator

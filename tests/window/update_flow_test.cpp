@@ -192,6 +192,42 @@ TEST_F(UpdateFlow, ANewerVersionOpensTheDialogWhichSavesTheVerifiedZip) {
     EXPECT_EQ(read_text(target), archive);
 }
 
+// The main window closed while the package arrives: the download stops at its next block,
+// the App's end waits for it, and the unfinished package is removed.
+TEST_F(UpdateFlow, ClosingTheWindowDuringADownloadStopsItAndLeavesNothing) {
+    constexpr std::size_t kSize = 256 * kMiB;  // about a minute at the pace below
+    server.serve(kFeed, manifest("3.1.0", std::string(64, 'c')), "application/json");
+    server.on_get(kPackage, [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kSize, "application/zip", [](size_t, size_t length, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(10ms);
+            const std::string chunk(std::min<std::size_t>(length, 48 * 1024), 'z');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    open();
+    ASSERT_TRUE(pump_until(tk(), [&] { return !update_dialogs().empty(); }));
+    const std::string dialog = update_dialogs().at(0);
+    fs::path target = folder.path() / "VELTRONA_3.1.0.zip";
+    queue_answer(tk(), "tk_getSaveFile", target.string());
+    press(dialog + ".footer.buttons.download");
+    const std::string progress_variable = tk().call({dialog + ".footer.progress", "cget", "-textvariable"});
+    ASSERT_TRUE(pump_until(tk(), [&] { return tk().get(progress_variable).ends_with(" z 256.0 MB"); }));
+    auto part_files = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().extension() == ".part") found.push_back(entry.path());
+        return found;
+    };
+    ASSERT_EQ(part_files().size(), 1u);
+
+    tk().call({"destroy", "."});
+    auto closed = std::chrono::steady_clock::now();
+    app.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 10s);
+    EXPECT_TRUE(part_files().empty());
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(UpdateFlow, AFailedDownloadKeepsTheDialogOpen) {
     const std::string archive = zip_of_size(4000);
     server.serve(kFeed, manifest("3.1.0", std::string(64, 'b'), ""), "application/json");

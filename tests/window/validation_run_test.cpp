@@ -3,9 +3,17 @@
 #include "window/window_fixture.h"
 
 #include "platform/browser.h"
+#include "support/hostile_inputs_table.h"
 #include "validator/issue_dialog.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <thread>
 
 namespace veltrona::testing {
 namespace {
@@ -302,6 +310,164 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
 
     tk().call({dialog + ".commands.close", "invoke"});
     EXPECT_TRUE(dialogs().empty());
+}
+
+// A long run and the close box: the App's end stops the worker between two files and
+// waits for it, so no worker outlives the window (and, in the programs, main).
+TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
+    constexpr int kFiles = 600;
+    install_schema();
+    auto& window = open();
+    // One file under many names: a run far longer than the wait allowed for the close.
+    fs::path first = large_file(folder.path() / "duzy_0.xml", 5000);
+    std::vector<fs::path> listed = {first};
+    for (int i = 1; i < kFiles; ++i) {
+        listed.push_back(folder.path() / ("duzy_" + std::to_string(i) + ".xml"));
+        fs::create_hard_link(first, listed.back());
+    }
+    add(*this, listed);
+    press(window.validate_btn);
+    ASSERT_TRUE(pump_until(tk(), [&] { return window.status().starts_with("Weryfikacja "); }, 60s));
+
+    std::shared_ptr<validator::WindowQueue> queue = window.messages;
+    const std::size_t shown = window.results_by_row.size();
+    tk().call({"after", "0", "destroy ."});  // what the close box does
+    window.run();
+    auto closed = std::chrono::steady_clock::now();
+    app.reset();
+    auto waited = std::chrono::steady_clock::now() - closed;
+    // Only the test still holds the queue when no worker runs any more.
+    const bool worker_ended = queue.use_count() == 1;
+    std::size_t checked = shown;
+    bool finished = false;
+    while (auto message = queue->try_take()) {
+        checked += message->kind == "file_result" ? 1 : 0;
+        finished = finished || message->kind == "done" || message->kind == "error";
+    }
+
+    EXPECT_TRUE(worker_ended) << "a worker still held the window's queue after the App was gone";
+    EXPECT_LT(waited, 10s);
+    EXPECT_LE(checked, shown + 2) << "files checked after the close";
+    EXPECT_FALSE(finished);
+    const std::string seen = std::string("the App's end returned ") + (waited < 10s ? "within" : "after") +
+                             " 10 s; its worker " + (worker_ended ? "had ended" : "was still running") + "; " +
+                             (checked <= shown + 2 ? "at most" : "more than") + " 2 files checked after the close, " +
+                             (finished ? "an" : "no") + " end-of-run message";
+    EXPECT_EQ(documented_outcome("WINDOW-CLOSE-DURING-RUN"), seen) << "outcome: " << seen;
+}
+
+// A program started in the background with its output in files; killed if it is still
+// running when the object goes.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const fs::path& folder) : err_(folder / "stderr.txt") {
+        std::vector<std::string> words = {program};
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        // Its update check goes to a closed local proxy, never out.
+        std::vector<std::string> variables = {"https_proxy=http://127.0.0.1:1", "HTTPS_PROXY=http://127.0.0.1:1"};
+        std::vector<char*> envp;
+        for (auto& variable : variables) envp.push_back(variable.data());
+        for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundProgram() {
+        if (pid_ <= 0 || status_) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit status (128 + signal when killed), once the program has ended within `limit`.
+    std::optional<int> wait(std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!status_ && pid_ > 0) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                break;
+            } else {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        return status_;
+    }
+    std::string err() const { return fs::exists(err_) ? read_text(err_) : std::string(); }
+
+private:
+    fs::path err_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Both programs with the window, driven from this process through Tk's "send" (the window
+// belongs to the program's own thread), closed during a long run: each ends promptly, with
+// status 0 and nothing on its error stream (no sanitizer report, no terminate message).
+TEST_F(ValidationRun, TheProgramsEndPromptlyWhenTheWindowIsClosedDuringARun) {
+    constexpr int kFiles = 600;
+    install_schema();  // in LOCALAPPDATA, which the programs inherit
+    fs::path first = large_file(folder.path() / "duzy_0.xml", 5000);
+    std::vector<std::string> listed = {first.string()};
+    for (int i = 1; i < kFiles; ++i) {
+        fs::path link = folder.path() / ("duzy_" + std::to_string(i) + ".xml");
+        fs::create_hard_link(first, link);
+        listed.push_back(link.string());
+    }
+    platform::TkInterpreter here;
+    here.call({"wm", "withdraw", "."});
+    for (const std::string program : {VELTRONA_BINARY, VELTRONA_WINDOW_BINARY}) {
+        SCOPED_TRACE(program);
+        TempFolder work;
+        BackgroundProgram running(program, work.path());
+        ASSERT_GT(running.pid(), 0);
+        // The program's interpreter: the one that answers with the program's process id.
+        std::string other;
+        for (int i = 0; i < 300 && other.empty() && !running.wait(0ms); ++i) {
+            for (const auto& name : split_tcl_list(here.call({"winfo", "interps"}))) {
+                if (name == here.call({"tk", "appname"})) continue;
+                try {
+                    if (here.call({"send", name, "pid"}) == std::to_string(running.pid())) other = name;
+                } catch (const platform::TclError&) {
+                    // Not yet ready, or a window of an earlier program going away.
+                }
+            }
+            if (other.empty()) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(other.empty()) << running.err();
+        auto send = [&](const platform::TclWords& command) { return here.call({"send", other, make_tcl_list(command)}); };
+        send({"proc", "::tk_getOpenFile", "args", make_tcl_list({"return", make_tcl_list(listed)})});
+        send({"proc", "::tk_messageBox", "args", "return ok"});
+        send({".outer.actions.add_files", "invoke"});
+        send({".outer.actions.validate", "invoke"});
+        auto status = [&] { return send({"set", validator::App::kStatusVariable}); };
+        for (int i = 0; i < 600 && !status().starts_with("Weryfikacja "); ++i) std::this_thread::sleep_for(100ms);
+        ASSERT_THAT(status(), ::testing::StartsWith("Weryfikacja "));
+
+        send({"after", "0", "destroy ."});  // answered first, then the window goes
+        auto ended = running.wait(10s);
+        ASSERT_TRUE(ended.has_value()) << "still running 10 s after the window was closed";
+        EXPECT_EQ(*ended, 0);
+        // Nothing, apart from the leak checker's list of the suppressions it used in a
+        // sanitizer build (a block between two lines of dashes, then an empty line).
+        std::string err = running.err();
+        const std::string dashes = std::string(53, '-') + "\n";
+        if (auto list = err.find(dashes + "Suppressions used:"); list != std::string::npos) {
+            auto end = err.find(dashes + "\n", list + dashes.size());
+            if (end != std::string::npos) err.erase(list, end + dashes.size() + 1 - list);
+        }
+        EXPECT_EQ(err, "");
+    }
 }
 
 TEST_F(ValidationRun, FileNamesThatLookLikeTclStayText) {
