@@ -149,6 +149,26 @@ bool is_blank(std::string_view text) {
     return trim(text).empty();
 }
 
+namespace {
+
+// One character as the quoted form shows it: tab and line breaks by their escapes, other
+// characters that are not printable by their code point, the rest as they are.
+void append_visible(std::string& out, std::string_view character, char32_t c) {
+    if (c == U'\t') {
+        out += "\\t";
+    } else if (c == U'\n') {
+        out += "\\n";
+    } else if (c == U'\r') {
+        out += "\\r";
+    } else if (!is_printable(c)) {
+        append_escape(out, c);
+    } else {
+        out.append(character);
+    }
+}
+
+}  // namespace
+
 std::string detail::QuotedForm::operator()(std::string_view text) const {
     const char quote =
         text.find('\'') != std::string_view::npos && text.find('"') == std::string_view::npos ? '"'
@@ -162,16 +182,8 @@ std::string detail::QuotedForm::operator()(std::string_view text) const {
         if (c == static_cast<char32_t>(quote) || c == U'\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == U'\t') {
-            out += "\\t";
-        } else if (c == U'\n') {
-            out += "\\n";
-        } else if (c == U'\r') {
-            out += "\\r";
-        } else if (!is_printable(c)) {
-            append_escape(out, c);
         } else {
-            out.append(text.substr(pos, ch.size));
+            append_visible(out, text.substr(pos, ch.size), c);
         }
         pos += ch.size;
     }
@@ -187,16 +199,8 @@ std::string printable_form(std::string_view text) {
         const char32_t c = ch.code_point;
         if (!ch.well_formed) {
             append_escape(out, static_cast<unsigned char>(text[pos]));
-        } else if (c == U'\t') {
-            out += "\\t";
-        } else if (c == U'\n') {
-            out += "\\n";
-        } else if (c == U'\r') {
-            out += "\\r";
-        } else if (!is_printable(c)) {
-            append_escape(out, c);
         } else {
-            out.append(text.substr(pos, ch.size));
+            append_visible(out, text.substr(pos, ch.size), c);
         }
         pos += ch.size;
     }
