@@ -1,12 +1,13 @@
-// Arbitrary bytes as a JPK file, validated against the project's example schema (compiled
-// once for the whole run, as the program does for a batch of files), then reported.
+// Arbitrary bytes as a JPK file, validated against the official schema (compiled once for
+// the whole run, as the program does for a batch of files), then reported.
 #include "core/schema.h"
 #include "fuzz_support.h"
 #include "validate_run.h"
 
 namespace {
 
-const std::filesystem::path kSchemaPath = VELTRONA_EXAMPLE_XSD;
+const std::filesystem::path kSchemaPath =
+    std::filesystem::path(VELTRONA_SCHEMA_DIR) / "local" / "Schemat_JPK_KR_PD(1)_v1-1.xsd";
 
 const veltrona::platform::CompiledSchema& official_schema() {
     static const veltrona::platform::CompiledSchema schema = veltrona::core::compile_schema(kSchemaPath);
