@@ -34,7 +34,9 @@ TEST(SchemaInstallDurability, EveryFileIsSyncedBeforeTheSwapAndTheFolderAfter) {
         auto outcome = testing::run_process(
             "/usr/bin/strace", {"-f", "-y", "-qq", "-e", "trace=fsync,rename,renameat,renameat2", "-o", log.string(),
                                 VELTRONA_ATOMIC_WRITES_PROBE, "schema", (cache / "main.xsd").string(),
-                                std::to_string(generation), "--once"});
+                                std::to_string(generation), "--once"},
+            // The leak checker cannot work in a traced process and would end it.
+            {}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
     }
 
