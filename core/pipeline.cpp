@@ -163,6 +163,12 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
     const platform::CompiledSchema* active = preamble.schema();
 
     auto parsed = timed_stage("parse", [&] { return platform::parse_xml_file(xml_path); });
+    // A document type declaration alone decides, even when what it declares breaks the rest
+    // (an entity that refers to itself): no part of such a document is examined.
+    if (!parsed.document && parsed.declares_dtd) {
+        _report_dtd(result);
+        return std::move(result);
+    }
     if (!parsed.document) {
         report_parse_failure(parsed.errors, parsed.failure, result);
         result.xsd_valid = false;

@@ -39,6 +39,7 @@ std::string trimmed_message(const char* message) {
 // What one parse collects; the parser context points at it through _private.
 struct ParseState {
     std::vector<XmlError> errors;
+    bool declares_dtd = false;
 };
 
 // Parser errors carry the parser context, whose _private holds the parse's state.
@@ -56,6 +57,12 @@ void start_element_with_line(void* data, const xmlChar* localname, const xmlChar
     xmlSAX2StartElementNs(data, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
                           attributes);
     keep_element_line(static_cast<xmlParserCtxt*>(data));
+}
+
+void note_internal_subset(void* data, const xmlChar* name, const xmlChar* external_id, const xmlChar* system_id) {
+    auto* context = static_cast<xmlParserCtxt*>(data);
+    if (context->_private != nullptr) static_cast<ParseState*>(context->_private)->declares_dtd = true;
+    xmlSAX2InternalSubset(data, name, external_id, system_id);
 }
 
 void collect_error(void* data, xmlError* error) {
@@ -159,6 +166,7 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
     context->_private = &state;
     context->sax->serror = collect_parser_error;
     context->sax->startElementNs = start_element_with_line;
+    context->sax->internalSubset = note_internal_subset;
     context->sax->initialized = XML_SAX2_MAGIC;
     // Without a structured handler's twin, the validity callbacks would print to stderr.
     context->vctxt.error = nullptr;
@@ -167,6 +175,7 @@ XmlParseOutcome parse_with(Read&& read, const std::string& name) {
     XmlDocument document(read(context.get()));
     context->_private = nullptr;
     outcome.errors = std::move(state.errors);
+    outcome.declares_dtd = state.declares_dtd;
 
     bool well_formed = document && context->wellFormed;
     if (well_formed) {
@@ -199,7 +208,7 @@ XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
     if (input.open_failure()) return refused(*input.open_failure());
     XmlParseOutcome outcome = parse_with(
         [&](xmlParserCtxt* context) { return input.parse(context, XML_READ_OPTIONS).release(); }, path.string());
-    if (auto reason = input.refusal()) return refused(std::move(*reason));
+    if (auto reason = input.refusal(outcome.errors)) return refused(std::move(*reason));
     return outcome;
 }
 

@@ -40,6 +40,7 @@ struct XmlParseOutcome {
     XmlDocument document;         // null when the parse failed
     std::vector<XmlError> errors; // the parser's log, in order
     std::string failure;          // a description when it failed without log entries
+    bool declares_dtd = false;    // a document type declaration was read, well-formed or not
 };
 
 // Parses a file with entity substitution, DTD loading, network access and recovery

@@ -22,6 +22,13 @@ XmlError input_error(std::string message) {
     return error;
 }
 
+std::string undecodable_text(const std::string& bytes, const std::string& encoding) {
+    std::string text = bytes.empty() ? "Plik zawiera bajty" : "Bajty " + bytes;
+    text += encoding.empty() ? " nie tworzą znaku w kodowaniu zadeklarowanym w pliku"
+                             : " nie tworzą znaku w kodowaniu " + encoding + " zadeklarowanym w pliku";
+    return text + "; plik jest uszkodzony albo zapisany w innym kodowaniu.";
+}
+
 }  // namespace
 
 std::string not_a_regular_file_text(const std::filesystem::path& path) {
@@ -66,9 +73,61 @@ int XmlInputFile::read_block(void* input, char* buffer, int length) {
     }
 }
 
+// libxml2 reports a failed decoding without the parser's context, so it reaches only the
+// thread's structured handler, which parse() points here while it runs.
+void XmlInputFile::note_library_error(void* input, xmlError* error) {
+    auto& self = *static_cast<XmlInputFile*>(input);
+    if (error == nullptr || error->domain != XML_FROM_I18N || self.undecodable_) return;
+    std::string bytes;
+    if (error->message != nullptr) {
+        const std::string_view message(error->message);
+        if (auto at = message.find("0x"); at != std::string_view::npos) bytes = std::string(message.substr(at));
+        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' ')) bytes.pop_back();
+    }
+    std::string encoding;
+    const xmlParserCtxt* context = self.parsing_;
+    if (context != nullptr && context->input != nullptr && context->input->buf != nullptr &&
+        context->input->buf->encoder != nullptr && context->input->buf->encoder->name != nullptr) {
+        encoding = context->input->buf->encoder->name;
+    } else if (context != nullptr && context->encoding != nullptr) {
+        encoding = reinterpret_cast<const char*>(context->encoding);
+    }
+    XmlError entry = input_error(undecodable_text(bytes, encoding));
+    entry.code = error->code;
+    entry.type_name = std::string(xml_error_type_name(error->code));
+    entry.domain = XML_FROM_I18N;
+    if (context != nullptr && context->input != nullptr) entry.line = context->input->line;
+    self.undecodable_ = std::move(entry);
+}
+
 XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
     if (fd_ < 0) return nullptr;
-    return XmlDocument(xmlCtxtReadIO(context, read_block, keep_open, this, path_.c_str(), nullptr, options));
+    // The thread's handler is put back however the parse ends.
+    struct RestoreHandler {
+        xmlStructuredErrorFunc handler = xmlStructuredError;
+        void* data = xmlStructuredErrorContext;
+        ~RestoreHandler() { xmlSetStructuredErrorFunc(data, handler); }
+    } restore;
+    parsing_ = context;
+    xmlSetStructuredErrorFunc(this, note_library_error);
+    XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, path_.c_str(), nullptr, options));
+    parsing_ = nullptr;
+    return document;
+}
+
+std::optional<XmlError> XmlInputFile::refusal(const std::vector<XmlError>& parser_log) {
+    if (auto reason = screen_.finish()) return reason;
+    if (!undecodable_) return std::nullopt;
+    XmlError entry = *undecodable_;
+    // The parser stops where the decoded text ends, which is where the bytes were.
+    for (auto it = parser_log.rbegin(); it != parser_log.rend(); ++it) {
+        if (it->level == XML_ERR_FATAL && it->line > 0) {
+            entry.line = it->line;
+            entry.column = it->column;
+            break;
+        }
+    }
+    return entry;
 }
 
 }  // namespace veltrona::platform

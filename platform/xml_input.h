@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace veltrona::platform {
 
@@ -27,18 +28,24 @@ public:
     // Parses the file with `context` and the given options; the document's address is the path.
     XmlDocument parse(xmlParserCtxt* context, int options);
 
-    // After parsing: why the document must not be parsed, which then replaces the parser's
-    // log; nothing when the screen let it through.
-    std::optional<XmlError> refusal() { return screen_.finish(); }
+    // After parsing: the one entry that replaces the parser's log, or nothing. Either the
+    // screen refused the document, or bytes could not be decoded in the file's encoding: the
+    // parser then only sees its text end early ("Premature end of data"), and the entry names
+    // the bytes and the encoding instead, at the line where the parser stopped.
+    std::optional<XmlError> refusal(const std::vector<XmlError>& parser_log);
 
 private:
     static int read_block(void* input, char* buffer, int length);
     static int keep_open(void*) { return 0; }  // the object closes the descriptor itself
+    static void note_library_error(void* input, xmlError* error);
+
 
     std::filesystem::path path_;
     int fd_ = -1;
     XmlScreen screen_;
     std::optional<XmlError> open_failure_;
+    xmlParserCtxt* parsing_ = nullptr;          // the context during parse()
+    std::optional<XmlError> undecodable_;        // the first conversion failure of the input
 };
 
 // The text of the refusal of a path that names no regular file.

@@ -492,7 +492,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     streamer.forget_tree();
     plug.reset();  // the validator's last checks, while the streamer is still there
     context->_private = nullptr;
-    if (auto reason = input.refusal()) return refused(std::move(*reason));
+    if (auto reason = input.refusal(streamer.outcome().errors)) return refused(std::move(*reason));
 
     XmlStreamOutcome outcome = std::move(streamer.outcome());
     outcome.schema_outcome = streamer.schema_outcome();

@@ -9,12 +9,14 @@
 #include "support/process.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <chrono>
 #include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 
 namespace veltrona::core {
 namespace {
@@ -69,18 +71,42 @@ std::string utf16_little(const std::string& utf8) {
     return out;
 }
 
+// The UTF-8 text in windows-1250, as a program on a Polish Windows writes it.
+std::string windows_1250(const std::string& utf8) {
+    iconv_t converter = iconv_open("WINDOWS-1250", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no windows-1250");
+    std::string out(utf8.size(), '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char* at = out.data();
+    std::size_t out_left = out.size();
+    const std::size_t converted = iconv(converter, &in, &in_left, &at, &out_left);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv: text not convertible");
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// The UTF-16LE form of `word`, without a byte-order mark (ASCII only).
+std::string utf16_ascii(const std::string& word) {
+    std::string out;
+    for (char c : word) out += std::string{c, '\0'};
+    return out;
+}
+
 struct Case {
     std::string id;
     std::function<std::string()> document;
-    // Beyond what the parser accepts: the file must end with an error finding in both runs.
-    // The others lie just within the limits and are parsed and checked as usual.
-    bool refused = true;
+    // The code of the finding that must end the file in both runs: beyond what the parser
+    // accepts, or refused. Empty for documents just within the limits, parsed and checked
+    // as usual.
+    std::string ends_with = "NIEPOPRAWNY_XML";
 };
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         {"XML-DEPTH-100000", [] { return inside_root(nested(100'000)); }},
-        {"XML-DEPTH-250", [] { return inside_root(nested(250)); }, false},
+        {"XML-DEPTH-250", [] { return inside_root(nested(250)); }, ""},
         {"XML-TEXT-20MB-NAME",
          [] {
              return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym",
@@ -92,13 +118,13 @@ const std::vector<Case>& cases() {
          [] {
              return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym",
                                           std::string(9'000'000, 'x'));
-         }, false},
+         }, ""},
         {"XML-TEXT-9MB-AMOUNT",
-         [] { return testing::replace_once(testing::valid_sample(), "50000.00", std::string(9'000'000, '7')); }, false},
+         [] { return testing::replace_once(testing::valid_sample(), "50000.00", std::string(9'000'000, '7')); }, ""},
         {"XML-ATTRIBUTES-1000000",
          [] { return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>", "<tns:Naglowek" + attributes(1'000'000) + ">"); }},
         {"XML-ATTRIBUTES-2000",
-         [] { return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>", "<tns:Naglowek" + attributes(2000) + ">"); }, false},
+         [] { return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>", "<tns:Naglowek" + attributes(2000) + ">"); }, ""},
         {"XML-ATTRIBUTES-1000000-UTF16",
          [] {
              std::string text = testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
@@ -107,13 +133,29 @@ const std::vector<Case>& cases() {
         {"XML-ENCODING-UTF7",
          [] { return testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-7\""); }},
         {"XML-ELEMENT-NAME-100000", [] { return inside_root("<" + std::string(100'000, 'n') + "/>"); }},
-        {"XML-ELEMENT-NAME-49000", [] { return inside_root("<" + std::string(49'000, 'n') + "/>"); }, false},
-        {"XML-CDATA-1200000", [] { return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym", cdata_pieces()); }, false},
+        {"XML-ELEMENT-NAME-49000", [] { return inside_root("<" + std::string(49'000, 'n') + "/>"); }, ""},
+        {"XML-CDATA-1200000", [] { return testing::replace_once(testing::valid_sample(), "Obce środki trwałe w leasingu operacyjnym", cdata_pieces()); }, ""},
         {"XML-ATTRIBUTE-NAME-100000",
          [] {
              return testing::replace_once(testing::valid_sample(), "<tns:Naglowek>",
                                           "<tns:Naglowek " + std::string(100'000, 'n') + "=\"1\">");
          }},
+        // 0x98 is the one byte that windows-1250 leaves undefined.
+        {"XML-ENCODING-UNDEFINED-BYTE",
+         [] {
+             std::string text = testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"windows-1250\"");
+             return testing::replace_once(windows_1250(text), "Obce ", "Obce \x98");
+         }},
+        {"XML-UTF16-LONE-SURROGATE",
+         [] {
+             std::string text = testing::replace_once(testing::valid_sample(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+             return testing::replace_once(utf16_little(text), utf16_ascii("Obce"), std::string("\x00\xD8", 2) + utf16_ascii("Obce"));
+         }},
+        {"XML-ENTITY-LOOP",
+         [] {
+             std::string text = testing::replace_once(testing::valid_sample(), "?>", "?>\n<!DOCTYPE tns:JPK [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>");
+             return testing::replace_once(text, "Obce środki trwałe", "&a;");
+         }, "NIEDOZWOLONE_DTD"},
     };
     return all;
 }
@@ -152,10 +194,10 @@ TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
             auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
             std::cout << "[ " << c.id << (with_schema ? " with XSD" : " without XSD") << " ] " << seconds << " s, "
                       << result.issues_total() << " findings" << std::endl;
-            if (c.refused) {
+            if (!c.ends_with.empty()) {
                 EXPECT_EQ(result.status(), "BŁĄD") << c.id;
                 EXPECT_FALSE(result.xml_valid) << c.id;
-                EXPECT_EQ(result.issues.back().code, "NIEPOPRAWNY_XML") << c.id;
+                EXPECT_EQ(result.issues.back().code, c.ends_with) << c.id;
             }
             observed += std::string(with_schema ? " With XSD: " : "Without XSD: ") + outcome(result) + ".";
         }
