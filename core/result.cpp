@@ -1,6 +1,7 @@
 #include "core/result.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace veltrona::core {
 namespace {
@@ -78,15 +79,23 @@ void FileResult::add(std::string level, std::string category, std::string code, 
 }
 
 void FileResult::add(Issue issue) {
+    // Findings gathered in separate results and then joined may each carry the warning
+    // about the temporary folder: one is enough.
+    if (issue.code == SPOOL_FAILURE_CODE) {
+        if (spool_failure_noted_) return;
+        spool_failure_noted_ = true;
+    }
     if (issues.size() < MAX_ISSUES) {
         issues.push_back(std::move(issue));
         return;
     }
-    if (!issues_temp_) issues_temp_ = std::make_unique<platform::Spool>();
-    issues_temp_->append(json_line(issue_to_json(issue)));
     ++issue_overflow;
     if (issue.level == LEVEL_ERROR) ++overflow_errors;
     if (issue.level == LEVEL_WARNING) ++overflow_warnings;
+    if (!spooled(issues_temp_, json_line(issue_to_json(issue)))) {
+        issues_after_spool_.push_back(std::move(issue));
+        note_spool_failure();
+    }
 }
 
 void FileResult::add_reconciliation(Json row) {
@@ -94,10 +103,32 @@ void FileResult::add_reconciliation(Json row) {
         reconciliation.push_back(std::move(row));
         return;
     }
-    if (!reconciliation_temp_) reconciliation_temp_ = std::make_unique<platform::Spool>();
-    reconciliation_temp_->append(json_line(row));
     auto& hidden = accounting["niepokazane_roznice"];
     hidden = (hidden.is_number_integer() ? hidden.get<std::int64_t>() : 0) + 1;
+    if (!spooled(reconciliation_temp_, json_line(row))) {
+        reconciliation_after_spool_.push_back(std::move(row));
+        note_spool_failure();
+    }
+}
+
+bool FileResult::spooled(std::unique_ptr<platform::Spool>& spool, const std::string& line) {
+    if (spool_failure_) return false;
+    try {
+        if (!spool) spool = std::make_unique<platform::Spool>();
+        spool->append(line);
+        return true;
+    } catch (const std::system_error& error) {
+        spool_failure_ = error.what();
+        return false;
+    }
+}
+
+// Once per result, after the first line the spool refused; the warning itself may land
+// after the spool too.
+void FileResult::note_spool_failure() {
+    if (spool_failure_noted_) return;
+    add(LEVEL_WARNING, "PLIK", SPOOL_FAILURE_CODE,
+        *spool_failure_ + "; dalsze nieprawidlowosci i roznice tego pliku sa przechowywane w pamieci.");
 }
 
 std::int64_t FileResult::issues_total() const {
@@ -157,11 +188,12 @@ Json FileResult::to_dict() const {
 }
 
 IssueReader FileResult::iter_all_issues() const {
-    return IssueReader(issues, issues_temp_.get(), [](const std::string& line) { return issue_from_json(Json::parse(line)); });
+    return IssueReader(issues, issues_temp_.get(), issues_after_spool_,
+                       [](const std::string& line) { return issue_from_json(Json::parse(line)); });
 }
 
 ReconciliationReader FileResult::iter_all_reconciliation() const {
-    return ReconciliationReader(reconciliation, reconciliation_temp_.get(),
+    return ReconciliationReader(reconciliation, reconciliation_temp_.get(), reconciliation_after_spool_,
                                 [](const std::string& line) { return Json::parse(line); });
 }
 

@@ -21,6 +21,10 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t MAX_ISSUES = 400;
 inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
 
+// The warning of a result whose findings stayed in memory because the temporary folder
+// refused them.
+inline constexpr const char* SPOOL_FAILURE_CODE = "FOLDER_TYMCZASOWY";
+
 inline constexpr const char* LEVEL_ERROR = "BŁĄD";
 inline constexpr const char* LEVEL_WARNING = "OSTRZEŻENIE";
 
@@ -58,26 +62,30 @@ Json issue_to_json(const Issue& issue);
 Issue issue_from_json(const Json& object);
 
 // Every finding or reconciliation row of a result, in the order added: in memory first,
-// then the spooled ones. Each reader starts at the beginning, so the sequence can be
-// read many times.
+// then the spooled ones, then those kept in memory after the spool could not take more.
+// Each reader starts at the beginning, so the sequence can be read many times.
 template <class Item>
 class SpoolReader {
 public:
     using Decode = Item (*)(const std::string& line);
-    SpoolReader(const std::vector<Item>& in_memory, const platform::Spool* spool, Decode decode)
-        : in_memory_(&in_memory), decode_(decode) {
+    SpoolReader(const std::vector<Item>& in_memory, const platform::Spool* spool, const std::vector<Item>& after_spool,
+                Decode decode)
+        : in_memory_(&in_memory), after_spool_(&after_spool), decode_(decode) {
         if (spool != nullptr) spool_.emplace(*spool);
     }
     std::optional<Item> next() {
         if (index_ < in_memory_->size()) return (*in_memory_)[index_++];
         if (spool_ && spool_->next(line_)) return decode_(line_);
+        if (after_index_ < after_spool_->size()) return (*after_spool_)[after_index_++];
         return std::nullopt;
     }
 
 private:
     const std::vector<Item>* in_memory_;
+    const std::vector<Item>* after_spool_;
     Decode decode_;
     std::size_t index_ = 0;
+    std::size_t after_index_ = 0;
     std::optional<platform::LineReader> spool_;
     std::string line_;
 };
@@ -127,8 +135,17 @@ public:
     Json to_dict() const;
 
 private:
+    bool spooled(std::unique_ptr<platform::Spool>& spool, const std::string& line);
+    void note_spool_failure();
+
     std::unique_ptr<platform::Spool> issues_temp_;
     std::unique_ptr<platform::Spool> reconciliation_temp_;
+    // When the temporary folder refuses (full, removed, closed), what comes later stays in
+    // memory: a run never loses a finding for the lack of disk space.
+    std::optional<std::string> spool_failure_;
+    bool spool_failure_noted_ = false;
+    std::vector<Issue> issues_after_spool_;
+    std::vector<Json> reconciliation_after_spool_;
 };
 
 }  // namespace veltrona::core

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace veltrona::core {
@@ -17,6 +18,7 @@ struct BundledFile {
     std::string_view name;
     std::string_view address;  // as the official files refer to it
     std::string_view sha256;   // of the Ministry's bytes
+    std::string_view sha256_local;  // of the copy in "local/", which compiles offline
 };
 
 // Checked against the shipped files when the program is built.
@@ -59,9 +61,31 @@ SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder) {
     };
 }
 
+std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder) {
+    for (const auto& file : kBundledFiles) {
+        const auto path = folder / "local" / std::string(file.name);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+        try {
+            if (platform::sha256_hex(file_bytes(path)) != file.sha256_local) return std::nullopt;
+        } catch (const SchemaSetupError&) {
+            return std::nullopt;
+        }
+    }
+    // The main file comes first in the table.
+    return folder / "local" / std::string(kBundledFiles[0].name);
+}
+
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,
                                              const std::filesystem::path& folder) {
-    return download_official_schema({}, destination, bundled_schema_fetch(folder));
+    try {
+        return download_official_schema({}, destination, bundled_schema_fetch(folder));
+    } catch (const SchemaSetupError&) {
+        // A per-user folder that cannot take the set (a file in its place, no rights, a full
+        // disk): the shipped copy serves from where it is, for this run.
+        if (auto in_place = bundled_schema_in_place(folder)) return *in_place;
+        throw;
+    }
 }
 
 }  // namespace veltrona::core

@@ -6,6 +6,7 @@
 #include "core/schema_fetch.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace veltrona::core {
@@ -21,8 +22,14 @@ std::filesystem::path bundled_schema_folder();
 // Any other address, a missing file or other bytes throw SchemaSetupError.
 SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder = bundled_schema_folder());
 
+// The main file of the shipped set's "local/" copy, which compiles where it is, when every
+// file of that copy has the SHA-256 built into the program; nothing otherwise.
+std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder = bundled_schema_folder());
+
 // Installs the shipped set into the cache of `destination` exactly as a download would
-// (same rewriting, compilation and manifest). Returns `destination`. Throws SchemaSetupError.
+// (same rewriting, compilation and manifest) and returns `destination`. When the cache
+// cannot be written, returns bundled_schema_in_place() instead. Throws SchemaSetupError
+// when neither serves.
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination = default_schema_path(),
                                              const std::filesystem::path& folder = bundled_schema_folder());
 

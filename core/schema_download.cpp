@@ -5,7 +5,9 @@
 #include "core/result.h"
 #include "core/schema_address.h"
 #include "core/schema_install.h"
+#include "platform/errors.h"
 #include "platform/sha256_stream.h"
+#include "platform/text.h"
 #include "platform/url.h"
 #include "platform/xml.h"
 
@@ -172,20 +174,32 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
 std::filesystem::path download_official_schema(const SchemaProgress& progress,
                                                const std::filesystem::path& destination, const SchemaFetch& fetch) {
     const auto cache = std::filesystem::absolute(destination).parent_path();
-    std::filesystem::create_directories(cache);
-    const SchemaFetch fetch_file = fetch ? fetch : https_schema_fetch();
+    // A cache folder that cannot be made or written (a file in its place, no rights, a full
+    // disk) is named with the cause, like every other reason the schema is not there.
+    auto folder_failure = [&](const std::system_error& failure, const std::filesystem::path& path) {
+        return SchemaSetupError("Nie mozna zapisac schematu w folderze " + platform::quoted(cache.string()) + ": " +
+                                platform::os_error_text(failure.code().value(), path.empty() ? cache : path));
+    };
+    try {
+        std::filesystem::create_directories(cache);
+        const SchemaFetch fetch_file = fetch ? fetch : https_schema_fetch();
 
-    StagingFolder staging(cache.parent_path());
-    SchemaSetDownload download(staging.path(), fetch_file, progress);
-    download.process(std::string(OFFICIAL_XSD), staging.path() / "main.xsd");
-    compile_schema(staging.path() / "main.xsd");
+        StagingFolder staging(cache.parent_path());
+        SchemaSetDownload download(staging.path(), fetch_file, progress);
+        download.process(std::string(OFFICIAL_XSD), staging.path() / "main.xsd");
+        compile_schema(staging.path() / "main.xsd");
 
-    Json manifest = {{"source", OFFICIAL_PAGE},
-                     {"version", SCHEMA_VERSION},
-                     {"downloaded_at_utc", utc_timestamp()},
-                     {"files", download.files()}};
-    write_file(staging.path() / "manifest.json", manifest.dump(2));
-    install_schema_folder(staging.path(), cache);
+        Json manifest = {{"source", OFFICIAL_PAGE},
+                         {"version", SCHEMA_VERSION},
+                         {"downloaded_at_utc", utc_timestamp()},
+                         {"files", download.files()}};
+        write_file(staging.path() / "manifest.json", manifest.dump(2));
+        install_schema_folder(staging.path(), cache);
+    } catch (const std::filesystem::filesystem_error& failure) {
+        throw folder_failure(failure, failure.path1());
+    } catch (const std::system_error& failure) {
+        throw folder_failure(failure, {});
+    }
 
     if (progress) progress("Schemat pobrany i sprawdzony. Walidacja wykonywana lokalnie.");
     return destination;

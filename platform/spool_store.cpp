@@ -1,5 +1,7 @@
 #include "platform/spool_store.h"
 
+#include "platform/temp_folder.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -13,7 +15,7 @@ std::shared_ptr<SpoolStore> SpoolStore::shared() {
     std::lock_guard lock(mutex);
     auto store = current.lock();
     if (!store) {
-        store = std::make_shared<SpoolStore>(std::filesystem::temp_directory_path());
+        store = std::make_shared<SpoolStore>(temporary_folder());
         current = store;
     }
     return store;

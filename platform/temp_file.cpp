@@ -1,5 +1,8 @@
 #include "platform/temp_file.h"
 
+#include "platform/temp_folder.h"
+#include "platform/text.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
@@ -9,8 +12,10 @@
 namespace veltrona::platform {
 namespace {
 
-[[noreturn]] void throw_errno(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
+// The failure names the folder: a full or closed temporary folder is something the user
+// can put right once they know which one it is.
+[[noreturn]] void throw_errno(const std::string& what, const std::filesystem::path& folder) {
+    throw std::system_error(errno, std::generic_category(), what + " w folderze " + quoted(folder.string()));
 }
 
 int open_anonymous(const std::filesystem::path& folder) {
@@ -22,27 +27,28 @@ int open_anonymous(const std::filesystem::path& folder) {
     // File systems without O_TMPFILE: create a unique name and unlink it at once.
     std::string pattern = (folder / "veltrona-spool-XXXXXX").string();
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) throw_errno("Nie mozna utworzyc pliku tymczasowego");
+    if (fd < 0) throw_errno("Nie mozna utworzyc pliku tymczasowego", folder);
     ::unlink(pattern.c_str());
     return fd;
 }
 
 }  // namespace
 
-AnonymousTempFile::AnonymousTempFile() : AnonymousTempFile(std::filesystem::temp_directory_path()) {}
+AnonymousTempFile::AnonymousTempFile() : AnonymousTempFile(temporary_folder()) {}
 
-AnonymousTempFile::AnonymousTempFile(const std::filesystem::path& folder) : fd_(open_anonymous(folder)) {}
+AnonymousTempFile::AnonymousTempFile(const std::filesystem::path& folder) : folder_(folder), fd_(open_anonymous(folder)) {}
 
 AnonymousTempFile::~AnonymousTempFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 AnonymousTempFile::AnonymousTempFile(AnonymousTempFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
+    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)) {}
 
 AnonymousTempFile& AnonymousTempFile::operator=(AnonymousTempFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        folder_ = std::move(other.folder_);
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
@@ -53,7 +59,7 @@ void AnonymousTempFile::write_at(std::uint64_t offset, std::string_view bytes) {
         ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw_errno("Nie mozna zapisac pliku tymczasowego");
+            throw_errno("Nie mozna zapisac pliku tymczasowego", folder_);
         }
         offset += static_cast<std::uint64_t>(written);
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -74,7 +80,7 @@ std::size_t AnonymousTempFile::read_at(std::uint64_t offset, char* buffer, std::
     for (;;) {
         ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
         if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) throw_errno("Nie mozna odczytac pliku tymczasowego");
+        if (errno != EINTR) throw_errno("Nie mozna odczytac pliku tymczasowego", folder_);
     }
 }
 

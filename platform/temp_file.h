@@ -11,7 +11,7 @@ namespace veltrona::platform {
 
 class AnonymousTempFile {
 public:
-    // Created in the system's temporary folder (TMPDIR honoured). Throws std::system_error.
+    // Created in platform::temporary_folder(). Throws std::system_error naming the folder.
     AnonymousTempFile();
     explicit AnonymousTempFile(const std::filesystem::path& folder);
     ~AnonymousTempFile();
@@ -30,6 +30,7 @@ public:
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
 
 private:
+    std::filesystem::path folder_;  // named in failures
     int fd_ = -1;
 };
 
