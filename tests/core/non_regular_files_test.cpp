@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +24,16 @@ TEST(SpecialFiles, AreRefusedBeforeAnyByteIsRead) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string directory = (folder.path() / "folder.xml").string();
     std::filesystem::create_directories(directory);
+    // A listening place of a local socket: opening it as a file fails, and it must be named as what it is.
+    const std::string socket_path = (folder.path() / "gniazdo.xml").string();
+    const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket_fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket_fd);
     const std::string valid = folder.write("poprawny.xml", testing::valid_sample()).string();
     const std::string schema = testing::official_schema().string();
     const std::map<std::string, std::string> environment = {{"LOCALAPPDATA", (folder.path() / "appdata").string()}};
@@ -31,7 +44,7 @@ TEST(SpecialFiles, AreRefusedBeforeAnyByteIsRead) {
     };
 
     bool documents_refused = true;
-    for (const std::string& input : {std::string("/dev/zero"), std::string("/dev/urandom"), pipe, directory}) {
+    for (const std::string& input : {std::string("/dev/zero"), std::string("/dev/urandom"), pipe, directory, socket_path}) {
         auto outcome = run({"--xsd", schema, "--xml", input});
         const std::string expected = "Nie mozna odczytac pliku XML: '" + input + "' nie jest zwykłym plikiem.";
         const bool refused = outcome.status == 1 && outcome.out.find(expected) != std::string::npos;
@@ -39,7 +52,7 @@ TEST(SpecialFiles, AreRefusedBeforeAnyByteIsRead) {
         documents_refused = documents_refused && refused;
     }
     bool schemas_refused = true;
-    for (const std::string& input : {std::string("/dev/zero"), pipe, directory}) {
+    for (const std::string& input : {std::string("/dev/zero"), pipe, directory, socket_path}) {
         auto outcome = run({"--xsd", input, "--xml", valid});
         const std::string expected =
             "BLAD SCHEMATU: Nie mozna odczytac pliku XSD: '" + input + "' nie jest zwykłym plikiem.\n";
