@@ -10,10 +10,6 @@
 namespace veltrona::accounting {
 namespace {
 
-bool _is_account(std::string_view name) {
-    return std::find(ZOIS_TYPES.begin(), ZOIS_TYPES.end(), name) != ZOIS_TYPES.end();
-}
-
 void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
                          .line = _line(element),
@@ -101,7 +97,7 @@ LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
         _note_posting(element, ledger);
     } else if (name == "Dziennik") {
         return LedgerElement::journal_entry;
-    } else if (_is_account(name)) {
+    } else if (core::is_chart_account_name(name)) {
         std::string code = core::_text(element, "S_1");
         const std::size_t before = ledger.accounts.size();
         if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);
@@ -119,7 +115,7 @@ Ledger collect_ledger(const xmlNode* root) {
             _note_posting(element, ledger);
         } else if (name == "Dziennik") {
             ledger.journal_entries.push_back(element);
-        } else if (_is_account(name)) {
+        } else if (core::is_chart_account_name(name)) {
             account_elements.push_back(element);
         }
     });

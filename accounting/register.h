@@ -31,10 +31,6 @@ inline std::string_view field_name(Field field) {
     return FIELD_NAMES[static_cast<std::size_t>(field)];
 }
 
-// The local names of the account records of the chart of accounts.
-inline constexpr std::array<std::string_view, 8> ZOIS_TYPES = {"ZOiS1", "ZOiS2", "ZOiS3", "ZOiS4",
-                                                               "ZOiS5", "ZOiS6", "ZOiS7", "ZOiS8"};
-
 struct AccountRecord {
     std::string code;          // S_1
     std::optional<long> line;  // line of the account element

@@ -98,10 +98,6 @@ bool _is_no_reference(std::string_view code) {
     return true;
 }
 
-bool _is_chart_record(std::string_view name) {
-    return name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8';
-}
-
 // Adds a readable amount to `sum`, and to `off_balance_sum` when given; counts an unreadable one.
 void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
     if (std::optional<Decimal> amount = _decimal(text)) {
@@ -173,7 +169,7 @@ void _visit(const xmlNode* element, Walk& walk, FileResult& result) {
         _visit_posting(element, walk);
     } else if (name == "Kontrahent") {
         _visit_contractor(element, walk, result);
-    } else if (_is_chart_record(name)) {
+    } else if (is_chart_account_name(name)) {
         _visit_chart_record(element, walk);
     }
 }

@@ -8,6 +8,12 @@
 
 namespace veltrona::core {
 
+// True for the names of the chart of accounts' records, ZOiS1 to ZOiS8 (not their
+// container ZOiS).
+constexpr bool is_chart_account_name(std::string_view name) {
+    return name.size() == 5 && name.starts_with("ZOiS") && name[4] >= '1' && name[4] <= '8';
+}
+
 // Local part of an element's name; empty for nodes that are not elements.
 std::string_view localname(const xmlNode* node);
 

@@ -24,7 +24,7 @@ bool _is_header_record(std::string_view name) {
 // as a record with the whole document below it.
 bool _is_record_name(std::string_view name) {
     if (name == "Dziennik" || name == "KontoZapis" || name == "Kontrahent") return true;
-    return name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8';
+    return is_chart_account_name(name);
 }
 
 void _append_findings(const FileResult& from, FileResult& to) {

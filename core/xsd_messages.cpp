@@ -397,7 +397,7 @@ std::string _namespace_caption(std::string_view uri) {
 std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element) {
     for (const xmlNode* node = element; node != nullptr; node = node->parent) {
         const std::string_view name = localname(node);
-        if (name.size() == 5 && name.substr(0, 4) == "ZOiS" && name[4] >= '1' && name[4] <= '8') {
+        if (is_chart_account_name(name)) {
             return {_text(node, "S_1"), _text(node, "S_2")};
         }
     }

@@ -32,9 +32,6 @@ bool _has_control_character(std::string_view text) {
 
 }  // namespace
 
-bool is_account_element(std::string_view name) {
-    return name.size() == 5 && name.starts_with("ZOiS") && name[4] >= '1' && name[4] <= '8';
-}
 
 void check_account_name(const xmlNode* account, core::FileResult& result) {
     const auto [code_element, name_element] = first_children<2>(account, {"S_1", "S_2"});

@@ -9,9 +9,6 @@
 
 namespace veltrona::extra_checks::detail {
 
-// True for the local names ZOiS1 to ZOiS8.
-bool is_account_element(std::string_view name);
-
 // Warns about an account whose name is missing, blank, or holds a control character.
 void check_account_name(const xmlNode* account, core::FileResult& result);
 

@@ -44,7 +44,7 @@ void ExtraChecks::walk(const xmlNode* top) {
         const std::string_view name = core::localname(element);
         if (name == "Kontrahent") {
             state_->contractors.check(element, result_);
-        } else if (detail::is_account_element(name)) {
+        } else if (core::is_chart_account_name(name)) {
             detail::check_account_name(element, result_);
         } else if (name == "Dziennik") {
             journal.check(element, result_);
