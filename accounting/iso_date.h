@@ -3,23 +3,14 @@
 // programs write: 2024-03-15, 20240315 and the week dates 2024-W11-5, 2024W115,
 // 2024-W11 and 2024W11 (the last two meaning the Monday of that week).
 
-#include <compare>
+#include "platform/calendar.h"
+
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace veltrona::accounting {
 
-struct Date {
-    int year = 1;
-    int month = 1;
-    int day = 1;
-
-    auto operator<=>(const Date&) const = default;
-
-    // YYYY-MM-DD.
-    std::string to_string() const;
-};
+using Date = platform::CalendarDate;
 
 // The date of one of the forms above, for years 1 to 9999; no value for anything else:
 // an empty text, surrounding spaces, a time or a time-zone suffix, a day that does not

@@ -1,6 +1,7 @@
 #include "core/header_checks.h"
 
 #include "core/element.h"
+#include "platform/calendar.h"
 #include "platform/text.h"
 
 #include <libxml/xmlmemory.h>
@@ -23,19 +24,7 @@ constexpr std::array<std::string_view, 10> HEADER_FIELDS = {
     "RokPdDataDo", "DomyslnyKodWaluty", "KodUrzedu", "WariantFormularza", "CelZlozenia",
 };
 
-struct Date {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-
-    auto operator<=>(const Date&) const = default;
-
-    std::string to_string() const {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-        return text;
-    }
-};
+using Date = platform::CalendarDate;
 
 struct Period {
     Date first;
@@ -65,14 +54,6 @@ int _number(std::string_view digits) {
     return number;
 }
 
-bool _is_real_date(const Date& date) {
-    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1) return false;
-    static constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-    const int days = DAYS[static_cast<std::size_t>(date.month - 1)] + (date.month == 2 && leap ? 1 : 0);
-    return date.day <= days;
-}
-
 // The non-empty metadata value under `key`, or empty when absent.
 std::string_view _metadata_value(const FileResult& result, std::string_view key) {
     auto it = result.metadata.find(std::string(key));
@@ -91,7 +72,7 @@ std::optional<Date> _parse_date(FileResult& result, std::string_view field) {
         return std::nullopt;
     }
     const Date date{_number(value.substr(0, 4)), _number(value.substr(5, 2)), _number(value.substr(8, 2))};
-    if (!_is_real_date(date)) {
+    if (!platform::is_real_date(date)) {
         result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
                    std::string(field) + ": nieistniejąca data " + platform::quoted(value) + ".");
         return std::nullopt;

@@ -3,7 +3,6 @@
 #include "core/element.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace veltrona::extra_checks {
@@ -75,20 +74,7 @@ std::optional<Date> _date_of_timestamp(std::string_view text) {
 
 }  // namespace
 
-std::optional<Date> _parse_date(std::string_view raw) {
-    if (raw.size() != 10 || raw[4] != '-' || raw[7] != '-') return std::nullopt;
-    std::size_t position = 0;
-    const std::optional<int> year = _digits(raw, position, 4);
-    position = 5;
-    const std::optional<int> month = _digits(raw, position, 2);
-    position = 8;
-    const std::optional<int> day = _digits(raw, position, 2);
-    if (!year || !month || !day || *year < 1) return std::nullopt;
-    const Date date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                    std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!date.ok()) return std::nullopt;
-    return date;
-}
+std::optional<Date> _parse_date(std::string_view raw) { return platform::parse_iso_date(raw); }
 
 std::optional<Date> _creation_date(const xmlNode* root) {
     const std::string text = core::_text(core::_child(root, "Naglowek"), "DataWytworzeniaJPK");
@@ -101,13 +87,6 @@ std::optional<Date> _creation_date(const xmlNode* root) {
         else normalised += c;
     }
     return _date_of_timestamp(normalised);
-}
-
-std::string date_text(Date date) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return buffer;
 }
 
 }  // namespace veltrona::extra_checks

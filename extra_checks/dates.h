@@ -2,16 +2,17 @@
 // Dates of the supplementary checks: journal dates in the strict form YYYY-MM-DD and the
 // calendar day on which the file was produced.
 
+#include "platform/calendar.h"
+
 #include <libxml/tree.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace veltrona::extra_checks {
 
-using Date = std::chrono::year_month_day;
+using Date = platform::CalendarDate;
 
 // Exactly YYYY-MM-DD (ASCII digits) naming a real calendar date of the years 1 to 9999;
 // anything else, surrounding white space included, gives no date.
@@ -22,8 +23,5 @@ std::optional<Date> _parse_date(std::string_view raw);
 // optional :SS and fraction, followed by an optional "Z" or ±HH:MM offset. No date when
 // the field is empty, missing or not in one of those forms.
 std::optional<Date> _creation_date(const xmlNode* root);
-
-// The date written YYYY-MM-DD.
-std::string date_text(Date date);
 
 }  // namespace veltrona::extra_checks

@@ -47,15 +47,15 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
     for (const DateField* field : {&fields[0], &fields[1]}) {
         if (!field->date || *field->date <= *booking) continue;
         result.add(core::LEVEL_WARNING, AREA_JOURNAL, "NIETYPOWA_KOLEJNOSC_DAT",
-                   "Dziennik D_1=" + docid + ": " + field->key + "=" + date_text(*field->date) +
-                       " jest pozniejsza niz D_8=" + date_text(*booking) +
+                   "Dziennik D_1=" + docid + ": " + field->key + "=" + field->date->to_string() +
+                       " jest pozniejsza niz D_8=" + booking->to_string() +
                        ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.",
                    at_line(line));
     }
     if (creation_date && *booking > *creation_date) {
         result.add(core::LEVEL_WARNING, AREA_JOURNAL, "ZAPIS_PO_WYTWORZENIU_JPK",
-                   "Dziennik D_1=" + docid + ": D_8=" + date_text(*booking) +
-                       " jest pozniejsza niz DataWytworzeniaJPK (" + date_text(*creation_date) + ").",
+                   "Dziennik D_1=" + docid + ": D_8=" + booking->to_string() +
+                       " jest pozniejsza niz DataWytworzeniaJPK (" + creation_date->to_string() + ").",
                    at_line(line));
     }
 }

@@ -10,11 +10,9 @@
 namespace veltrona::extra_checks {
 namespace {
 
-using namespace std::chrono;
-
 std::optional<std::string> written(const std::optional<Date>& date) {
     if (!date) return std::nullopt;
-    return date_text(*date);
+    return date->to_string();
 }
 
 TEST(ExtraChecksDates, StrictFormNamingARealDate) {
@@ -51,8 +49,8 @@ TEST(ExtraChecksDates, StrictFormNamingARealDate) {
 }
 
 TEST(ExtraChecksDates, WrittenWithFourDigitYearAndTwoDigitMonthAndDay) {
-    EXPECT_EQ(date_text(year{2024} / March / day{5}), "2024-03-05");
-    EXPECT_EQ(date_text(year{12} / December / day{31}), "0012-12-31");
+    EXPECT_EQ((Date{2024, 3, 5}.to_string()), "2024-03-05");
+    EXPECT_EQ((Date{12, 12, 31}.to_string()), "0012-12-31");
 }
 
 TEST(ExtraChecksDates, CreationDayAsWrittenInTheHeader) {
