@@ -73,9 +73,12 @@ void report_parse_failure(const std::vector<platform::XmlError>& errors, const s
         result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", failure);
         return;
     }
+    // Lines and columns count from 1; 0 is the log's word for none, as for a file that
+    // could not be opened.
+    auto known = [](long number) { return number > 0 ? std::optional<long>(number) : std::nullopt; };
     for (const auto& entry : errors) {
         result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", entry.message,
-                   {.line = entry.line, .column = entry.column, .path = entry.path});
+                   {.line = known(entry.line), .column = known(entry.column), .path = entry.path});
     }
 }
 

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
-  chromium
+  chromium poppler-utils
   tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev ninja-build time strace
 )

@@ -533,7 +533,7 @@ TEST(ReportDocument, HeadCarriesTheStylesheetAndTheBodyHasNoWhiteSpaceBetweenEle
         {"body", {"font-family:\"Segoe UI\",Arial,sans-serif", "color:#213049", "background:#f3f6fa", "margin:0"}},
         {"main", {"max-width:1200px", "margin:28px auto", "padding:0 19px 50px"}},
         {"h1", {"font-size:27px", "margin-bottom:8px"}},
-        {"h2", {"font-size:20px", "margin-top:0"}},
+        {"h2", {"font-size:20px", "margin-top:0", "overflow-wrap:anywhere"}},
         {"h3", {"font-size:15px", "margin:24px 0 8px"}},
         {".muted", {"color:#53667c"}},
         {".small", {"font-size:12px"}},
@@ -545,11 +545,11 @@ TEST(ReportDocument, HeadCarriesTheStylesheetAndTheBodyHasNoWhiteSpaceBetweenEle
         {"th,td",
          {"border-bottom:1px solid #e6ebf1", "padding:8px 9px", "text-align:left", "vertical-align:top",
           "font-size:13px", "overflow-wrap:anywhere"}},
-        {"th", {"background:#f0f5fa", "font-weight:600"}},
+        {"th", {"background:#f0f5fa", "font-weight:600", "white-space:nowrap"}},
         {"a", {"color:#215ea2"}},
         {".pill",
          {"display:inline-block", "border-radius:5px", "font-weight:700", "font-size:12px", "padding:5px 8px",
-          "margin-left:6px"}},
+          "margin-left:6px", "white-space:nowrap"}},
         {".pill.ok", {"background:#e3f5e9", "color:#176738"}},
         {".pill.bad", {"background:#ffe9e9", "color:#9d272d"}},
         {".pill.warn", {"background:#fff3dc", "color:#7a5100"}},
@@ -567,6 +567,7 @@ TEST(ReportDocument, HeadCarriesTheStylesheetAndTheBodyHasNoWhiteSpaceBetweenEle
         {"print tr", {"break-inside:avoid"}},
         {"print a", {"color:inherit", "text-decoration:none"}},
         {"print details,details .technical", {"display:block"}},
+        {"print details::details-content", {"content-visibility:visible", "display:block"}},
     };
     EXPECT_EQ(parse_rules(css), expected);
 }

@@ -1,0 +1,81 @@
+// A file that cannot be opened for reading yields a finding without a line and column,
+// and every place that shows the finding says so: no "Wiersz: 0" anywhere.
+#include "core/pipeline.h"
+#include "core/report.h"
+#include "support/files.h"
+#include "validator/issue_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace veltrona::validator {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempFolder;
+
+// Runs `body` in a child process; returns its exit code, or 128 + signal.
+int in_child(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+TEST(UnreadableFile, FindingHasNoLineInTheResultTheDialogAndTheReport) {
+    TempFolder folder;
+    const fs::path xml = folder.write("zablokowany.xml", testing::valid_sample());
+    const fs::path report = folder.path() / "raport.html";
+    const fs::path dialog = folder.path() / "okno.txt";
+
+    // The file exists and its size can be read, but opening it fails: the child may open
+    // no descriptor while it validates (root would read a file of mode 000 all the same).
+    int code = in_child([&] {
+        rlimit limits{};
+        if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return 10;
+        rlimit closed = limits;
+        closed.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_NOFILE, &closed) != 0) return 11;
+        core::FileResult result = core::validate_file(xml, std::nullopt);
+        if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) return 12;
+        if (result.issues.size() != 2 || result.issues[1].code != "NIEPOPRAWNY_XML") return 13;
+        const core::Issue& issue = result.issues[1];
+        if (issue.message.find("Too many open files") == std::string::npos) return 14;
+        if (issue.line || issue.column) return 15;
+        testing::write_text(dialog, issue_copy_text(result, issue));
+        std::vector<core::FileResult> results;
+        results.push_back(std::move(result));
+        core::write_reports(results, report);
+        return 0;
+    });
+    ASSERT_EQ(code, 0) << "13: other findings, 14: another failure, 15: the finding has a line or a column";
+
+    const std::string details = read_text(dialog);
+    EXPECT_TRUE(details.starts_with("BŁĄD · XML · wiersz nieznany\n")) << details;
+    EXPECT_NE(details.find("\nWiersz: —\nKolumna: —\nXPath: —\n"), std::string::npos) << details;
+
+    const std::string html = read_text(report);
+    EXPECT_NE(html.find("NIEPOPRAWNY_XML</div></td><td>-</td><td class=\"issue-description\">Nie mozna odczytac "
+                        "pliku: "),
+              std::string::npos);
+    EXPECT_EQ(html.find("Wiersz:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltrona::validator
