@@ -4,6 +4,7 @@
 #include "core/report_format.h"
 #include "platform/atomic_file.h"
 #include "support/files.h"
+#include "support/headless_chromium.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
 
@@ -1010,21 +1011,8 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
 
 // ---------------------------------------------------------------- in a real browser
 
-std::string find_chromium() {
-    std::string search = std::getenv("PATH") ? std::getenv("PATH") : "";
-    search += ":/usr/bin";
-    std::stringstream folders(search);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            fs::path candidate = fs::path(folder) / name;
-            if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-    }
-    return {};
-}
-
 TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarget) {
-    std::string chromium = find_chromium();
+    std::string chromium = testing::find_program({"chromium", "chromium-browser"});
     if (chromium.empty()) {
         FAIL() << "chromium is not installed; scripts/install-deps.sh installs it (Debian package 'chromium')";
     }
@@ -1036,27 +1024,9 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
     results.push_back(std::move(odd));
     fs::path report = write_reports(results, folder.path() / "raport.html").at("html");
 
-    // A fresh profile and home, nothing but the local file to load.
-    fs::create_directories(folder.path() / "home");
-    std::map<std::string, std::string> environment = {{"HOME", (folder.path() / "home").string()},
-                                                      {"XDG_CONFIG_HOME", (folder.path() / "home" / "config").string()},
-                                                      {"XDG_CACHE_HOME", (folder.path() / "home" / "cache").string()}};
-    auto browser = [&](const std::string& profile, std::vector<std::string> action) {
-        std::vector<std::string> arguments = {"--headless",
-                                              "--no-sandbox",
-                                              "--disable-gpu",
-                                              "--disable-quic",
-                                              "--no-first-run",
-                                              "--disable-background-networking",
-                                              "--disable-component-update",
-                                              "--disable-sync",
-                                              "--user-data-dir=" + (folder.path() / profile).string()};
-        arguments.insert(arguments.end(), action.begin(), action.end());
-        arguments.push_back("file://" + report.string());
-        return testing::run_process(chromium, arguments, folder.path().string(), environment);
-    };
+    testing::HeadlessChromium browser(chromium, folder.path() / "przegladarka");
 
-    auto dumped = browser("profile-dom", {"--dump-dom"});
+    auto dumped = browser.open(report, {"--dump-dom"});
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     Dom dom(dumped.out);
     xmlNode* overview = by_id(dom.root(), "zestawienie");
@@ -1080,7 +1050,7 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
     fs::create_directories(screenshots);
     fs::path picture = screenshots / "report.png";
     fs::remove(picture);
-    auto shot = browser("profile-shot", {"--screenshot=" + picture.string(), "--window-size=1280,2400"});
+    auto shot = browser.open(report, {"--screenshot=" + picture.string(), "--window-size=1280,2400"});
     ASSERT_EQ(shot.status, 0) << shot.err;
     ASSERT_TRUE(fs::exists(picture));
     EXPECT_TRUE(read_text(picture).starts_with("\x89PNG\r\n\x1a\n"));
