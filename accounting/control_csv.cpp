@@ -3,9 +3,7 @@
 #include "accounting/options.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/unique_fd.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -22,27 +20,15 @@ std::string _limit_text(std::uint64_t bytes) {
     return std::to_string(bytes) + " B";
 }
 
-// An open file descriptor, closed when it goes.
-struct _Descriptor {
-    int fd = -1;
-    _Descriptor() = default;
-    _Descriptor(const _Descriptor&) = delete;
-    _Descriptor& operator=(const _Descriptor&) = delete;
-    ~_Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // The bytes of a file, checked to be UTF-8 as they are read, with a byte-order mark at the
 // start skipped. Reads in chunks, so memory does not grow with the file.
 class _Utf8File {
 public:
     _Utf8File(const std::filesystem::path& path, const std::string& name, const CsvLimits& limits)
         : path_(path), name_(name), max_bytes_(limits.max_file_bytes), buffer_(kChunkBytes) {
-        do {
-            file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (file_.fd < 0 && errno == EINTR);
-        if (file_.fd < 0) throw ControlFileError(errno, path_);
+        std::error_code error;
+        file_ = platform::open_for_reading(path, error);
+        if (error) throw ControlFileError(error.value(), path_);
         _fill();
         if (size_ >= 3 && buffer_[0] == '\xEF' && buffer_[1] == '\xBB' && buffer_[2] == '\xBF') {
             position_ = offset_ = 3;
@@ -67,11 +53,11 @@ private:
     bool _fill() {
         position_ = size_ = 0;
         while (size_ < buffer_.size()) {
-            ssize_t count = ::read(file_.fd, buffer_.data() + size_, buffer_.size() - size_);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) throw ControlFileError(errno, path_);
+            std::error_code error;
+            const std::size_t count = platform::read_some(file_, buffer_.data() + size_, buffer_.size() - size_, error);
+            if (error) throw ControlFileError(error.value(), path_);
             if (count == 0) break;
-            size_ += static_cast<std::size_t>(count);
+            size_ += count;
         }
         return size_ > 0;
     }
@@ -112,7 +98,7 @@ private:
     std::string name_;
     std::uint64_t max_bytes_;
     std::vector<char> buffer_;
-    _Descriptor file_;
+    platform::UniqueFd file_;
     std::size_t position_ = 0;
     std::size_t size_ = 0;
     std::uint64_t offset_ = 0;  // file offset of the next byte

@@ -12,10 +12,9 @@
 #include "extra_checks/extra_checks.h"
 #include "platform/errors.h"
 #include "platform/sha256.h"
+#include "platform/unique_fd.h"
 #include "platform/xml_input.h"
 #include "platform/xml_stream.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <exception>
@@ -30,19 +29,20 @@ constexpr const char* kWithoutXsd =
 
 // Reads the size; false (with the finding added) when the file's properties cannot be read.
 bool read_size(const std::filesystem::path& path, FileResult& result) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    std::error_code error;
+    const platform::PathKind kind = platform::path_kind(path, error);
+    if (error) {
         result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU",
-                   "Nie mozna odczytac pliku XML: " + platform::os_error_text(errno, path));
+                   "Nie mozna odczytac pliku XML: " + platform::os_error_text(error.value(), path));
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!kind.regular_file) {
         // A folder, device, pipe or socket would never end or never make sense as a document.
         result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU",
                    "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
         return false;
     }
-    result.size_bytes = static_cast<std::uint64_t>(info.st_size);
+    result.size_bytes = kind.size;
     return true;
 }
 

@@ -14,6 +14,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The schema's folder could not be made or written (a file in its place, no rights, a full disk).
+class SchemaFolderError : public SchemaSetupError {
+public:
+    using SchemaSetupError::SchemaSetupError;
+};
+
 // LOCALAPPDATA/Veltrona_Dane/xsd_v1-1/main.xsd, or ~/.cache/... when LOCALAPPDATA is unset
 // or empty. Only computes the path.
 std::filesystem::path default_schema_path();

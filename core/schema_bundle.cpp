@@ -80,7 +80,7 @@ std::filesystem::path install_bundled_schema(const std::filesystem::path& destin
                                              const std::filesystem::path& folder) {
     try {
         return download_official_schema({}, destination, bundled_schema_fetch(folder));
-    } catch (const SchemaSetupError&) {
+    } catch (const SchemaFolderError&) {
         // A per-user folder that cannot take the set (a file in its place, no rights, a full
         // disk): the shipped copy serves from where it is, for this run.
         if (auto in_place = bundled_schema_in_place(folder)) return *in_place;

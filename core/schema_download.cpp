@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/sha256_stream.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 #include "platform/url.h"
 #include "platform/xml.h"
 
@@ -158,9 +159,9 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
     auto references = rewrite_references(root, url, target);
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::create_directories(staging_ / "originals");
-    write_file(staging_ / "originals" / _local_file_name(url), bytes);
+    platform::write_whole_file(staging_ / "originals" / _local_file_name(url), bytes);
     const std::string local_copy = serialised_root(parsed.document.get(), root);
-    write_file(target, local_copy);
+    platform::write_whole_file(target, local_copy);
     files_.push_back(Json{{"url", url},
                           {"sha256_original", platform::sha256_hex(bytes)},
                           {"sha256_local_copy", platform::sha256_hex(local_copy)},
@@ -177,7 +178,7 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
     // A cache folder that cannot be made or written (a file in its place, no rights, a full
     // disk) is named with the cause, like every other reason the schema is not there.
     auto folder_failure = [&](const std::system_error& failure, const std::filesystem::path& path) {
-        return SchemaSetupError("Nie mozna zapisac schematu w folderze " + platform::quoted(cache.string()) + ": " +
+        return SchemaFolderError("Nie mozna zapisac schematu w folderze " + platform::quoted(cache.string()) + ": " +
                                 platform::os_error_text(failure.code().value(), path.empty() ? cache : path));
     };
     try {
@@ -193,7 +194,7 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
                          {"version", SCHEMA_VERSION},
                          {"downloaded_at_utc", utc_timestamp()},
                          {"files", download.files()}};
-        write_file(staging.path() / "manifest.json", manifest.dump(2));
+        platform::write_whole_file(staging.path() / "manifest.json", manifest.dump(2));
         install_schema_folder(staging.path(), cache);
     } catch (const std::filesystem::filesystem_error& failure) {
         throw folder_failure(failure, failure.path1());

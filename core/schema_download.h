@@ -19,8 +19,8 @@ using SchemaProgress = std::function<void(const std::string& message)>;
 // to "deps/{h}.xsd", compiles the set and replaces the folder of `destination` with it as
 // a whole: "main.xsd", "deps", "originals" and "manifest.json". Returns `destination`.
 // `fetch` defaults to https_schema_fetch() (system trust store); `progress` may be empty.
-// Throws SchemaSetupError; failures of local file operations pass on as std::system_error
-// or std::filesystem::filesystem_error. The cache folder is left as it was on any failure.
+// Throws SchemaSetupError; SchemaFolderError, naming the folder and the cause, when the
+// cache folder cannot be made or written. The cache folder is left as it was on any failure.
 std::filesystem::path download_official_schema(const SchemaProgress& progress = {},
                                                const std::filesystem::path& destination = default_schema_path(),
                                                const SchemaFetch& fetch = {});
