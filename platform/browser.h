@@ -2,6 +2,7 @@
 // Handing a local file to the user's default web browser.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace veltrona::platform {
@@ -10,8 +11,12 @@ namespace veltrona::platform {
 // unreserved set and "/" percent-encoded.
 std::string file_uri(const std::filesystem::path& path);
 
-// Starts the desktop's opener for `uri` (xdg-open) as a separate program, with the
-// address as its only argument; never through a shell. Returns false when it can't start.
-bool open_in_browser(const std::string& uri);
+// Starts the desktop's opener for `uri` (`program`, xdg-open unless told otherwise) as a
+// separate program, with the address as its only argument; never through a shell. Returns
+// false when it can't start. An opener that starts but ends with a status other than 0
+// (xdg-open when no browser can be started) calls `on_failure` with that status, on a
+// background thread.
+bool open_in_browser(const std::string& uri, std::function<void(int status)> on_failure = {},
+                     const std::string& program = "xdg-open");
 
 }  // namespace veltrona::platform

@@ -10,6 +10,7 @@
 #include "core/stage_timer.h"
 #include "platform/errors.h"
 #include "validator/report_lines.h"
+#include "validator/schema_choice.h"
 
 #include <algorithm>
 #include <exception>
@@ -85,10 +86,14 @@ void print_result(const core::FileResult& result, long show_issues, std::ostream
     out.flush();
 }
 
+// Prints each progress message of a schema download as one line.
+core::SchemaProgress progress_printer(std::ostream& out) {
+    return [&out](const std::string& message) { out << terminal_text(message) << "\n" << std::flush; };
+}
+
 // Downloads the official schema to its default place, printing each progress message.
 fs::path download_schema(std::ostream& out, const core::SchemaFetch& fetch) {
-    auto progress = [&](const std::string& message) { out << terminal_text(message) << "\n" << std::flush; };
-    return core::download_official_schema(progress, core::default_schema_path(), fetch);
+    return core::download_official_schema(progress_printer(out), core::default_schema_path(), fetch);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -173,22 +178,20 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         }
     } else if (!options.without_xsd && !options.xsd && !fs::exists(*schema_path)) {
         out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
+        // Offline (or the official hosts refuse): the official set shipped with the program
+        // serves until a later --download-xsd refreshes it.
         try {
-            schema_path = download_schema(out, fetch);
-        } catch (const core::SchemaSetupError& download_error) {
-            // Offline (or the official hosts refuse): the official set shipped with the program
-            // serves until a later --download-xsd refreshes it.
-            try {
-                schema_path = core::install_bundled_schema(core::default_schema_path(), bundled_schema);
-            } catch (const core::SchemaSetupError& error) {
-                err << "BLAD: " << terminal_text(download_error.what()) << "\n" << terminal_text(error.what())
-                    << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
-                return 2;
+            auto obtained = download_or_bundled_schema(progress_printer(out), fetch, bundled_schema);
+            schema_path = obtained.path;
+            if (obtained.download_failure) {
+                out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(*obtained.download_failure))
+                    << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
+                    << ", odswiez go opcja --download-xsd.\n"
+                    << std::flush;
             }
-            out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(download_error.what()))
-                << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
-                << ", odswiez go opcja --download-xsd.\n"
-                << std::flush;
+        } catch (const core::SchemaSetupError& error) {
+            err << "BLAD: " << terminal_text(error.what()) << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
+            return 2;
         }
     }
     if (nothing_to_validate) {

@@ -3,6 +3,7 @@
 #include "core/constants.h"
 #include "platform/browser.h"
 #include "platform/user_folders.h"
+#include "validator/column_width.h"
 #include "validator/message_box.h"
 
 #include <algorithm>
@@ -36,6 +37,13 @@ const Column kIssueColumns[] = {
     {"category", "Kategoria", 160, false, "w"},
     {"description", "Opis nieprawidłowości", 630, true, "w"},
 };
+
+// Every text a status column can show, so that each column fits its widest one.
+constexpr std::string_view kStatusTexts[] = {"DO WERYFIKACJI", "SPRAWDZANIE...", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"};
+constexpr std::string_view kXsdTexts[] = {"TAK", "NIE", "NIE SPRAWDZANO", "—"};
+constexpr std::string_view kCountTexts[] = {"0000000", "—"};  // counts of up to seven digits
+constexpr std::string_view kLevelTexts[] = {"BŁĄD", "OSTRZEŻENIE", "INFORMACJA", "OK"};
+constexpr std::string_view kLineTexts[] = {"000000000", "—"};  // line numbers of up to nine digits
 
 const std::pair<const char*, const char*> kRowTags[] = {
     {"pending", "#69657b"}, {"running", "#66549d"}, {"bad", "#a12b2b"}, {"warn", "#8c650c"}, {"good", "#11613a"},
@@ -118,6 +126,7 @@ App::App(WindowServices services) : services_(std::move(services)) {
     tk.set(kStatusVariable, "Wybierz plik XML, aby rozpocząć weryfikację.");
     tk.set(kSummaryVariable, "0 plików · brak wyników");
     tk.set(kWithoutXsdVariable, "0");
+    tk.set(kSchemaVariable, "");
     define_commands();
     setup_style();
     build_ui();
@@ -165,10 +174,26 @@ void App::define_commands() {
         check_updates(false);
         return std::string();
     });
-    // The report opener; a command of its own so that it can be watched in tests.
-    tk.define("::veltrona::open_in_browser", [](const TclWords& arguments) {
-        if (arguments.size() == 1) platform::open_in_browser(arguments[0]);
+    tk.define("::veltrona::refresh_schema", action(&App::refresh_schema));
+    tk.define("::veltrona::choose_local_schema", action(&App::choose_local_schema));
+    tk.define("::veltrona::use_official_schema", action(&App::use_official_schema));
+    tk.define("::veltrona::show_issue_detail", action(&App::show_issue_detail));
+    tk.define("::veltrona::wrap_issue_detail", [this](const TclWords& arguments) {
+        if (arguments.size() == 1)
+            // The pane's width less its padding (8 on each side) and a little room.
+            root->call({issue_detail, "configure", "-wraplength",
+                        std::to_string(std::max(100, std::stoi(arguments[0]) - 20))});
         return std::string();
+    });
+    // The report opener; a command of its own so that it can be watched in tests. Answers
+    // "0" when the opener can't start; an opener that starts and then fails is reported
+    // through the queue.
+    tk.define("::veltrona::open_in_browser", [this](const TclWords& arguments) {
+        if (arguments.size() != 1) return std::string("0");
+        auto on_failure = [queue = messages, uri = arguments[0]](int) {
+            queue->post({.kind = "browser_error", .text = uri});
+        };
+        return std::string(platform::open_in_browser(arguments[0], on_failure, services_.browser_program) ? "1" : "0");
     });
 }
 
@@ -182,6 +207,12 @@ void App::build_ui() {
     tk.call({"ttk::label", outer + ".status", "-textvariable", kStatusVariable, "-style", "Subtitle.TLabel",
              "-anchor", "w"});
     tk.call({"pack", outer + ".status", "-side", "bottom", "-fill", "x", "-pady", "5 0"});
+    // Which schema the runs use, at the right end of the status line; the status text
+    // keeps clear of it (set_schema_note).
+    tk.call({"ttk::frame", ".outer.statusbar"});
+    tk.call({"ttk::label", schema_label, "-textvariable", kSchemaVariable, "-style", "Subtitle.TLabel", "-anchor", "e"});
+    tk.call({"pack", schema_label, "-side", "right"});
+    tk.call({"place", ".outer.statusbar", "-in", outer + ".status", "-relx", "1", "-rely", "0.5", "-anchor", "e"});
     const std::string reports = outer + ".reports";
     tk.call({"ttk::frame", reports});
     tk.call({"pack", reports, "-side", "bottom", "-fill", "x", "-pady", "8 2"});
@@ -303,12 +334,40 @@ void App::build_tables(const std::string& outer) {
     tk.call({"grid", "rowconfigure", issues_pane, "1", "-weight", "1"});
     tk.call({"grid", "columnconfigure", issues_pane, "0", "-weight", "1"});
     configure_columns(tk, issue_tree, kIssueColumns, 0);
+    // The whole message of the chosen issue, wrapped to the pane's width: the table's
+    // column shows only what fits.
+    tk.call({"ttk::label", issue_detail, "-style", "Panel.TLabel", "-font", font_spec(fonts.body, 10), "-foreground",
+             text_color, "-justify", "left", "-anchor", "w", "-wraplength", "900"});
+    tk.call({"grid", issue_detail, "-row", "2", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "6 0"});
+    tk.call({"bind", issues_pane, "<Configure>", "::veltrona::wrap_issue_detail %w"});
+    tk.call({"bind", issue_tree, "<<TreeviewSelect>>", "::veltrona::show_issue_detail"});
+    tk.call({"bind", issue_tree, "<Return>", "::veltrona::open_issue_details"});
+    tk.call({"bind", issue_tree, "<KP_Enter>", "::veltrona::open_issue_details"});
     for (const auto& [tag, colour] : std::span(kRowTags).subspan(2))
         tk.call({issue_tree, "tag", "configure", tag, "-foreground", colour});
     tk.call({"bind", issue_tree, "<Double-1>", "::veltrona::open_issue_details"});
 
     tk.call({panes, "add", files_pane, "-weight", "3"});
     tk.call({panes, "add", issues_pane, "-weight", "2"});
+    size_status_columns();
+}
+
+void App::size_status_columns() {
+    auto& tk = *root;
+    auto fit = [&](const std::string& tree, std::span<const Column> columns, const char* key,
+                   std::span<const std::string_view> texts) {
+        for (const auto& column : columns) {
+            if (std::string_view(column.key) != key) continue;
+            int width = fitted_column_width(tk, tree, column.heading, texts, column.width);
+            tk.call({tree, "column", key, "-width", std::to_string(width)});
+        }
+    };
+    fit(file_tree, kFileColumns, "status", kStatusTexts);
+    fit(file_tree, kFileColumns, "xsd", kXsdTexts);
+    fit(file_tree, kFileColumns, "errors", kCountTexts);
+    fit(file_tree, kFileColumns, "warnings", kCountTexts);
+    fit(issue_tree, kIssueColumns, "level", kLevelTexts);
+    fit(issue_tree, kIssueColumns, "line", kLineTexts);
 }
 
 void App::build_menu() {
@@ -319,6 +378,13 @@ void App::build_menu() {
     tk.call({help_menu, "add", "command", "-label", "Sprawdź aktualizacje", "-command",
              "::veltrona::check_updates_manual"});
     tk.call({help_menu, "add", "command", "-label", "O programie", "-command", "::veltrona::about"});
+    tk.call({help_menu, "add", "separator"});
+    tk.call({help_menu, "add", "command", "-label", "Pobierz aktualny schemat MF", "-command",
+             "::veltrona::refresh_schema"});
+    tk.call({help_menu, "add", "command", "-label", "Wybierz lokalny plik XSD…", "-command",
+             "::veltrona::choose_local_schema"});
+    tk.call({help_menu, "add", "command", "-label", "Użyj schematu MF", "-command", "::veltrona::use_official_schema",
+             "-state", "disabled"});
     tk.call({".", "configure", "-menu", ".menubar"});
 }
 
@@ -334,6 +400,10 @@ std::string App::status() {
 
 std::string App::summary() {
     return root->get(kSummaryVariable);
+}
+
+std::string App::schema_note() {
+    return root->get(kSchemaVariable);
 }
 
 bool App::without_xsd() {
@@ -355,7 +425,8 @@ void App::set_state(const std::string& widget, bool enabled) {
 void App::add_files() {
     auto chosen = root->call({"tk_getOpenFile", "-parent", ".", "-multiple", "1", "-title", "Wybierz pliki JPK_KR_PD",
                               "-filetypes",
-                              platform::make_tcl_list({platform::make_tcl_list({"Pliki XML", "*.xml"}),
+                              // Both letter cases: names are compared as written on most systems.
+                              platform::make_tcl_list({platform::make_tcl_list({"Pliki XML", "*.xml *.XML"}),
                                                        platform::make_tcl_list({"Wszystkie pliki", "*.*"})})});
     std::vector<fs::path> paths;
     for (auto& path : platform::split_tcl_list(chosen)) paths.emplace_back(path);
@@ -412,9 +483,14 @@ void App::set_waiting_row(int index) {
 }
 
 void App::_reset_results() {
+    // Freeing a large run gives its spools back chunk by chunk: that happens off this thread.
+    BackgroundRelease::Results old = std::move(results);
+    for (auto& [row, result] : results_by_row) old.push_back(std::move(result));
     results.clear();
     results_by_row.clear();
+    release_.release(std::move(old));
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
+    show_issue_detail();
     for (int index = 0; index < static_cast<int>(files.size()); ++index) set_waiting_row(index);
     set_summary(files.empty() ? "0 plików · brak wyników" : std::to_string(files.size()) + " plików · do weryfikacji");
     set_state(report_btn, false);
@@ -434,6 +510,33 @@ void App::_set_busy(bool value) {
     busy = value;
     for (const auto& widget : {add_files_btn, add_folder_btn, clear_btn, xsd_check, validate_btn})
         set_state(widget, !busy);
+}
+
+void App::set_schema_note(const std::string& text) {
+    auto& tk = *root;
+    tk.set(kSchemaVariable, text);
+    // The status text stops short of the note instead of running under it.
+    int room = 0;
+    if (!text.empty()) {
+        std::string font = tk.call({"ttk::style", "lookup", "Subtitle.TLabel", "-font"});
+        room = std::stoi(tk.call({"font", "measure", font.empty() ? "TkDefaultFont" : font, "-displayof", ".", text})) + 16;
+    }
+    tk.call({".outer.status", "configure", "-padding", "0 0 " + std::to_string(room) + " 0"});
+}
+
+void App::set_busy_cursor(bool value) {
+    for (const auto& window : {std::string("."), std::string(".outer"), file_tree, issue_tree})
+        root->call({window, "configure", "-cursor", value ? "watch" : ""});
+}
+
+void App::show_issue_detail() {
+    std::string text;
+    auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
+    if (!selected.empty()) {
+        auto values = platform::split_tcl_list(root->call({issue_tree, "item", selected.front(), "-values"}));
+        if (values.size() == 4) text = values[3];
+    }
+    root->call({issue_detail, "configure", "-text", text});
 }
 
 std::optional<int> App::selected_file_row() {

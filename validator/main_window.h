@@ -5,11 +5,14 @@
 // them to stop and waits for them, so none outlives the window.
 
 #include "core/result.h"
+#include "core/report.h"
+#include "core/schema_bundle.h"
 #include "core/schema_fetch.h"
 #include "platform/https_client.h"
 #include "platform/message_queue.h"
 #include "platform/tk_interpreter.h"
 #include "updates/update_check.h"
+#include "validator/background_release.h"
 #include "validator/typography.h"
 
 #include <filesystem>
@@ -33,16 +36,22 @@ struct WindowServices {
     platform::HttpsConnection update_connection;  // default: the system's trust store
     std::string feed_url = std::string(updates::UPDATE_FEED_URL);
     std::function<void(platform::TkInterpreter&)> prepare_interpreter;  // runs before anything is built
+    // The official set shipped with the program: the schema when the download fails.
+    std::filesystem::path bundled_schema = core::bundled_schema_folder();
+    std::string browser_program = "xdg-open";  // the desktop's opener of addresses
 };
 
 // One message from a worker thread to the window.
 struct WindowMessage {
-    std::string kind;  // status, checking, file_result, done, error, update_result, update_error
+    // status, checking, file_result, done, error, update_result, update_error, schema_source,
+    // schema_refreshed, schema_refresh_error, report_saved, report_error, browser_error
+    std::string kind;
     std::string text;
     int index = -1;
     SharedResult result;
     std::vector<SharedResult> results;
     std::optional<updates::UpdateInfo> update;
+    core::ReportPaths reports;
 };
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
@@ -91,6 +100,10 @@ public:
     void save_reports();
     void open_report();
     void check_updates(bool manual);
+    // The schema: a fresh copy of the Ministry's set, or a local file for the next runs.
+    void refresh_schema();
+    void choose_local_schema();
+    void use_official_schema();
 
     // Widgets.
     const std::string add_files_btn = ".outer.actions.add_files";
@@ -103,11 +116,14 @@ public:
     const std::string file_tree = ".outer.panes.files.tree";
     const std::string issue_tree = ".outer.panes.issues.tree";
     const std::string help_menu = ".menubar.help";
+    const std::string issue_detail = ".outer.panes.issues.detail";  // the whole message of the chosen issue
+    const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
 
     // Bound Tcl variables.
     static constexpr const char* kStatusVariable = "::veltrona::status";
     static constexpr const char* kSummaryVariable = "::veltrona::summary";
     static constexpr const char* kWithoutXsdVariable = "::veltrona::without_xsd";
+    static constexpr const char* kSchemaVariable = "::veltrona::schema";
 
     std::vector<std::filesystem::path> files;
     std::vector<SharedResult> results;
@@ -117,6 +133,9 @@ public:
     std::shared_ptr<WindowQueue> messages = std::make_shared<WindowQueue>();
     bool update_in_progress = false;
     bool update_requested_manually = false;
+    bool saving_report = false;        // a report is being written
+    bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
+    std::optional<std::filesystem::path> local_schema;  // chosen by the user for the next runs
     Typography fonts;
     std::optional<std::string> app_icon;
     std::optional<std::filesystem::path> app_icon_path;
@@ -130,6 +149,7 @@ public:
 
     std::string status();
     std::string summary();
+    std::string schema_note();
     bool without_xsd();
 
 private:
@@ -144,6 +164,12 @@ private:
     void set_summary(const std::string& text);
     void set_state(const std::string& widget, bool enabled);
     void set_waiting_row(int index);
+    void set_busy_cursor(bool busy);
+    void set_schema_note(const std::string& text);
+    void show_issue_detail();
+    void size_status_columns();
+    void finish_report(const WindowMessage& message);
+    void show_browser_error(const std::string& uri);
     void handle(const WindowMessage& message);
     void finish_run(std::vector<SharedResult> finished);
     std::optional<int> selected_file_row();
@@ -152,6 +178,9 @@ private:
     std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter
     std::jthread run_worker_;     // the validation run, when one was started
     std::jthread update_worker_;  // the update check, when one was started
+    std::jthread report_worker_;  // the report being written, when one was started
+    std::jthread schema_worker_;  // the schema download asked for from the menu
+    BackgroundRelease release_;   // drops the results of earlier runs
 };
 
 // Builds the window and runs it until the user closes it.

@@ -13,6 +13,9 @@
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
+#include "validator/network_failure_text.h"
+#include "validator/polish_plural.h"
+#include "validator/schema_choice.h"
 #include "validator/update_dialog.h"
 
 #include <stop_token>
@@ -56,17 +59,26 @@ void stop_if_asked(const std::stop_token& stop) {
     if (stop.stop_requested()) throw RunStopped();
 }
 
+// What a run needs to know about its schema: none at all, a file the user chose, or the
+// default one, downloaded (or, offline, taken from the program's own set) when missing.
+struct SchemaPlan {
+    bool without_xsd = false;
+    std::optional<fs::path> local_file;
+    core::SchemaFetch fetch;
+    fs::path bundled_folder;
+};
+
 // The validation of a copy of the list, on the worker thread; talks only through the queue.
 // Asked to stop, it ends before the next file (or the next file of a schema download).
-std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, bool without_xsd,
-                                         const core::SchemaFetch& fetch, WindowQueue& queue, std::stop_token stop) {
+std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan,
+                                         WindowQueue& queue, std::stop_token stop) {
     auto post_status = [&queue](const std::string& text) { queue.post({.kind = "status", .text = text}); };
     std::optional<fs::path> schema_path;
     std::optional<platform::CompiledSchema> schema;
-    if (!without_xsd) {
-        fs::path path = core::default_schema_path();
+    if (!plan.without_xsd) {
+        fs::path path = plan.local_file.value_or(core::default_schema_path());
         std::error_code error;
-        if (!fs::exists(path, error)) {
+        if (!plan.local_file && !fs::exists(path, error)) {
             post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
             // The download reports before each file it fetches; the staging folder is removed
             // on the way out.
@@ -74,7 +86,9 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, boo
                 stop_if_asked(stop);
                 post_status(text);
             };
-            path = core::download_official_schema(progress, path, fetch);
+            auto obtained = download_or_bundled_schema(progress, plan.fetch, plan.bundled_folder);
+            path = obtained.path;
+            if (obtained.download_failure) queue.post({.kind = "schema_source", .text = *obtained.download_failure});
         }
         stop_if_asked(stop);
         schema.emplace(core::compile_schema(path));
@@ -103,12 +117,19 @@ void App::validate() {
         return;
     }
     if (busy) return;
+    if (refreshing_schema) {
+        set_status("Trwa pobieranie schematu MF — kontrolę można rozpocząć po jego zakończeniu.");
+        return;
+    }
     _reset_results();
     std::vector<fs::path> listed = files;
-    bool skip_xsd = without_xsd();
+    SchemaPlan plan{.without_xsd = without_xsd(),
+                    .local_file = local_schema,
+                    .fetch = services_.schema_fetch,
+                    .bundled_folder = services_.bundled_schema};
     set_status("Rozpoczęto kontrolę...");
-    start([listed, skip_xsd, fetch = services_.schema_fetch, queue = messages](std::stop_token stop) {
-        return run_validation(listed, skip_xsd, fetch, *queue, std::move(stop));
+    start([listed, plan, queue = messages](std::stop_token stop) {
+        return run_validation(listed, plan, *queue, std::move(stop));
     });
 }
 
@@ -157,7 +178,28 @@ void App::handle(const WindowMessage& message) {
         _set_busy(false);
         _reset_results();
         set_status("Nie udało się zakończyć kontroli.");
-        message_box(*root, ".", "error", "Błąd", message.text);
+        // A download that failed on the network says, after the error itself, what to do.
+        auto advice = network_failure_text(message.text);
+        message_box(*root, ".", "error", "Błąd", advice ? message.text + "\n\n" + *advice : message.text);
+    } else if (message.kind == "schema_source") {
+        std::string cause = network_failure_cause(message.text).value_or("serwer MF niedostępny");
+        set_schema_note("Schemat: wbudowany MF " + std::string(core::BUNDLED_SCHEMA_VERSION));
+        set_status("Nie udało się pobrać schematu MF (" + cause + "); użyto wbudowanego oficjalnego schematu MF w wersji " +
+                   std::string(core::BUNDLED_SCHEMA_VERSION) + ". Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
+    } else if (message.kind == "schema_refreshed") {
+        refreshing_schema = false;
+        if (!local_schema) set_schema_note("Schemat: aktualny oficjalny MF");
+        set_status("Pobrano aktualny schemat MF: " + message.text);
+    } else if (message.kind == "schema_refresh_error") {
+        refreshing_schema = false;
+        set_status("Nie udało się pobrać aktualnego schematu MF.");
+        auto advice = network_failure_text(message.text);
+        message_box(*root, ".", "warning", "Pobieranie schematu MF",
+                    advice ? *advice + "\n\nSzczegóły techniczne:\n" + message.text : message.text);
+    } else if (message.kind == "report_saved" || message.kind == "report_error") {
+        finish_report(message);
+    } else if (message.kind == "browser_error") {
+        show_browser_error(message.text);
     } else if (message.kind == "update_result" || message.kind == "update_error") {
         bool manual = update_requested_manually;
         update_in_progress = false;
@@ -209,6 +251,7 @@ void App::_update_file_result(int index, const SharedResult& result) {
 
 void App::show_issues() {
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
+    show_issue_detail();
     auto row = selected_file_row();
     if (!row) return;
     auto found = results_by_row.find(*row);
@@ -251,27 +294,53 @@ void App::open_issue_details() {
 }
 
 void App::save_reports() {
-    if (results.empty()) return;
+    if (results.empty() || busy) return;
     std::string chosen = root->call({"tk_getSaveFile", "-parent", ".", "-title", "Zapisz zbiorczy raport HTML",
                                      "-defaultextension", ".html", "-filetypes",
                                      platform::make_tcl_list({platform::make_tcl_list({"Raport HTML", "*.html"})}),
                                      "-initialfile", proposed_report_name()});
     if (chosen.empty()) return;
-    core::ResultRefs refs;
-    for (const auto& result : results) refs.push_back(std::cref(*result));
-    core::ReportPaths written;
-    try {
-        written = core::write_reports(refs, chosen);
-    } catch (const std::system_error& error) {  // platform::FileError among them
-        message_box(*root, ".", "error", "Błąd zapisu", error.what());
-        return;
-    } catch (const std::invalid_argument& error) {
-        message_box(*root, ".", "error", "Błąd zapisu", error.what());
+    // A large report takes seconds to write: that happens on a worker while the window shows
+    // that it is busy and keeps the list and the results as they are.
+    saving_report = true;
+    _set_busy(true);
+    set_state(report_btn, false);
+    set_state(open_btn, false);
+    set_busy_cursor(true);
+    std::int64_t entries = 0;
+    for (const auto& result : results) entries += result->issues_total();
+    set_status("Zapisywanie raportu HTML (" + counted(static_cast<std::int64_t>(results.size()), kFiles) + ", " +
+               counted(entries, kEntries) + ")...");
+    report_worker_ = std::jthread([reported = results, chosen, queue = messages] {
+        core::ResultRefs refs;
+        for (const auto& result : reported) refs.push_back(std::cref(*result));
+        try {
+            queue->post({.kind = "report_saved", .reports = core::write_reports(refs, chosen)});
+        } catch (const std::system_error& error) {  // platform::FileError among them
+            queue->post({.kind = "report_error", .text = error.what()});
+        } catch (const std::invalid_argument& error) {
+            queue->post({.kind = "report_error", .text = error.what()});
+        } catch (const std::exception& error) {
+            queue->post({.kind = "report_error", .text = failure_text(error)});
+        }
+    });
+}
+
+void App::finish_report(const WindowMessage& message) {
+    saving_report = false;
+    _set_busy(false);
+    set_busy_cursor(false);
+    set_state(report_btn, true);
+    if (message.kind == "report_error") {
+        // A report saved earlier stays remembered and openable.
+        set_state(open_btn, !last_reports.empty());
+        set_status("Nie udało się zapisać raportu HTML.");
+        message_box(*root, ".", "error", "Błąd zapisu", message.text);
         return;
     }
-    last_reports = written;
+    last_reports = message.reports;
     set_state(open_btn, true);
-    std::string path = written.at("html").string();
+    std::string path = last_reports.at("html").string();
     set_status("Zapisano raport HTML: " + path);
     message_box(*root, ".", "info", "Gotowe",
                 "Zapisano jeden zbiorczy raport HTML dla " + std::to_string(results.size()) + " plików.\n" + path);
@@ -280,7 +349,64 @@ void App::save_reports() {
 void App::open_report() {
     auto found = last_reports.find("html");
     if (found == last_reports.end()) return;
-    root->call({"::veltrona::open_in_browser", platform::file_uri(fs::absolute(found->second))});
+    std::string uri = platform::file_uri(fs::absolute(found->second));
+    if (root->call({"::veltrona::open_in_browser", uri}) == "0") show_browser_error(uri);
+}
+
+void App::show_browser_error(const std::string& uri) {
+    // Only for the report still remembered: an answer about an older one is of no use.
+    auto found = last_reports.find("html");
+    if (found == last_reports.end() || platform::file_uri(fs::absolute(found->second)) != uri) return;
+    std::string path = fs::absolute(found->second).string();
+    set_status("Nie udało się otworzyć raportu HTML w przeglądarce: " + path);
+    message_box(*root, ".", "warning", "Nie można otworzyć raportu",
+                "Nie udało się uruchomić przeglądarki internetowej, aby otworzyć raport HTML.\n\nRaport jest zapisany "
+                "tutaj:\n" + path + "\n\nOtwórz ten plik ręcznie w dowolnej przeglądarce (np. przeciągając go do jej okna).");
+}
+
+void App::refresh_schema() {
+    if (refreshing_schema) return;
+    if (busy) {
+        set_status("Schemat MF można pobrać po zakończeniu kontroli.");
+        return;
+    }
+    refreshing_schema = true;
+    set_status("Pobieranie aktualnego schematu z Ministerstwa Finansów (bez wysyłania danych użytkownika)...");
+    schema_worker_ = std::jthread([fetch = services_.schema_fetch, queue = messages](std::stop_token stop) {
+        auto progress = [&](const std::string& text) {
+            stop_if_asked(stop);
+            queue->post({.kind = "status", .text = text});
+        };
+        try {
+            auto path = core::download_official_schema(progress, core::default_schema_path(), fetch);
+            queue->post({.kind = "schema_refreshed", .text = path.string()});
+        } catch (const RunStopped&) {
+            // The window is closing.
+        } catch (const core::SchemaSetupError& error) {
+            queue->post({.kind = "schema_refresh_error", .text = error.what()});
+        } catch (const std::exception& error) {
+            queue->post({.kind = "schema_refresh_error", .text = failure_text(error)});
+        }
+    });
+}
+
+void App::choose_local_schema() {
+    std::string chosen = root->call(
+        {"tk_getOpenFile", "-parent", ".", "-title", "Wybierz lokalny plik schematu XSD", "-filetypes",
+         platform::make_tcl_list({platform::make_tcl_list({"Schemat XSD", "*.xsd *.XSD"}),
+                                  platform::make_tcl_list({"Wszystkie pliki", "*"})})});
+    if (chosen.empty()) return;
+    local_schema = fs::absolute(chosen).lexically_normal();
+    set_schema_note("Schemat: plik lokalny " + local_schema->filename().string());
+    set_status("Kolejne kontrole użyją lokalnego schematu: " + local_schema->string());
+    root->call({help_menu, "entryconfigure", "5", "-state", "normal"});
+}
+
+void App::use_official_schema() {
+    local_schema.reset();
+    set_schema_note("");
+    set_status("Kolejne kontrole użyją oficjalnego schematu MF.");
+    root->call({help_menu, "entryconfigure", "5", "-state", "disabled"});
 }
 
 void App::check_updates(bool manual) {

@@ -60,6 +60,8 @@ std::filesystem::path official_schema() {
     return source_path("schemas/jpk_kr_pd_1-1/local/Schemat_JPK_KR_PD(1)_v1-1.xsd");
 }
 
-std::string valid_sample() { return read_text(source_path("examples/przyklad_poprawny.xml")); }
+std::string valid_sample() { return example_text("przyklad_poprawny.xml"); }
+
+std::string example_text(const std::string& name) { return read_text(source_path("examples/" + name)); }
 
 }  // namespace veltrona::testing

@@ -29,5 +29,6 @@ std::string replace_once(std::string text, const std::string& from, const std::s
 std::filesystem::path source_path(const std::string& relative);  // under the project's folder
 std::filesystem::path official_schema();  // the Ministry's main schema of the bundled set, compiling offline
 std::string valid_sample();                                       // text of the valid example file
+std::string example_text(const std::string& name);                // text of a file in examples/
 
 }  // namespace veltrona::testing

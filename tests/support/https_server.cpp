@@ -2,6 +2,9 @@
 
 #include "support/process.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +13,18 @@
 #include <stdexcept>
 
 namespace veltrona::testing {
+
+std::uint16_t closed_loopback_port() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
 
 const std::vector<std::string> kTestHosts = {
     "gov.pl",        "www.gov.pl",         "crd.gov.pl",    "www.crd.gov.pl",

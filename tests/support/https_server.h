@@ -44,6 +44,9 @@ private:
     KeyPair trusted_, other_host_, untrusted_;
 };
 
+// A loopback port on which nothing listens: bound once, then closed again.
+std::uint16_t closed_loopback_port();
+
 // One HTTPS server on 127.0.0.1 with a random port, serving addresses registered by their
 // full "https://host/path" form (the Host header picks the host). Unknown addresses get 404.
 class HttpsTestServer {

@@ -157,11 +157,15 @@ TEST_F(MainWindow, TablesHaveTheirColumnsModesAndTagColours) {
         EXPECT_EQ(tk().call({column.tree, "heading", column.key, "-text"}), column.heading);
         EXPECT_EQ(tk().call({column.tree, "column", column.key, "-stretch"}), column.stretch);
         EXPECT_EQ(tk().call({column.tree, "column", column.key, "-anchor"}), column.anchor);
-        if (!column.minwidth.empty())
+        if (!column.minwidth.empty()) {
             EXPECT_EQ(tk().call({column.tree, "column", column.key, "-minwidth"}), column.minwidth);
-        // A column that takes extra width may have grown with the window.
+        }
+        // A column that takes extra width may have grown with the window; a status column
+        // is at least as wide as its longest text needs (StatusColumnsFitTheirLongestText...).
         int width = std::stoi(tk().call({column.tree, "column", column.key, "-width"}));
-        if (column.stretch == "1") {
+        const bool fitted = column.key == "status" || column.key == "xsd" || column.key == "errors" ||
+                            column.key == "warnings" || column.key == "level" || column.key == "line";
+        if (column.stretch == "1" || fitted) {
             EXPECT_GE(width, std::stoi(column.width));
         } else {
             EXPECT_EQ(width, std::stoi(column.width));
@@ -184,6 +188,45 @@ TEST_F(MainWindow, TablesHaveTheirColumnsModesAndTagColours) {
     // The split pane shares the height 3 : 2.
     EXPECT_EQ(tk().call({".outer.panes", "pane", ".outer.panes.files", "-weight"}), "3");
     EXPECT_EQ(tk().call({".outer.panes", "pane", ".outer.panes.issues", "-weight"}), "2");
+}
+
+// Every text a status column can show fits it whole, in the fonts the table draws with,
+// also where those fonts are far wider than the widths the layout starts from.
+TEST_F(MainWindow, StatusColumnsFitTheirLongestTextInTheFontsUsed) {
+    struct Column {
+        std::string tree, key;
+        std::vector<std::string> texts;
+    };
+    for (const std::string scaling : {"", "2.5"}) {
+        SCOPED_TRACE("tk scaling " + scaling);
+        services.prepare_interpreter = [scaling](platform::TkInterpreter& tk) {
+            if (!scaling.empty()) tk.call({"tk", "scaling", scaling});
+        };
+        auto& window = open();
+        tk().call({"update"});
+        const std::string row_font = tk().call({"ttk::style", "lookup", "Treeview", "-font"});
+        const std::string heading_font = tk().call({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+        ASSERT_FALSE(row_font.empty());
+        auto measure = [&](const std::string& font, const std::string& text) {
+            return std::stoi(tk().call({"font", "measure", font, "-displayof", ".", text}));
+        };
+        for (const auto& column : std::vector<Column>{
+                 {window.file_tree, "status", {"DO WERYFIKACJI", "SPRAWDZANIE...", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"}},
+                 {window.file_tree, "xsd", {"TAK", "NIE", "NIE SPRAWDZANO", "—"}},
+                 {window.file_tree, "errors", {"1234567"}},
+                 {window.file_tree, "warnings", {"1234567"}},
+                 {window.issue_tree, "level", {"BŁĄD", "OSTRZEŻENIE", "INFORMACJA"}},
+                 {window.issue_tree, "line", {"123456789"}},
+             }) {
+            int width = std::stoi(tk().call({column.tree, "column", column.key, "-width"}));
+            // A cell keeps 4 pixels of padding on either side of its text; a heading 5 and its border.
+            for (const auto& text : column.texts) EXPECT_GE(width, measure(row_font, text) + 8) << column.key << ": " << text;
+            std::string heading = tk().call({column.tree, "heading", column.key, "-text"});
+            EXPECT_GE(width, measure(heading_font, heading) + 12) << column.key << ": " << heading;
+        }
+        if (!scaling.empty()) screenshot(".", "main_window_large_fonts.png");
+        app.reset();
+    }
 }
 
 TEST_F(MainWindow, StylesThemeAndNamedFontsFollowTheBrand) {
@@ -283,7 +326,15 @@ TEST_F(MainWindow, AddsFilesOnceInTheirOrderAndResetsOnEveryChange) {
     EXPECT_EQ(dialog.option("-title"), "Wybierz pliki JPK_KR_PD");
     EXPECT_EQ(dialog.option("-multiple"), "1");
     EXPECT_EQ(split_tcl_list(dialog.option("-filetypes")),
-              (std::vector<std::string>{make_tcl_list({"Pliki XML", "*.xml"}), make_tcl_list({"Wszystkie pliki", "*.*"})}));
+              (std::vector<std::string>{make_tcl_list({"Pliki XML", "*.xml *.XML"}),
+                                        make_tcl_list({"Wszystkie pliki", "*.*"})}));
+    // Names are matched as written on this system: the filter takes both letter cases.
+    auto patterns = split_tcl_list(split_tcl_list(split_tcl_list(dialog.option("-filetypes"))[0])[1]);
+    for (const std::string name : {"ksiega.xml", "KSIEGA.XML"}) {
+        bool matched = false;
+        for (const auto& pattern : patterns) matched = matched || tk().call({"string", "match", pattern, name}) == "1";
+        EXPECT_TRUE(matched) << name;
+    }
     EXPECT_EQ(rows(window.file_tree), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(row_values(window.file_tree, "1"),
               (std::vector<std::string>{"b.xml", folder.path().string(), "DO WERYFIKACJI", "—", "—", "—"}));

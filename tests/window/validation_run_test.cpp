@@ -25,13 +25,10 @@ using namespace std::chrono_literals;
 
 using ValidationRun = WindowTest;
 
-std::string example(const std::string& name) {
-    return read_text(source_path("examples/" + name));
-}
 
 // The valid example with `count` more contractors: big enough to keep a run busy.
 fs::path large_file(const fs::path& path, int count) {
-    std::string text = example("przyklad_poprawny.xml");
+    std::string text = example_text("przyklad_poprawny.xml");
     const std::string anchor = "  <tns:Kontrahent>";
     std::string extra;
     for (int i = 0; i < count; ++i)
@@ -62,8 +59,8 @@ TEST_F(ValidationRun, AnEmptyListAnswersWithABoxAndNothingElse) {
 TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     install_schema();
     auto& window = open();
-    fs::path good = folder.write("poprawny.xml", example("przyklad_poprawny.xml"));
-    fs::path bad = folder.write("z_bledami.xml", example("przyklad_z_bledami.xml"));
+    fs::path good = folder.write("poprawny.xml", example_text("przyklad_poprawny.xml"));
+    fs::path bad = folder.write("z_bledami.xml", example_text("przyklad_z_bledami.xml"));
     fs::path big = large_file(folder.path() / "duzy.xml", 200000);
     add(*this, {good, bad, big});
     press(window.validate_btn);
@@ -145,6 +142,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     fs::create_directories(report.parent_path());
     queue_answer(tk(), "tk_getSaveFile", report.string());
     press(window.report_btn);
+    ASSERT_TRUE(pump_until(tk(), [&] { return !window.saving_report; }, 60s));
     auto save = recorded_calls(tk(), "tk_getSaveFile").at(0);
     EXPECT_EQ(save.option("-title"), "Zapisz zbiorczy raport HTML");
     EXPECT_EQ(save.option("-defaultextension"), ".html");
@@ -169,6 +167,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     fs::path blocked = folder.write("plik", "x") / "raport.html";
     queue_answer(tk(), "tk_getSaveFile", blocked.string());
     press(window.report_btn);
+    ASSERT_TRUE(pump_until(tk(), [&] { return !window.saving_report; }, 60s));
     auto error_box = recorded_calls(tk(), "tk_messageBox").back();
     EXPECT_EQ(error_box.option("-title"), "Błąd zapisu");
     EXPECT_FALSE(error_box.option("-message").empty());
@@ -176,7 +175,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     EXPECT_EQ(window.last_reports.at("html"), report);
 
     // A new file resets every row and both buttons.
-    add(*this, {folder.write("nowy.xml", example("przyklad_poprawny.xml"))});
+    add(*this, {folder.write("nowy.xml", example_text("przyklad_poprawny.xml"))});
     for (const auto& row : rows(window.file_tree)) {
         EXPECT_EQ(row_values(window.file_tree, row)[2], "DO WERYFIKACJI");
         EXPECT_EQ(row_tag(window.file_tree, row), "pending");
@@ -189,7 +188,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
 
 TEST_F(ValidationRun, WithoutXsdNoSchemaIsNeeded) {
     auto& window = open();  // no schema installed and no network
-    add(*this, {folder.write("poprawny.xml", example("przyklad_poprawny.xml"))});
+    add(*this, {folder.write("poprawny.xml", example_text("przyklad_poprawny.xml"))});
     tk().set(validator::App::kWithoutXsdVariable, "1");
     press(window.validate_btn);
     ASSERT_TRUE(pump_until(tk(), [&] { return !window.busy; }));
@@ -202,8 +201,9 @@ TEST_F(ValidationRun, WithoutXsdNoSchemaIsNeeded) {
 }
 
 TEST_F(ValidationRun, AFailedSchemaDownloadAbandonsTheRun) {
+    services.bundled_schema = folder.path() / "brak_zestawu";  // nor a shipped set to fall back on
     auto& window = open();  // no schema on disk, every connection refused
-    add(*this, {folder.write("a.xml", example("przyklad_poprawny.xml")), folder.write("b.xml", example("przyklad_z_bledami.xml"))});
+    add(*this, {folder.write("a.xml", example_text("przyklad_poprawny.xml")), folder.write("b.xml", example_text("przyklad_z_bledami.xml"))});
     press(window.validate_btn);
     ASSERT_TRUE(pump_until(tk(), [&] { return !recorded_calls(tk(), "tk_messageBox").empty(); }, 60s));
     auto box = recorded_calls(tk(), "tk_messageBox").at(0);
@@ -475,7 +475,7 @@ TEST_F(ValidationRun, FileNamesThatLookLikeTclStayText) {
     auto& window = open();
     const std::string name = "[exec touch PWNED] {x} $env(HOME) \"q\" \\n ; ż ó ł.xml";
     fs::path file = folder.path() / name;
-    write_text(file, example("przyklad_poprawny.xml"));
+    write_text(file, example_text("przyklad_poprawny.xml"));
     add(*this, {file});
     EXPECT_EQ(row_values(window.file_tree, "0")[0], name);
     press(window.validate_btn);

@@ -2,12 +2,8 @@
 
 #include "core/schema.h"
 #include "core/schema_bundle.h"
+#include "support/https_server.h"
 #include "support/process.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +30,7 @@ ScopedEnvironment::~ScopedEnvironment() {
     }
 }
 
-void install_stand_ins(platform::TkInterpreter& tk) {
+void install_stand_ins(platform::TkInterpreter& tk, bool browser) {
     tk.eval(R"tcl(
 namespace eval ::standin {
     variable calls {}
@@ -55,8 +51,8 @@ proc ::tk_getOpenFile {args} { ::standin::record tk_getOpenFile $args }
 proc ::tk_getSaveFile {args} { ::standin::record tk_getSaveFile $args }
 proc ::tk_chooseDirectory {args} { ::standin::record tk_chooseDirectory $args }
 proc ::tk_messageBox {args} { ::standin::record tk_messageBox $args; return ok }
-proc ::veltrona::open_in_browser {uri} { ::standin::record open_in_browser [list $uri] }
 )tcl");
+    if (browser) tk.eval("proc ::veltrona::open_in_browser {uri} { ::standin::record open_in_browser [list $uri] }");
 }
 
 std::string RecordedCall::option(const std::string& name) const {
@@ -94,19 +90,11 @@ void pump_for(platform::TkInterpreter& tk, std::chrono::milliseconds time) {
 }
 
 platform::HttpsConnection refused_connection() {
-    // Bind a port and close it again: nothing listens there afterwards.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
+    const std::uint16_t port = closed_loopback_port();
     platform::HttpsConnection connection;
     for (const char* host : {"www.gov.pl", "gov.pl", "crd.gov.pl", "www.crd.gov.pl", "aktualizacje.veltrona.pl",
                              "pliki.veltrona.pl"})
-        connection.loopback_ports[host] = ntohs(address.sin_port);
+        connection.loopback_ports[host] = port;
     connection.time_limit = std::chrono::seconds(5);
     return connection;
 }
@@ -125,7 +113,7 @@ void WindowTest::TearDown() {
 
 validator::App& WindowTest::open() {
     app = std::make_unique<validator::App>(services);
-    install_stand_ins(app->tk());
+    install_stand_ins(app->tk(), stand_in_browser);
     app->tk().call({"update"});
     return *app;
 }

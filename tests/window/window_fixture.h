@@ -31,9 +31,10 @@ private:
     std::optional<std::string> previous_;
 };
 
-// Replaces tk_getOpenFile, tk_getSaveFile, tk_chooseDirectory, tk_messageBox and the
-// report opener with procedures that record their arguments and return queued answers.
-void install_stand_ins(platform::TkInterpreter& tk);
+// Replaces tk_getOpenFile, tk_getSaveFile, tk_chooseDirectory, tk_messageBox and (unless
+// `browser` is false) the report opener with procedures that record their arguments and
+// return queued answers.
+void install_stand_ins(platform::TkInterpreter& tk, bool browser = true);
 
 // One recorded call: the stand-in's name and its arguments.
 struct RecordedCall {
@@ -76,6 +77,7 @@ public:
     TempFolder folder;
     std::unique_ptr<ScopedEnvironment> local_app_data;
     validator::WindowServices services;
+    bool stand_in_browser = true;  // false: the window starts services.browser_program itself
     std::unique_ptr<validator::App> app;
 };
 
