@@ -197,6 +197,9 @@ TEST_F(MainWindow, StatusColumnsFitTheirLongestTextInTheFontsUsed) {
         std::string tree, key;
         std::vector<std::string> texts;
     };
+    // Tk keeps the scaling per display, for every interpreter of the process: it is put
+    // back before the test ends so that later windows draw at the display's own.
+    std::string display_scaling;
     for (const std::string scaling : {"", "2.5"}) {
         SCOPED_TRACE("tk scaling " + scaling);
         services.prepare_interpreter = [scaling](platform::TkInterpreter& tk) {
@@ -204,6 +207,7 @@ TEST_F(MainWindow, StatusColumnsFitTheirLongestTextInTheFontsUsed) {
         };
         auto& window = open();
         tk().call({"update"});
+        if (scaling.empty()) display_scaling = tk().call({"tk", "scaling"});
         const std::string row_font = tk().call({"ttk::style", "lookup", "Treeview", "-font"});
         const std::string heading_font = tk().call({"ttk::style", "lookup", "Treeview.Heading", "-font"});
         ASSERT_FALSE(row_font.empty());
@@ -224,7 +228,10 @@ TEST_F(MainWindow, StatusColumnsFitTheirLongestTextInTheFontsUsed) {
             std::string heading = tk().call({column.tree, "heading", column.key, "-text"});
             EXPECT_GE(width, measure(heading_font, heading) + 12) << column.key << ": " << heading;
         }
-        if (!scaling.empty()) screenshot(".", "main_window_large_fonts.png");
+        if (!scaling.empty()) {
+            screenshot(".", "main_window_large_fonts.png");
+            tk().call({"tk", "scaling", display_scaling});
+        }
         app.reset();
     }
 }
