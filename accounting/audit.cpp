@@ -5,8 +5,8 @@
 #include "accounting/period.h"
 #include "accounting/reconciliation.h"
 #include "accounting/register.h"
-#include "core/element.h"
-#include "core/tax_marks.h"
+#include "model/element.h"
+#include "model/tax_marks.h"
 
 #include <cstdint>
 #include <optional>

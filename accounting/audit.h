@@ -3,7 +3,7 @@
 // the postings, then the journal, tax-mark and RPD steps with the tax summary rows.
 
 #include "accounting/options.h"
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

@@ -1,6 +1,6 @@
 #include "accounting/hierarchy.h"
 
-#include "core/tax_marks.h"
+#include "model/tax_marks.h"
 #include "platform/text.h"
 
 #include <string>

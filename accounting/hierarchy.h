@@ -3,7 +3,7 @@
 // missing from the chart, off-balance accounts without the INNE mark, and cycles.
 
 #include "accounting/register.h"
-#include "core/result.h"
+#include "model/result.h"
 
 #include <cstddef>
 #include <limits>

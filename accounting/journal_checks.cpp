@@ -1,8 +1,8 @@
 #include "accounting/journal_checks.h"
 
 #include "accounting/step_helpers.h"
-#include "core/element.h"
-#include "core/tax_marks.h"
+#include "model/element.h"
+#include "model/tax_marks.h"
 #include "platform/text.h"
 
 #include <string>

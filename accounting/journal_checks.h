@@ -7,7 +7,7 @@
 #include "accounting/options.h"
 #include "accounting/period.h"
 #include "accounting/register.h"
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/compact_string_map.h"
 
 #include <libxml/tree.h>

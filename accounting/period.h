@@ -2,7 +2,7 @@
 // The period of a file against its fiscal and tax year, from the header data in metadata.
 
 #include "accounting/iso_date.h"
-#include "core/result.h"
+#include "model/result.h"
 
 #include <optional>
 

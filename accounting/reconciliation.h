@@ -5,7 +5,7 @@
 
 #include "accounting/hierarchy.h"
 #include "accounting/register.h"
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/decimal.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "accounting/register.h"
 
 #include "accounting/options.h"
-#include "core/element.h"
+#include "model/element.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 

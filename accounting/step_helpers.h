@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers that every step of the accounting audit uses.
 
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/decimal.h"
 
 #include <cstdint>

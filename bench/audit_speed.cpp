@@ -6,7 +6,7 @@
 //   build/bench/audit_speed [accounts [postings]]
 
 #include "accounting/audit.h"
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/xml.h"
 
 #include <unistd.h>

@@ -4,7 +4,7 @@
 //
 //   build/bench/findings_memory [count ...]
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 //
 //   build/bench/report_memory [findings ...]     (rows = findings / 10)
 
-#include "core/report.h"
+#include "pipeline/report.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,8 +1,8 @@
 #include "core/business_checks.h"
 
-#include "core/element.h"
 #include "core/header_checks.h"
-#include "core/tax_marks.h"
+#include "model/element.h"
+#include "model/tax_marks.h"
 #include "platform/decimal.h"
 #include "platform/text.h"
 #include "platform/xml.h"

@@ -2,7 +2,7 @@
 // Consistency checks that one document allows on its own: control sums, account and
 // contractor cross-references, contractors' NIP, duplicate accounts, debit against credit.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

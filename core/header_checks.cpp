@@ -1,6 +1,6 @@
 #include "core/header_checks.h"
 
-#include "core/element.h"
+#include "model/element.h"
 #include "platform/calendar.h"
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Header data of a document and the checks of its three date ranges.
 
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/decimal.h"
 
 #include <libxml/tree.h>

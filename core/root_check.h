@@ -1,7 +1,7 @@
 #pragma once
 // The root element of a JPK_KR_PD file: its name and namespace.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

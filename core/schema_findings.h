@@ -1,7 +1,7 @@
 #pragma once
 // Findings of the schema validator's log.
 
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/xml.h"
 
 namespace veltrona::core {

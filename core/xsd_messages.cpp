@@ -1,7 +1,7 @@
 #include "core/xsd_messages.h"
 
-#include "core/constants.h"
-#include "core/element.h"
+#include "model/constants.h"
+#include "model/element.h"
 #include "platform/text.h"
 #include "platform/xpath.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Names (S_2) of the chart-of-accounts records ZOiS1 to ZOiS8.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Contractors (Kontrahent): repeated records and incomplete tax data.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

@@ -1,6 +1,6 @@
 #include "extra_checks/dates.h"
 
-#include "core/element.h"
+#include "model/element.h"
 
 #include <cstddef>
 #include <string>

@@ -1,11 +1,11 @@
 #include "extra_checks/extra_checks.h"
 
-#include "core/element.h"
 #include "extra_checks/account_names.h"
 #include "extra_checks/contractors.h"
 #include "extra_checks/dates.h"
 #include "extra_checks/journal.h"
 #include "extra_checks/subject.h"
+#include "model/element.h"
 
 #include <optional>
 #include <string_view>

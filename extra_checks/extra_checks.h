@@ -1,7 +1,7 @@
 #pragma once
 // Heuristic checks that need nothing but the one XML file.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

@@ -2,8 +2,8 @@
 // Field access for the supplementary checks: elements are matched by local name and
 // a field's text is the trimmed own text of the element.
 
-#include "core/element.h"
-#include "core/result.h"
+#include "model/element.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

@@ -1,7 +1,7 @@
 #include "extra_checks/journal.h"
 
-#include "core/element.h"
 #include "extra_checks/fields.h"
+#include "model/element.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 

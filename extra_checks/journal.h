@@ -1,9 +1,9 @@
 #pragma once
 // Journal entries (Dziennik): entry numbers, dates and the postings (KontoZapis) of each entry.
 
-#include "core/result.h"
 #include "extra_checks/dates.h"
 #include "extra_checks/numbering.h"
+#include "model/result.h"
 #include "platform/compact_string_map.h"
 
 #include <libxml/tree.h>

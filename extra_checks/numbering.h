@@ -1,7 +1,7 @@
 #pragma once
 // Gaps in the numeric entry numbers (D_1) of each journal (D_2).
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "extra_checks/subject.h"
 
-#include "core/element.h"
 #include "extra_checks/fields.h"
 #include "extra_checks/regon.h"
+#include "model/element.h"
 #include "platform/text.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // The taxpayer's own identifiers: NIP and REGON of Podmiot1 → IdentyfikatorPodmiotu.
 
-#include "core/result.h"
 #include "extra_checks/extra_checks.h"
+#include "model/result.h"
 
 #include <libxml/tree.h>
 

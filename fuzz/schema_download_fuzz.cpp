@@ -1,8 +1,8 @@
 // The file side of the schema download on arbitrary fetched bytes: the input, split at lines
 // "#--#", gives the responses of the successive fetches; a fetch past the last part fails
 // the way a lost connection does. Everything is written into a scratch folder.
-#include "core/schema_download.h"
 #include "fuzz_support.h"
+#include "pipeline/schema_download.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a JPK file, validated against the official schema (compiled once for
 // the whole run, as the program does for a batch of files), then reported.
-#include "core/schema.h"
 #include "fuzz_support.h"
+#include "pipeline/schema.h"
 #include "validate_run.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "validate_run.h"
 
-#include "core/pipeline.h"
-#include "core/report.h"
 #include "fuzz_support.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/report.h"
 
 #include <array>
 #include <string>

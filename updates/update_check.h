@@ -2,7 +2,7 @@
 // The update manifest: reading and checking it, comparing versions, and fetching it
 // from the maker's update server.
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "platform/https_client.h"
 #include "updates/update_settings.h"
 

@@ -3,7 +3,7 @@
 // whose release gives disk space back chunk by chunk; done on the window thread, that
 // froze the window for as long as the disk took.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <condition_variable>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // The terminal program: choosing the mode and running one validation of many files.
 
-#include "core/schema_bundle.h"
-#include "core/schema_fetch.h"
+#include "pipeline/schema_bundle.h"
+#include "pipeline/schema_fetch.h"
 #include "validator/arguments.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The details of one finding: caption, account, readable description and the diagnostic
 // block, with a button that copies everything.
 
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/tk_interpreter.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "validator/main_window.h"
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "platform/browser.h"
 #include "platform/user_folders.h"
 #include "validator/column_width.h"

@@ -4,10 +4,10 @@
 // thread; worker threads only post to `messages`. The App owns its workers: its end asks
 // them to stop and waits for them, so none outlives the window.
 
-#include "core/result.h"
-#include "core/report.h"
-#include "core/schema_bundle.h"
-#include "core/schema_fetch.h"
+#include "model/result.h"
+#include "pipeline/report.h"
+#include "pipeline/schema_bundle.h"
+#include "pipeline/schema_fetch.h"
 #include "platform/https_client.h"
 #include "platform/message_queue.h"
 #include "platform/tk_interpreter.h"

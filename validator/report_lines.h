@@ -1,7 +1,7 @@
 #pragma once
 // The lines the terminal prints for each validated file, and outside texts made safe to print.
 
-#include "core/result.h"
+#include "model/result.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // or, when the download fails, the official set shipped with the program. The terminal
 // program and the window both go this way.
 
-#include "core/schema_bundle.h"
-#include "core/schema_download.h"
+#include "pipeline/schema_bundle.h"
+#include "pipeline/schema_download.h"
 
 #include <filesystem>
 #include <optional>

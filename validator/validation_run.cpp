@@ -1,11 +1,11 @@
 // The window's run in the background, the results view, the report buttons and the
 // update check.
 #include "accounting/options.h"
-#include "core/constants.h"
-#include "core/pipeline.h"
-#include "core/report.h"
-#include "core/schema.h"
-#include "core/schema_download.h"
+#include "model/constants.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/report.h"
+#include "pipeline/schema.h"
+#include "pipeline/schema_download.h"
 #include "platform/atomic_file.h"
 #include "platform/browser.h"
 #include "platform/errors.h"

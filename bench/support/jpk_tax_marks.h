@@ -1,7 +1,7 @@
 #pragma once
 // What the generator needs to know about the income tax marks (S_12_3) it writes.
 
-#include "core/tax_marks.h"
+#include "model/tax_marks.h"
 
 #include <string_view>
 

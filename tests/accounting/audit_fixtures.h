@@ -3,7 +3,7 @@
 // on a line of its own (line 2, 3, ...), so that expected lines read off the list.
 
 #include "accounting/audit.h"
-#include "core/result.h"
+#include "model/result.h"
 #include "platform/xml.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Documents far beyond what a JPK file looks like: nesting, text, attributes and names of
 // extreme size. Each must end as findings in its result, never a crash or a hang, with and
 // without a compiled schema; docs/hostile_inputs.md states what each case gives.
-#include "core/pipeline.h"
-#include "core/schema.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/schema.h"
 #include "platform/text.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"

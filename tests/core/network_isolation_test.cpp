@@ -1,7 +1,7 @@
 // Parsing and schema compilation never reach the network: a listener on loopback
 // stands where the documents point and must see no connection.
-#include "core/pipeline.h"
-#include "core/schema.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/schema.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

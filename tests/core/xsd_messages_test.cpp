@@ -1,8 +1,8 @@
 #include "core/xsd_messages.h"
 
-#include "core/element.h"
-#include "core/pipeline.h"
-#include "core/schema.h"
+#include "model/element.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/schema.h"
 #include "platform/xml.h"
 #include "platform/xpath.h"
 #include "support/files.h"

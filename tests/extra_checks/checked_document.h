@@ -3,8 +3,8 @@
 // line, checked, and its findings written out in full for exact comparisons.
 
 #include "core/business_checks.h"
-#include "core/result.h"
 #include "extra_checks/extra_checks.h"
+#include "model/result.h"
 #include "platform/xml.h"
 
 #include <gtest/gtest.h>

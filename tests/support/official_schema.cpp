@@ -1,6 +1,6 @@
 #include "support/official_schema.h"
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "support/files.h"
 
 namespace veltrona::testing {

@@ -2,8 +2,8 @@
 // What atomic_writes_probe writes, generation by generation; the test that kills the probe
 // builds the same content to recognise what it finds at the destination.
 
-#include "core/result.h"
-#include "core/schema_fetch.h"
+#include "model/result.h"
+#include "pipeline/schema_fetch.h"
 
 #include <string>
 #include <vector>

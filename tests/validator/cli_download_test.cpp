@@ -1,8 +1,8 @@
 // The terminal run's schema download, driven through its entry point against a loopback
 // HTTPS server that stands in for the official hosts.
-#include "core/constants.h"
-#include "core/result.h"
-#include "core/schema.h"
+#include "model/constants.h"
+#include "model/result.h"
+#include "pipeline/schema.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/official_schema.h"

@@ -1,7 +1,7 @@
 // What the window says when the schema download fails on the network, for failures made
 // for real against loopback servers.
-#include "core/schema.h"
-#include "core/schema_fetch.h"
+#include "pipeline/schema.h"
+#include "pipeline/schema_fetch.h"
 #include "support/https_server.h"
 #include "validator/network_failure_text.h"
 

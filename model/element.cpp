@@ -1,0 +1,63 @@
+#include "model/element.h"
+
+#include "platform/text.h"
+
+namespace veltrona::core {
+
+std::string_view localname(const xmlNode* node) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->name == nullptr) return {};
+    return reinterpret_cast<const char*>(node->name);
+}
+
+std::string_view namespace_uri(const xmlNode* node) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->ns == nullptr || node->ns->href == nullptr)
+        return {};
+    return reinterpret_cast<const char*>(node->ns->href);
+}
+
+const xmlNode* _child(const xmlNode* parent, std::string_view name) {
+    if (parent == nullptr) return nullptr;
+    for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && localname(child) == name) return child;
+    }
+    return nullptr;
+}
+
+std::string own_text(const xmlNode* element) {
+    std::string text;
+    if (element == nullptr) return text;
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type == XML_XINCLUDE_START || child->type == XML_XINCLUDE_END) continue;
+        if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
+        if (child->content != nullptr) text += reinterpret_cast<const char*>(child->content);
+    }
+    return text;
+}
+
+std::string _text(const xmlNode* parent, std::string_view name) {
+    const xmlNode* child = _child(parent, name);
+    if (child == nullptr) return {};
+    // The usual case is one text node: trim it in place without an intermediate copy.
+    const xmlNode* first = child->children;
+    if (first != nullptr && first->type == XML_TEXT_NODE && first->content != nullptr &&
+        (first->next == nullptr || first->next->type == XML_ELEMENT_NODE)) {
+        return std::string(platform::trim(reinterpret_cast<const char*>(first->content)));
+    }
+    return std::string(platform::trim(own_text(child)));
+}
+
+const xmlNode* next_element(const xmlNode* node, const xmlNode* top) {
+    // Descend first, then move to the next sibling, climbing until one exists.
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) return child;
+    }
+    while (node != nullptr && node != top) {
+        for (const xmlNode* sibling = node->next; sibling != nullptr; sibling = sibling->next) {
+            if (sibling->type == XML_ELEMENT_NODE) return sibling;
+        }
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+}  // namespace veltrona::core

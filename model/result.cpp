@@ -1,0 +1,200 @@
+#include "model/result.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace veltrona::core {
+namespace {
+
+Json optional_number(const std::optional<long>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+std::optional<long> number_or_none(const Json& value) {
+    if (value.is_number_integer()) return value.get<long>();
+    return std::nullopt;
+}
+
+std::string text_or_empty(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// One JSON object per line; characters outside ASCII stay as they are.
+std::string json_line(const Json& object) {
+    std::string line = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    line += '\n';
+    return line;
+}
+
+}  // namespace
+
+Json issue_to_json(const Issue& issue) {
+    Json object = Json::object();
+    object["level"] = issue.level;
+    object["category"] = issue.category;
+    object["code"] = issue.code;
+    object["message"] = issue.message;
+    object["line"] = optional_number(issue.line);
+    object["column"] = optional_number(issue.column);
+    object["path"] = issue.path;
+    object["technical"] = issue.technical;
+    object["account_number"] = issue.account_number;
+    object["account_name"] = issue.account_name;
+    object["field_path"] = issue.field_path;
+    object["field_value"] = issue.field_value ? Json(*issue.field_value) : Json(nullptr);
+    return object;
+}
+
+Issue issue_from_json(const Json& object) {
+    Issue issue;
+    issue.level = text_or_empty(object, "level");
+    issue.category = text_or_empty(object, "category");
+    issue.code = text_or_empty(object, "code");
+    issue.message = text_or_empty(object, "message");
+    issue.line = number_or_none(object.value("line", Json(nullptr)));
+    issue.column = number_or_none(object.value("column", Json(nullptr)));
+    issue.path = text_or_empty(object, "path");
+    issue.technical = text_or_empty(object, "technical");
+    issue.account_number = text_or_empty(object, "account_number");
+    issue.account_name = text_or_empty(object, "account_name");
+    issue.field_path = text_or_empty(object, "field_path");
+    if (auto it = object.find("field_value"); it != object.end() && it->is_string()) {
+        issue.field_value = it->get<std::string>();
+    }
+    return issue;
+}
+
+FileResult::FileResult(std::string filename_, std::string schema_file_)
+    : filename(std::move(filename_)), schema_file(std::move(schema_file_)) {}
+
+void FileResult::add(std::string level, std::string category, std::string code, std::string message,
+                     IssueDetails details) {
+    Issue issue{std::move(level),          std::move(category),      std::move(code),
+                std::move(message),        details.line,             details.column,
+                std::move(details.path),   std::move(details.technical),
+                std::move(details.account_number), std::move(details.account_name),
+                std::move(details.field_path),     std::move(details.field_value)};
+    add(std::move(issue));
+}
+
+void FileResult::add(Issue issue) {
+    // Findings gathered in separate results and then joined may each carry the warning
+    // about the temporary folder: one is enough.
+    if (issue.code == SPOOL_FAILURE_CODE) {
+        if (spool_failure_noted_) return;
+        spool_failure_noted_ = true;
+    }
+    if (issues.size() < MAX_ISSUES) {
+        issues.push_back(std::move(issue));
+        return;
+    }
+    ++issue_overflow;
+    if (issue.level == LEVEL_ERROR) ++overflow_errors;
+    if (issue.level == LEVEL_WARNING) ++overflow_warnings;
+    if (!spooled(issues_temp_, json_line(issue_to_json(issue)))) {
+        issues_after_spool_.push_back(std::move(issue));
+        note_spool_failure();
+    }
+}
+
+void FileResult::add_reconciliation(Json row) {
+    if (reconciliation.size() < MAX_RECONCILIATION_ROWS) {
+        reconciliation.push_back(std::move(row));
+        return;
+    }
+    auto& hidden = accounting["niepokazane_roznice"];
+    hidden = (hidden.is_number_integer() ? hidden.get<std::int64_t>() : 0) + 1;
+    if (!spooled(reconciliation_temp_, json_line(row))) {
+        reconciliation_after_spool_.push_back(std::move(row));
+        note_spool_failure();
+    }
+}
+
+bool FileResult::spooled(std::unique_ptr<platform::Spool>& spool, const std::string& line) {
+    if (spool_failure_) return false;
+    try {
+        if (!spool) spool = std::make_unique<platform::Spool>();
+        spool->append(line);
+        return true;
+    } catch (const std::system_error& error) {
+        spool_failure_ = error.what();
+        return false;
+    }
+}
+
+// Once per result, after the first line the spool refused; the warning itself may land
+// after the spool too.
+void FileResult::note_spool_failure() {
+    if (spool_failure_noted_) return;
+    add(LEVEL_WARNING, "PLIK", SPOOL_FAILURE_CODE,
+        *spool_failure_ + "; dalsze nieprawidlowosci i roznice tego pliku sa przechowywane w pamieci.");
+}
+
+std::int64_t FileResult::issues_total() const {
+    return static_cast<std::int64_t>(issues.size()) + issue_overflow;
+}
+
+std::int64_t FileResult::reconciliation_total() const {
+    std::int64_t hidden = 0;
+    if (auto it = accounting.find("niepokazane_roznice"); it != accounting.end() && it->is_number_integer()) {
+        hidden = it->get<std::int64_t>();
+    }
+    return static_cast<std::int64_t>(reconciliation.size()) + hidden;
+}
+
+std::int64_t FileResult::errors() const {
+    return std::count_if(issues.begin(), issues.end(), [](const Issue& i) { return i.level == LEVEL_ERROR; }) +
+           overflow_errors;
+}
+
+std::int64_t FileResult::warnings() const {
+    return std::count_if(issues.begin(), issues.end(), [](const Issue& i) { return i.level == LEVEL_WARNING; }) +
+           overflow_warnings;
+}
+
+std::string FileResult::status() const {
+    if (!xml_valid || xsd_valid == false || errors() > 0) return "BŁĄD";
+    if (!xsd_valid.has_value()) return "BEZ XSD";
+    if (warnings() > 0) return "OSTRZEŻENIA";
+    return "OK";
+}
+
+Json FileResult::to_dict() const {
+    Json issue_list = Json::array();
+    for (const auto& issue : issues) issue_list.push_back(issue_to_json(issue));
+    Json object = Json::object();
+    object["filename"] = filename;
+    object["size_bytes"] = size_bytes;
+    object["xsd_valid"] = xsd_valid ? Json(*xsd_valid) : Json(nullptr);
+    object["xml_valid"] = xml_valid;
+    object["schema_file"] = schema_file;
+    object["schema_sha256"] = schema_sha256;
+    object["metadata"] = metadata;
+    object["counters"] = counters;
+    object["accounting"] = accounting;
+    object["reconciliation"] = Json(reconciliation);
+    object["tax_summary"] = Json(tax_summary);
+    object["issues"] = std::move(issue_list);
+    object["issue_overflow"] = issue_overflow;
+    object["overflow_errors"] = overflow_errors;
+    object["overflow_warnings"] = overflow_warnings;
+    object["status"] = status();
+    object["errors"] = errors();
+    object["warnings"] = warnings();
+    object["issues_total"] = issues_total();
+    object["reconciliation_total"] = reconciliation_total();
+    return object;
+}
+
+IssueReader FileResult::iter_all_issues() const {
+    return IssueReader(issues, issues_temp_.get(), issues_after_spool_,
+                       [](const std::string& line) { return issue_from_json(Json::parse(line)); });
+}
+
+ReconciliationReader FileResult::iter_all_reconciliation() const {
+    return ReconciliationReader(reconciliation, reconciliation_temp_.get(), reconciliation_after_spool_,
+                                [](const std::string& line) { return Json::parse(line); });
+}
+
+}  // namespace veltrona::core

@@ -1,0 +1,111 @@
+#include "pipeline/report.h"
+
+#include "pipeline/report_sections.h"
+#include "platform/atomic_file.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace veltrona::core {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+bool names_html_file(const fs::path& destination) {
+    std::string suffix = destination.extension().string();
+    for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return suffix == ".html" || suffix == ".htm";
+}
+
+// raport_JPK_KR_PD_20250301_141503_027415.html, from the local time.
+std::string report_file_name(Clock::time_point now) {
+    std::time_t seconds = Clock::to_time_t(now);
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    if (micros < 0) micros += 1000000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char name[64];
+    std::snprintf(name, sizeof name, "raport_JPK_KR_PD_%04d%02d%02d_%02d%02d%02d_%06lld.html", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long long>(micros));
+    return name;
+}
+
+// 2025-03-01 13:15 UTC
+std::string generated_at(Clock::time_point now) {
+    std::time_t seconds = Clock::to_time_t(now);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+// Writes the document piece by piece; the pieces stay small whatever the number of rows.
+void write_document(platform::AtomicFileWriter& file, const ResultRefs& results,
+                    const std::string& stamp) {
+    std::string piece;
+    auto emit = [&] {
+        file.write(piece);
+        piece.clear();
+    };
+    append_document_start(piece, stamp);
+    append_overview(piece, results);
+    emit();
+    std::size_t number = 0;
+    for (const FileResult& result : results) {
+        append_section_start(piece, result, ++number);
+        emit();
+        if (result.reconciliation_total() != 0) {
+            append_reconciliation_start(piece, result);
+            auto rows = result.iter_all_reconciliation();
+            while (auto row = rows.next()) {
+                append_reconciliation_row(piece, *row);
+                emit();
+            }
+            append_reconciliation_end(piece);
+        }
+        append_tax_summary(piece, result);
+        append_issues_start(piece, result);
+        emit();
+        auto issues = result.iter_all_issues();
+        while (auto issue = issues.next()) {
+            append_issue_row(piece, *issue);
+            emit();
+        }
+        append_section_end(piece, result);
+    }
+    append_document_end(piece);
+    emit();
+}
+
+}  // namespace
+
+namespace detail {
+
+ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& destination,
+                                   const std::function<void()>& on_temp_created) {
+    if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
+    auto now = Clock::now();
+    fs::path report = names_html_file(destination) ? destination : destination / report_file_name(now);
+    platform::AtomicFileWriter file(report);
+    if (on_temp_created) on_temp_created();
+    write_document(file, results, generated_at(now));
+    file.commit();
+    return {{"html", report}};
+}
+
+}  // namespace detail
+
+ReportPaths write_reports(const ResultRefs& results, const fs::path& destination) {
+    return detail::write_reports_observed(results, destination, {});
+}
+
+ReportPaths write_reports(const std::vector<FileResult>& results, const fs::path& destination) {
+    return write_reports(ResultRefs(results.begin(), results.end()), destination);
+}
+
+}  // namespace veltrona::core

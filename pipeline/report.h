@@ -1,0 +1,40 @@
+#pragma once
+// The combined HTML report of one validation run.
+
+#include "model/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltrona::core {
+
+// Kind of report -> path written. write_reports fills exactly one entry, "html".
+using ReportPaths = std::map<std::string, std::filesystem::path>;
+// Results held elsewhere (the window keeps them shared between its table and its run).
+using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
+
+// Writes one report covering `results`, in their order. A `destination` whose last suffix
+// is ".html" or ".htm" (any case) is the report file itself, its missing folders created;
+// any other destination is a folder, created when missing, that receives
+// "raport_JPK_KR_PD_{YYYYMMDD_HHMMSS_micro}.html" (local time). The report goes through a
+// temporary file beside it and replaces an existing file of the same name in one rename.
+// Issues and reconciliation rows are streamed from the results; the results are not changed.
+// Throws std::invalid_argument("Brak wyników do zapisania w raporcie.") for an empty list,
+// before anything is created, and platform::FileError when a folder or the file cannot be
+// created, written or replaced (the report path is then untouched). Any other error, for
+// instance from reading a result's spool, passes through unchanged, also with the
+// temporary file removed.
+ReportPaths write_reports(const std::vector<FileResult>& results, const std::filesystem::path& destination);
+ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination);
+
+namespace detail {
+// write_reports with `on_temp_created` called as soon as the temporary file is open,
+// exists, before anything is written to it; tests use it to provoke failures at that point.
+ReportPaths write_reports_observed(const ResultRefs& results, const std::filesystem::path& destination,
+                                   const std::function<void()>& on_temp_created);
+}  // namespace detail
+
+}  // namespace veltrona::core

@@ -1,0 +1,88 @@
+#include "pipeline/report_format.h"
+
+#include "platform/text.h"
+
+#include <filesystem>
+
+namespace veltrona::core {
+namespace {
+
+// A value inside a nested map, written the way its entries are listed.
+std::string nested_form(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::string: return platform::quoted(value.get_ref<const std::string&>());
+        case Json::value_t::null: return "None";
+        case Json::value_t::object:
+        case Json::value_t::array: {
+            bool is_map = value.is_object();
+            std::string text(1, is_map ? '{' : '[');
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) text += ", ";
+                first = false;
+                if (is_map) text += platform::quoted(it.key()) + ": ";
+                text += nested_form(*it);
+            }
+            text += is_map ? '}' : ']';
+            return text;
+        }
+        default: return display_value(value);
+    }
+}
+
+}  // namespace
+
+std::string display_value(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::string: return value.get<std::string>();
+        case Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
+        case Json::value_t::null:
+        case Json::value_t::discarded: return {};
+        case Json::value_t::object:
+        case Json::value_t::array: return nested_form(value);
+        default: return value.dump();
+    }
+}
+
+std::string display_cell(const Json& row, std::string_view key) {
+    if (!row.is_object()) return {};
+    auto it = row.find(key);
+    return it == row.end() ? std::string() : display_value(*it);
+}
+
+std::string group_thousands(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string_view pill_class(std::string_view status) {
+    if (status == "OK") return "ok";
+    if (status == "OSTRZEŻENIA" || status == "BEZ XSD") return "warn";
+    return "bad";
+}
+
+std::string_view overview_xsd_word(std::optional<bool> xsd_valid) {
+    if (!xsd_valid) return "NIE SPRAWDZANO";
+    return *xsd_valid ? "TAK" : "NIE";
+}
+
+std::string_view section_xsd_word(std::optional<bool> xsd_valid) {
+    if (!xsd_valid) return "NIE SPRAWDZANO";
+    return *xsd_valid ? "ZGODNY" : "NIEZGODNY";
+}
+
+std::string base_name(std::string_view path) {
+    // Trailing separators do not count, as "/a/b/" names "b".
+    std::filesystem::path whole{std::string(path)};
+    auto name = whole.filename();
+    if (name.empty()) name = whole.parent_path().filename();
+    return name.string();
+}
+
+}  // namespace veltrona::core

@@ -1,0 +1,245 @@
+#include "pipeline/report_sections.h"
+
+#include "model/constants.h"
+#include "pipeline/html_escape.h"
+#include "pipeline/report_format.h"
+#include "pipeline/report_style.h"
+
+#include <initializer_list>
+
+namespace veltrona::core {
+namespace {
+
+void append_number(std::string& out, std::int64_t number) { out += std::to_string(number); }
+
+// An element holding one escaped data text: <tag attributes>text</tag>.
+void append_element(std::string& out, std::string_view open_tag, std::string_view text, std::string_view close_tag) {
+    out += open_tag;
+    append_escaped(out, text);
+    out += close_tag;
+}
+
+void append_head_row(std::string& out, std::initializer_list<std::string_view> columns) {
+    out += "<table><thead><tr>";
+    for (std::string_view column : columns) {
+        out += "<th>";
+        out += column;
+        out += "</th>";
+    }
+    out += "</tr></thead><tbody>";
+}
+
+void append_pill(std::string& out, const std::string& status) {
+    out += "<span class=\"pill ";
+    out += pill_class(status);
+    out += "\">";
+    append_escaped(out, status);
+    out += "</span>";
+}
+
+// A row of cells holding the given keys of `row`.
+void append_cells(std::string& out, const Json& row, std::initializer_list<std::string_view> keys) {
+    out += "<tr>";
+    for (std::string_view key : keys) append_element(out, "<td>", display_cell(row, key), "</td>");
+    out += "</tr>";
+}
+
+// A table without a header row: the key in a header cell, the value in a data cell.
+void append_key_value_table(std::string& out, const Json& map, bool blank_for_underscore) {
+    out += "<table>";
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        std::string key = it.key();
+        if (blank_for_underscore) {
+            for (char& c : key) c = c == '_' ? ' ' : c;
+        }
+        append_element(out, "<tr><th>", key, "</th>");
+        append_element(out, "<td>", display_value(*it), "</td></tr>");
+    }
+    out += "</table>";
+}
+
+void append_counters(std::string& out, const Json& counters) {
+    out += "<h3>Kontrole sum</h3>";
+    append_head_row(out, {"Pole", "W XML", "Wyliczono", "Zgodność"});
+    for (auto it = counters.begin(); it != counters.end(); ++it) {
+        const Json& entry = *it;
+        bool agrees = false;
+        if (entry.is_object()) {
+            auto flag = entry.find("zgodność");
+            agrees = flag != entry.end() && flag->is_boolean() && flag->get<bool>();
+        }
+        append_element(out, "<tr><td>", it.key(), "</td>");
+        append_element(out, "<td>", display_cell(entry, "deklarowane"), "</td>");
+        append_element(out, "<td>", display_cell(entry, "obliczone"), "</td>");
+        out += agrees ? "<td>TAK</td></tr>" : "<td>NIE</td></tr>";
+    }
+    out += "</tbody></table>";
+}
+
+}  // namespace
+
+void append_document_start(std::string& out, std::string_view generated_at) {
+    for (std::string_view line : {"<!DOCTYPE html><html lang=\"pl\"><head>", "<meta charset=\"UTF-8\">",
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                                  "<title>Raport JPK_KR_PD</title>", "<style>"}) {
+        out += line;
+        out += LINE_END;
+    }
+    out += report_stylesheet();
+    out += "</style>";
+    out += LINE_END;
+    out += "</head><body><main>";
+    append_element(out, "<h1>Raport weryfikacji JPK_KR_PD ", APP_VERSION, "</h1>");
+    out += "<p class=\"muted small\">Wygenerowano: ";
+    append_escaped(out, generated_at);
+    append_element(out, " | Schemat: ", SCHEMA_VERSION, "</p>");
+    out += "<p class=\"muted\">Raport obejmuje wszystkie pliki z jednej analizy. Każdy plik ma osobny wynik, wykaz "
+           "nieprawidłowości i uzgodnienia. Wynik nie zastępuje weryfikacji merytorycznej ksiąg ani rozliczeń "
+           "podatkowych.</p>";
+}
+
+void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results) {
+    std::int64_t failed = 0, errors = 0, warnings = 0;
+    for (const FileResult& result : results) {
+        failed += result.status() == "BŁĄD" ? 1 : 0;
+        errors += result.errors();
+        warnings += result.warnings();
+    }
+    out += "<section id=\"zestawienie\" class=\"overview\"><h2>Zestawienie plików</h2><p>Sprawdzono plików: <strong>";
+    append_number(out, static_cast<std::int64_t>(results.size()));
+    out += "</strong>; plików z błędami: <strong>";
+    append_number(out, failed);
+    out += "</strong>; łącznie błędów: <strong>";
+    append_number(out, errors);
+    out += "</strong>; ostrzeżeń: <strong>";
+    append_number(out, warnings);
+    out += "</strong>.</p>";
+    append_head_row(out, {"Nr", "Plik XML", "Wynik", "XSD", "Błędy", "Ostrzeżenia", "Uzgodnienia"});
+    std::size_t number = 0;
+    for (const FileResult& result : results) {
+        std::string n = std::to_string(++number);
+        out += "<tr><td>" + n + "</td><td><a href=\"#plik-" + n + "\">";
+        append_escaped(out, base_name(result.filename));
+        append_element(out, "</a><div class=\"file-path\">", result.filename, "</div></td><td>");
+        append_pill(out, result.status());
+        append_element(out, "</td><td>", overview_xsd_word(result.xsd_valid), "</td><td>");
+        append_number(out, result.errors());
+        out += "</td><td>";
+        append_number(out, result.warnings());
+        out += "</td><td>";
+        append_number(out, result.reconciliation_total());
+        out += "</td></tr>";
+    }
+    out += "</tbody></table></section>";
+}
+
+void append_section_start(std::string& out, const FileResult& result, std::size_t number) {
+    std::string n = std::to_string(number);
+    out += "<section id=\"plik-" + n + "\" class=\"card\">";
+    out += "<a class=\"back\" href=\"#zestawienie\">Powrót do zestawienia</a>";
+    out += "<h2>" + n + ". ";
+    append_escaped(out, base_name(result.filename));
+    out += " ";
+    append_pill(out, result.status());
+    out += "</h2>";
+    append_element(out, "<p class=\"file-path\">", result.filename, "</p>");
+    append_element(out, "<p><strong>XSD:</strong> ", section_xsd_word(result.xsd_valid),
+                   " | <strong>Błędy:</strong> ");
+    append_number(out, result.errors());
+    out += " | <strong>Ostrzeżenia:</strong> ";
+    append_number(out, result.warnings());
+    out += " | <strong>Rozbieżności uzgodnień:</strong> ";
+    append_number(out, result.reconciliation_total());
+    out += " | <strong>Rozmiar:</strong> " + group_thousands(result.size_bytes) + " B</p>";
+    if (!result.schema_file.empty()) {
+        append_element(out, "<p class=\"file-path\">Schemat XSD: ", result.schema_file, "");
+        if (!result.schema_sha256.empty()) append_element(out, " | SHA-256: ", result.schema_sha256, "");
+        out += "</p>";
+    }
+    if (!result.metadata.empty()) {
+        out += "<h3>Informacje z pliku</h3>";
+        append_key_value_table(out, result.metadata, false);
+    }
+    if (!result.accounting.empty()) {
+        out += "<h3>Audyt księgowy - dane kontrolne</h3>";
+        append_key_value_table(out, result.accounting, true);
+    }
+    if (!result.counters.empty()) append_counters(out, result.counters);
+}
+
+void append_reconciliation_start(std::string& out, const FileResult& result) {
+    out += "<h3>Uzgodnienia ZOiS - ";
+    append_number(out, result.reconciliation_total());
+    out += " pozycji</h3>";
+    append_head_row(out, {"Konto", "Test", "Pole", "W XML", "Wyliczono", "Różnica", "Wiersz"});
+}
+
+void append_reconciliation_row(std::string& out, const Json& row) {
+    append_cells(out, row, {"konto", "test", "pole", "w_xml", "wyliczone", "roznica", "wiersz"});
+}
+
+void append_reconciliation_end(std::string& out) { out += "</tbody></table>"; }
+
+void append_tax_summary(std::string& out, const FileResult& result) {
+    if (result.tax_summary.empty()) return;
+    out += "<h3>Znaczniki PD i RPD - zestawienie orientacyjne</h3><p class=\"muted small\">Różnice oznaczeń PD/RPD "
+           "nie przesądzają o błędzie podatkowym.</p>";
+    append_head_row(out, {"PD", "RPD", "Liczba kont", "Obroty netto", "RPD XML", "Porównanie", "Różnica"});
+    for (const Json& row : result.tax_summary) {
+        append_cells(out, row, {"znacznik", "pole_rpd", "liczba_kont", "netto_oznaczonych_kont", "rpd", "porownanie",
+                                "roznica"});
+    }
+    out += "</tbody></table>";
+}
+
+void append_issues_start(std::string& out, const FileResult& result) {
+    out += "<h3>Nieprawidłowości - ";
+    append_number(out, result.issues_total());
+    out += " pozycji</h3>";
+    if (result.issues_total() != 0) {
+        append_head_row(out, {"Poziom / kod", "Miejsce", "Opis"});
+    } else {
+        out += "<p>Nie wykryto nieprawidłowości w wykonanych kontrolach.</p>";
+    }
+}
+
+void append_issue_row(std::string& out, const Issue& issue) {
+    append_element(out, "<tr><td>", issue.level, "<div class=\"muted small\">");
+    append_escaped(out, issue.category);
+    append_element(out, " | ", issue.code, "</div></td><td>");
+    const std::string& place = !issue.field_path.empty() ? issue.field_path : issue.path;
+    append_escaped(out, place.empty() ? std::string_view("-") : std::string_view(place));
+    if (issue.line) {
+        out += "<div class=\"muted small\">Wiersz: " + std::to_string(*issue.line);
+        if (issue.column) out += ", kolumna: " + std::to_string(*issue.column);
+        out += "</div>";
+    }
+    append_element(out, "</td><td class=\"issue-description\">", issue.message, "");
+    if (issue.field_value) append_element(out, "<div><strong>Wartość w XML:</strong> ", *issue.field_value, "</div>");
+    if (!issue.account_number.empty()) {
+        append_element(out, "<div>Konto: ", issue.account_number, "");
+        if (!issue.account_name.empty()) append_element(out, " - ", issue.account_name, "");
+        out += "</div>";
+    }
+    if (!issue.technical.empty()) {
+        append_element(out, "<details><summary>Oryginalny komunikat techniczny</summary><pre class=\"technical\">",
+                       issue.technical, "</pre></details>");
+    }
+    out += "</td></tr>";
+}
+
+void append_section_end(std::string& out, const FileResult& result) {
+    if (result.issues_total() != 0) out += "</tbody></table>";
+    if (result.issue_overflow != 0) {
+        out += "<p class=\"muted small\">W oknie programu pokazano ";
+        append_number(out, static_cast<std::int64_t>(result.issues.size()));
+        out += " z ";
+        append_number(out, result.issues_total());
+        out += " komunikatów. Ten raport zawiera wszystkie.</p>";
+    }
+    out += "</section>";
+}
+
+void append_document_end(std::string& out) { out += "</main></body></html>"; }
+
+}  // namespace veltrona::core

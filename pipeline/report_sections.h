@@ -1,0 +1,40 @@
+#pragma once
+// The pieces of the HTML report, each appended to a text that the writer passes on to
+// the file. Rows of reconciliation and issues come one at a time, so that no piece grows
+// with the number of rows.
+
+#include "model/result.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrona::core {
+
+// Doctype, head with the stylesheet, the opening of body and main, the heading and the
+// two introductory paragraphs.
+void append_document_start(std::string& out, std::string_view generated_at);
+// The overview section with one table row per result.
+void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results);
+
+// A file's section from its opening up to the control sums; `number` counts from 1.
+void append_section_start(std::string& out, const FileResult& result, std::size_t number);
+// Heading and table head of the reconciliation (only when the result has rows).
+void append_reconciliation_start(std::string& out, const FileResult& result);
+void append_reconciliation_row(std::string& out, const Json& row);
+// Closes the reconciliation table.
+void append_reconciliation_end(std::string& out);
+// The tax summary, when the result has rows.
+void append_tax_summary(std::string& out, const FileResult& result);
+// The heading of the issues, then the table head when there are issues or the
+// "nothing found" paragraph when there are none.
+void append_issues_start(std::string& out, const FileResult& result);
+void append_issue_row(std::string& out, const Issue& issue);
+// Closes the issue table, adds the note about issues beyond the window's list, closes the section.
+void append_section_end(std::string& out, const FileResult& result);
+
+void append_document_end(std::string& out);
+
+}  // namespace veltrona::core

@@ -1,0 +1,58 @@
+#include "pipeline/schema.h"
+
+#include "platform/user_folders.h"
+#include "platform/xml_input.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace veltrona::core {
+namespace {
+
+const char* kCompileFailure = "Nie mozna skompilowac wybranego XSD (sprawdz jego pliki importowane).";
+
+std::string joined_messages(const std::vector<platform::XmlError>& errors) {
+    std::string text;
+    for (const auto& error : errors) {
+        if (!text.empty()) text += '\n';
+        text += error.message;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path default_schema_path() {
+    std::filesystem::path base;
+    if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
+        base = local;
+    } else {
+        base = platform::home_folder() / ".cache";
+    }
+    return base / "Veltrona_Dane" / "xsd_v1-1" / "main.xsd";
+}
+
+platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        throw SchemaSetupError("Brak pliku XSD: " + path.string());
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw SchemaSetupError("Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(path));
+    }
+    auto parsed = platform::parse_xml_file(path);
+    if (!parsed.document) {
+        std::string detail = parsed.errors.empty() ? parsed.failure : joined_messages(parsed.errors);
+        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + detail);
+    }
+    if (platform::has_dtd(parsed.document.get())) {
+        throw SchemaSetupError("Nie wolno ladowac schematu zawierajacego DTD.");
+    }
+    try {
+        return platform::CompiledSchema::compile(*parsed.document);
+    } catch (const std::runtime_error& failure) {
+        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + failure.what());
+    }
+}
+
+}  // namespace veltrona::core

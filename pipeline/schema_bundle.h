@@ -1,0 +1,36 @@
+#pragma once
+// The official schema set shipped with the program: installed into the per-user cache when
+// it cannot be downloaded, so that a first run without network still validates.
+
+#include "pipeline/schema.h"
+#include "pipeline/schema_fetch.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace veltrona::core {
+
+// Version of the official schema set shipped with the program.
+inline constexpr std::string_view BUNDLED_SCHEMA_VERSION = "1-1";
+
+// "schemas/jpk_kr_pd_1-1" in the program's folder: "official/" holds the Ministry's files.
+std::filesystem::path bundled_schema_folder();
+
+// A fetch that answers each official address of the set with the bytes of its file in
+// "{folder}/official/", after checking them against the SHA-256 built into the program.
+// Any other address, a missing file or other bytes throw SchemaSetupError.
+SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder = bundled_schema_folder());
+
+// The main file of the shipped set's "local/" copy, which compiles where it is, when every
+// file of that copy has the SHA-256 built into the program; nothing otherwise.
+std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder = bundled_schema_folder());
+
+// Installs the shipped set into the cache of `destination` exactly as a download would
+// (same rewriting, compilation and manifest) and returns `destination`. When the cache
+// cannot be written, returns bundled_schema_in_place() instead. Throws SchemaSetupError
+// when neither serves.
+std::filesystem::path install_bundled_schema(const std::filesystem::path& destination = default_schema_path(),
+                                             const std::filesystem::path& folder = bundled_schema_folder());
+
+}  // namespace veltrona::core

@@ -1,0 +1,165 @@
+#include "pipeline/streamed_checks.h"
+
+#include "accounting/audit.h"
+#include "core/business_checks.h"
+#include "core/root_check.h"
+#include "core/schema_findings.h"
+#include "extra_checks/extra_checks.h"
+#include "model/element.h"
+#include "pipeline/stage_guard.h"
+
+#include <array>
+#include <string_view>
+
+namespace veltrona::core {
+namespace {
+
+constexpr std::array<std::string_view, 4> KEPT_RECORDS = {"Naglowek", "Podmiot1", "Ctrl", "RPD"};
+
+bool _is_header_record(std::string_view name) {
+    return name == "Naglowek" || name == "Podmiot1";
+}
+
+// Names the stages look for wherever they are; a root with one of them would be walked
+// as a record with the whole document below it.
+bool _is_record_name(std::string_view name) {
+    if (name == "Dziennik" || name == "KontoZapis" || name == "Kontrahent") return true;
+    return is_chart_account_name(name);
+}
+
+void _append_findings(const FileResult& from, FileResult& to) {
+    for (auto issues = from.iter_all_issues(); auto issue = issues.next();) to.add(std::move(*issue));
+}
+
+}  // namespace
+
+struct StreamedChecks::Stages {
+    explicit Stages(const accounting::AccountingOptions* options)
+        : business(business_out), audit(audit_out, options, business_out.metadata), extra(extra_out, _valid_polish_nip) {}
+
+    FileResult root_out;
+    FileResult schema_out;
+    FileResult business_out;
+    FileResult audit_out;
+    FileResult extra_out;
+    BusinessChecks business;
+    accounting::AccountingAudit audit;
+    extra_checks::ExtraChecks extra;
+    StageGuard business_guard{BUSINESS_STAGE};
+    StageGuard audit_guard{AUDIT_STAGE};
+    StageGuard extra_guard{EXTRA_STAGE};
+    std::array<bool, KEPT_RECORDS.size()> kept{};
+};
+
+StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options)
+    : with_schema_(with_schema), stages_(std::make_unique<Stages>(accounting_options)) {}
+
+StreamedChecks::~StreamedChecks() = default;
+
+void StreamedChecks::root(const xmlNode* root) {
+    root_ = root;
+    check_root(root, stages_->root_out);
+    if (_is_record_name(localname(root))) out_of_order_ = true;
+}
+
+bool StreamedChecks::is_container(const xmlNode* element) {
+    return localname(element) == "ZOiS";
+}
+
+bool StreamedChecks::record(const xmlNode* record) {
+    const std::string_view name = localname(record);
+    bool keep = false;
+    if (record->parent == root_) {
+        for (std::size_t i = 0; i < KEPT_RECORDS.size(); ++i) {
+            if (name != KEPT_RECORDS[i] || stages_->kept[i]) continue;
+            stages_->kept[i] = true;
+            keep = true;
+            // The header was read without it.
+            if (header_read_ && _is_header_record(name)) out_of_order_ = true;
+        }
+    }
+    if (!header_read_) {
+        if (record->parent == root_ && _is_header_record(name)) {
+            held_.push_back(record);
+            return true;
+        }
+        header_moment();
+    }
+    walk(record);
+    return keep;
+}
+
+void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
+    if (with_schema_) add_schema_finding(entry, element, stages_->schema_out);
+}
+
+void StreamedChecks::header_moment() {
+    header_read_ = true;
+    Stages& s = *stages_;
+    s.business_guard.run(s.business_out, [&] { s.business.header(root_); });
+    s.extra_guard.run(s.extra_out, [&] { s.extra.header(root_); });
+    for (const xmlNode* record : held_) walk(record);
+    held_.clear();
+}
+
+void StreamedChecks::walk(const xmlNode* record) {
+    Stages& s = *stages_;
+    s.business_guard.run(s.business_out, [&] { s.business.walk(record); });
+    s.audit_guard.run(s.audit_out, [&] { s.audit.walk(record); });
+    if (s.audit.out_of_order()) out_of_order_ = true;
+    s.extra_guard.run(s.extra_out, [&] { s.extra.walk(record); });
+}
+
+void StreamedChecks::end(const xmlNode* root) {
+    root_ = root;
+    if (!header_read_) header_moment();
+    Stages& s = *stages_;
+    s.business_guard.run(s.business_out, [&] { s.business.finish(root); });
+    s.audit_guard.run(s.audit_out, [&] { s.audit.finish(root); });
+    s.extra_guard.run(s.extra_out, [&] { s.extra.finish(); });
+    root_ = nullptr;
+}
+
+void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result) {
+    Stages& s = *stages_;
+
+    _append_findings(s.root_out, result);
+    if (with_schema_) {
+        result.xsd_valid = outcome.schema_outcome == 0;
+        if (outcome.schema_outcome < 0) {
+            std::vector<std::string> messages;
+            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+                messages.push_back(std::move(issue->technical));
+            }
+            add_schema_failure(messages, result);
+        } else if (outcome.schema_outcome > 0 && s.schema_out.issues_total() == 0) {
+            add_schema_finding_without_entry(result);
+        } else if (outcome.schema_outcome > 0) {
+            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+                issue->path = platform::resolve_node_path(issue->path, outcome.later_sibling);
+                result.add(std::move(*issue));
+            }
+        }
+    }
+
+    _append_findings(s.business_out, result);
+    result.metadata = std::move(s.business_out.metadata);
+    result.counters = std::move(s.business_out.counters);
+
+    _append_findings(s.audit_out, result);
+    // Rows first: adding them counts the hidden ones into a map the audit's replaces.
+    for (auto rows = s.audit_out.iter_all_reconciliation(); auto row = rows.next();) {
+        result.add_reconciliation(std::move(*row));
+    }
+    result.tax_summary = std::move(s.audit_out.tax_summary);
+    result.accounting = std::move(s.audit_out.accounting);
+
+    _append_findings(s.extra_out, result);
+    for (auto& [key, value] : s.extra_out.accounting.items()) {
+        Json& merged = result.accounting[key];
+        if (!merged.is_object()) merged = Json::object();
+        for (auto& [name, statistic] : value.items()) merged[name] = statistic;
+    }
+}
+
+}  // namespace veltrona::core

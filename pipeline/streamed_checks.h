@@ -1,0 +1,55 @@
+#pragma once
+// The checks of one document read as a stream of records (platform/xml_stream.h): the
+// root check, the schema findings, and the business, accounting and supplementary stages,
+// each writing to its own buffer so that the findings come out in stage order, as over
+// the whole tree.
+//
+// Records are handed to the stages in document order. The header records (the root's
+// first Naglowek and Podmiot1) are read before any other record is walked, and the
+// root's first Ctrl and RPD stay in memory for the end; every other record is freed after
+// its walk. A document whose parts come in an order this cannot follow (a first header
+// record after the walk began, an off-balance account after the first journal entry, a
+// root named like a record) is flagged out of order; it must be checked whole.
+
+#include "accounting/options.h"
+#include "model/result.h"
+#include "platform/xml_stream.h"
+
+#include <memory>
+#include <vector>
+
+namespace veltrona::core {
+
+class StreamedChecks final : public platform::XmlRecordHandler {
+public:
+    StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options);
+    ~StreamedChecks() override;
+
+    void root(const xmlNode* root) override;
+    bool is_container(const xmlNode* element) override;
+    bool record(const xmlNode* record) override;
+    void schema_error(platform::XmlError entry, const xmlNode* element) override;
+    bool wants_stop() override { return out_of_order_; }
+    // The stages' last steps.
+    void end(const xmlNode* root) override;
+
+    bool out_of_order() const { return out_of_order_; }
+
+    // After a complete reading of a well-formed document without DTD: everything into
+    // `result` in stage order.
+    void finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result);
+
+private:
+    struct Stages;
+    void header_moment();
+    void walk(const xmlNode* record);
+
+    bool with_schema_;
+    const xmlNode* root_ = nullptr;
+    std::unique_ptr<Stages> stages_;
+    bool header_read_ = false;
+    std::vector<const xmlNode*> held_;  // header records waiting for the header moment
+    bool out_of_order_ = false;
+};
+
+}  // namespace veltrona::core

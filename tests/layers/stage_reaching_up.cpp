@@ -1,0 +1,10 @@
+// Built as a piece of the stages layer: a check that reaches for the pipeline above it.
+// The layers' include roots keep the pipeline's headers out of its sight, so this must not build.
+#include "model/result.h"
+#include "pipeline/pipeline.h"
+
+namespace veltrona::core {
+
+FileResult reach_up(const std::filesystem::path& path) { return validate_file(path, std::nullopt); }
+
+}  // namespace veltrona::core

@@ -1,0 +1,162 @@
+#include "model/result.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace veltrona::core {
+namespace {
+
+std::vector<Issue> read_all(const FileResult& result) {
+    std::vector<Issue> all;
+    auto reader = result.iter_all_issues();
+    while (auto issue = reader.next()) all.push_back(*issue);
+    return all;
+}
+
+void add_numbered(FileResult& result, int count, const char* level = LEVEL_ERROR) {
+    for (int i = 1; i <= count; ++i) result.add(level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
+}
+
+TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {
+    struct Case {
+        int added;
+        std::size_t in_memory;
+        std::int64_t overflow;
+    };
+    for (auto c : {Case{400, 400, 0}, Case{401, 400, 1}, Case{1000, 400, 600}}) {
+        FileResult result("a.xml");
+        result.xml_valid = true;
+        result.xsd_valid = true;
+        add_numbered(result, c.added);
+        EXPECT_EQ(result.issues.size(), c.in_memory) << c.added;
+        EXPECT_EQ(result.issue_overflow, c.overflow);
+        EXPECT_EQ(result.overflow_errors, c.overflow);
+        EXPECT_EQ(result.issues_total(), c.added);
+        EXPECT_EQ(result.errors(), c.added);
+        EXPECT_EQ(result.status(), "BŁĄD");
+        auto all = read_all(result);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(c.added));
+        EXPECT_EQ(all.back().message, "finding " + std::to_string(c.added));
+        EXPECT_EQ(all.back().line, c.added);
+    }
+}
+
+TEST(ResultModel, SpooledFindingKeepsEveryFieldExactly) {
+    FileResult result("a.xml");
+    add_numbered(result, 400, LEVEL_WARNING);
+    Issue with_values{LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole S_1 „ąę”\nnowa linia", 70123, 5,
+                      "/tns:JPK/tns:ZOiS", "technical \"text\"", "201-01", "Rozrachunki", "ZOiS → ZOiS1[1] → S_1",
+                      std::string()};
+    Issue without_values{LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "bez linii", std::nullopt, std::nullopt, "", "",
+                         "", "", "", std::nullopt};
+    for (const Issue& issue : {with_values, without_values}) {
+        result.add(issue.level, issue.category, issue.code, issue.message,
+                   {.line = issue.line, .column = issue.column, .path = issue.path, .technical = issue.technical,
+                    .account_number = issue.account_number, .account_name = issue.account_name,
+                    .field_path = issue.field_path, .field_value = issue.field_value});
+    }
+    auto all = read_all(result);
+    ASSERT_EQ(all.size(), 402u);
+    EXPECT_EQ(all[400], with_values);
+    EXPECT_EQ(all[401], without_values);
+    EXPECT_TRUE(all[400].field_value.has_value());  // empty, not absent
+    EXPECT_EQ(result.overflow_errors, 1);
+    EXPECT_EQ(result.overflow_warnings, 1);
+    EXPECT_EQ(result.warnings(), 401);
+}
+
+TEST(ResultModel, ReadsEverythingAgainAndSideBySide) {
+    FileResult result("a.xml");
+    add_numbered(result, 450);
+    auto first = read_all(result);
+    auto second = read_all(result);
+    EXPECT_EQ(first, second);
+    auto a = result.iter_all_issues();
+    auto b = result.iter_all_issues();
+    for (int i = 0; i < 450; ++i) {
+        auto x = a.next();
+        auto y = b.next();
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(*x, *y);
+    }
+    EXPECT_FALSE(a.next());
+}
+
+TEST(ResultModel, ReconciliationRowsBeyond350AreSpooledAndCounted) {
+    FileResult result("a.xml");
+    result.accounting["niepokazane_roznice"] = 0;
+    for (int i = 1; i <= 351; ++i) {
+        Json row = Json::object();
+        row["konto"] = "konto " + std::to_string(i);
+        row["różnica"] = "0.01";
+        result.add_reconciliation(row);
+    }
+    EXPECT_EQ(result.reconciliation.size(), 350u);
+    EXPECT_EQ(result.accounting["niepokazane_roznice"], 1);
+    EXPECT_EQ(result.reconciliation_total(), 351);
+    for (int pass = 0; pass < 2; ++pass) {
+        auto reader = result.iter_all_reconciliation();
+        std::optional<Json> last;
+        int count = 0;
+        while (auto row = reader.next()) {
+            last = row;
+            ++count;
+        }
+        EXPECT_EQ(count, 351);
+        EXPECT_EQ((*last)["konto"], "konto 351");
+        EXPECT_EQ((*last)["różnica"], "0.01");
+        EXPECT_EQ(last->begin().key(), "konto");  // key order survives the spool
+    }
+}
+
+TEST(ResultModel, SpoolCreatesTheCountKeyWhenMissing) {
+    FileResult result("a.xml");
+    for (int i = 0; i < 352; ++i) result.add_reconciliation(Json::object({{"n", i}}));
+    EXPECT_EQ(result.accounting["niepokazane_roznice"], 2);
+}
+
+TEST(ResultModel, StatusFollowsTheFirstRuleThatHolds) {
+    struct Case {
+        bool xml_valid;
+        std::optional<bool> xsd_valid;
+        const char* level;  // one finding of this level, or none
+        const char* status;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, nullptr, "BŁĄD"},      {true, false, nullptr, "BŁĄD"},
+        {true, std::nullopt, LEVEL_WARNING, "BEZ XSD"}, {true, true, LEVEL_WARNING, "OSTRZEŻENIA"},
+        {true, true, nullptr, "OK"},                 {true, std::nullopt, LEVEL_ERROR, "BŁĄD"},
+        {true, std::nullopt, nullptr, "BEZ XSD"},
+    };
+    for (const auto& c : cases) {
+        FileResult result("a.xml");
+        result.xml_valid = c.xml_valid;
+        result.xsd_valid = c.xsd_valid;
+        if (c.level) result.add(c.level, "X", "Y", "z");
+        EXPECT_EQ(result.status(), c.status) << c.xml_valid << " " << (c.level ? c.level : "-");
+    }
+}
+
+TEST(ResultModel, PlainFormListsInMemoryFindingsAndComputedValues) {
+    FileResult result("/tmp/a.xml", "/tmp/s.xsd");
+    result.xml_valid = true;
+    add_numbered(result, 405);
+    Json plain = result.to_dict();
+    std::vector<std::string> keys;
+    for (auto it = plain.begin(); it != plain.end(); ++it) keys.push_back(it.key());
+    const std::vector<std::string> expected = {
+        "filename", "size_bytes", "xsd_valid", "xml_valid", "schema_file", "schema_sha256", "metadata",
+        "counters", "accounting", "reconciliation", "tax_summary", "issues", "issue_overflow", "overflow_errors",
+        "overflow_warnings", "status", "errors", "warnings", "issues_total", "reconciliation_total"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(plain["issues"].size(), 400u);
+    EXPECT_EQ(plain["issues_total"], 405);
+    EXPECT_TRUE(plain["xsd_valid"].is_null());
+    EXPECT_EQ(plain["issues"][0]["line"], 1);
+    EXPECT_TRUE(plain["issues"][0]["column"].is_null());
+    EXPECT_EQ(plain["status"], "BŁĄD");
+}
+
+}  // namespace
+}  // namespace veltrona::core

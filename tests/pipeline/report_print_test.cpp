@@ -1,0 +1,207 @@
+// The report as Chromium lays it out on a narrow screen and prints it to PDF.
+#include "pipeline/report.h"
+
+#include "support/files.h"
+#include "support/headless_chromium.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+namespace veltrona::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempFolder;
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::stringstream stream(text);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+// The text without white space, so that a text wrapped on the page, even inside a long
+// word, compares equal to the text it came from.
+std::string unspaced(const std::string& text) {
+    std::string joined;
+    for (const auto& word : words_of(text)) joined += word;
+    return joined;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class ReportInBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string program = testing::find_program({"chromium", "chromium-browser"});
+        if (program.empty()) FAIL() << "chromium is not installed; scripts/install-deps.sh installs it";
+        if (testing::find_program({"pdftotext"}).empty()) {
+            FAIL() << "pdftotext is not installed; scripts/install-deps.sh installs it (Debian package 'poppler-utils')";
+        }
+        browser_.emplace(program, folder_.path() / "browser");
+    }
+
+    fs::path write(std::vector<FileResult> results) {
+        return write_reports(results, folder_.path() / "raport.html").at("html");
+    }
+
+    std::string printed_text(const fs::path& page) {
+        const fs::path pdf = folder_.path() / "wydruk.pdf";
+        auto printed = browser_->print_to_pdf(page, pdf);
+        EXPECT_EQ(printed.status, 0) << printed.err;
+        return testing::pdf_text(pdf);
+    }
+
+    TempFolder folder_;
+    std::optional<testing::HeadlessChromium> browser_;
+};
+
+TEST_F(ReportInBrowser, PrintShowsTheTechnicalMessagesOfClosedDetails) {
+    const std::vector<std::string> technical = {
+        "Element '{http://jpk.mf.gov.pl/wzor/2024/09/13/09131/}KwotaOperacji': 'abc' is not a valid value.",
+        "Element 'S_12_1': [facet 'pattern'] The value '12,50' is not accepted by the pattern.",
+        "Element 'Dziennik': Missing child element(s). Expected is ( DziennikKontoWn ).",
+    };
+    FileResult result("/dane/techniczne.xml", "/schematy/JPK_KR_PD.xsd");
+    result.xml_valid = true;
+    result.xsd_valid = false;
+    for (std::size_t i = 0; i < technical.size(); ++i) {
+        result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
+                   {.line = static_cast<long>(10 + i), .technical = technical[i]});
+    }
+    result.add(LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    std::vector<FileResult> results;
+    results.push_back(std::move(result));
+    const fs::path report = write(std::move(results));
+
+    const std::string text = unspaced(printed_text(report));
+    for (const auto& message : technical) EXPECT_EQ(count_of(text, unspaced(message)), 1u) << message << "\n---\n" << text;
+    EXPECT_EQ(count_of(text, unspaced("Oryginalny komunikat techniczny")), technical.size());
+}
+
+// A report whose tables are wider than a narrow page: long file names, long values and
+// many columns.
+std::vector<FileResult> crowded_results() {
+    std::vector<FileResult> results;
+    FileResult failed("/dane/ksiegi/2024/JPK_KR_PD_spolka_przykladowa_z_ograniczona_odpowiedzialnoscia_grudzien.xml",
+                      "/schematy/JPK_KR_PD.xsd");
+    failed.size_bytes = 98765432;
+    failed.xml_valid = true;
+    failed.xsd_valid = false;
+    failed.schema_sha256 = std::string(64, 'f');
+    failed.metadata = Json{{"KodFormularza", "JPK_KR_PD"},
+                           {"DomyslnyKodWaluty", "PLN"},
+                           {"PelnaNazwa", "Przedsiębiorstwo Handlowo-Usługowe Przykładowa Spółka z ograniczoną "
+                                          "odpowiedzialnością Spółka Komandytowo-Akcyjna"},
+                           {"Identyfikator", std::string(90, '7')}};
+    failed.accounting = Json{{"pomiete_obroty", 2}, {"kontrole_dodatkowe", Json{{"sprawdzone_nip", 4}}}};
+    failed.counters = Json{{"C_1", Json{{"deklarowane", "1234567890123.45"}, {"obliczone", "1234567890120.00"},
+                                        {"zgodność", false}}}};
+    Json row = Json::object();
+    row["konto"] = "201-01-0001-0002";
+    row["test"] = "BO + obroty narastajaco";
+    row["pole"] = "S_10-S_11";
+    row["w_xml"] = "1234567890123.45";
+    row["wyliczone"] = "1234567890120.00";
+    row["roznica"] = "3.45";
+    row["wiersz"] = 1234567;
+    failed.add_reconciliation(row);
+    failed.tax_summary.push_back(Json{{"znacznik", "PD1"},
+                                      {"pole_rpd", "K_1"},
+                                      {"liczba_kont", 3},
+                                      {"netto_oznaczonych_kont", "1234567890123.45"},
+                                      {"rpd", "1234567890123.45"},
+                                      {"porownanie", "ORIENTACYJNE"},
+                                      {"roznica", "0.00"}});
+    failed.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+               "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
+               {.line = 1234567, .column = 89, .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
+                .field_value = std::string(120, '9')});
+    failed.add(LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
+               "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
+    results.push_back(std::move(failed));
+
+    FileResult without_xsd("/dane/bez_schematu_z_bardzo_dluga_nazwa_pliku_do_sprawdzenia_zawijania.xml");
+    without_xsd.xml_valid = true;
+    without_xsd.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", "Nie wykonano kontroli zgodnosci z XSD.");
+    results.push_back(std::move(without_xsd));
+
+    FileResult warned("/dane/ostrzezenia.xml", "/schematy/JPK_KR_PD.xsd");
+    warned.xml_valid = true;
+    warned.xsd_valid = true;
+    warned.add(LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    results.push_back(std::move(warned));
+    return results;
+}
+
+// Marks every word of the table headings, header cells, pills and issue levels that the layout
+// split over two lines; the list lands in <pre id="podzielone">, with the width of the whole
+// page in its data-szerokosc attribute and the number of words looked at in data-sprawdzone.
+constexpr const char* kSplitWordProbe = R"(<script>
+(() => {
+  const split = [];
+  let checked = 0;
+  const texts = [];
+  for (const element of document.querySelectorAll('h3, th, .pill')) texts.push(...element.childNodes);
+  for (const row of document.querySelectorAll('td.issue-description')) texts.push(row.parentElement.firstElementChild.firstChild);
+  for (const node of texts) {
+    if (node.nodeType !== Node.TEXT_NODE) continue;
+    for (const word of node.data.matchAll(/\S+/g)) {
+      const range = document.createRange();
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      const lines = new Set([...range.getClientRects()].filter(box => box.width > 0).map(box => Math.round(box.top)));
+      ++checked;
+      if (lines.size > 1) split.push(word[0]);
+    }
+  }
+  const out = document.createElement('pre');
+  out.id = 'podzielone';
+  out.dataset.szerokosc = String(document.documentElement.scrollWidth);
+  out.dataset.sprawdzone = String(checked);
+  out.textContent = split.join(' ');
+  document.body.append(out);
+})();
+</script>)";
+
+TEST_F(ReportInBrowser, HeadingsKeysPillsAndLevelsStayWholeOnANarrowScreenAndInPrint) {
+    const fs::path report = write(crowded_results());
+
+    // On a screen 760 pixels wide, measured by the browser itself.
+    const fs::path probed = folder_.path() / "raport_z_pomiarem.html";
+    testing::write_text(probed, read_text(report) + kSplitWordProbe);
+    auto dumped = browser_->open(probed, {"--window-size=760,1400", "--dump-dom"});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    const std::string marker = "<pre id=\"podzielone\" data-szerokosc=\"";
+    auto at = dumped.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << dumped.out.substr(0, 300);
+    const std::string probe = dumped.out.substr(at + marker.size());
+    EXPECT_LE(std::stoi(probe), 760) << "long values must wrap within the page";
+    EXPECT_GT(std::stoi(probe.substr(probe.find("data-sprawdzone=\"") + 17)), 60);
+    const std::string split = probe.substr(probe.find("\">") + 2, probe.find("</pre>") - probe.find("\">") - 2);
+    EXPECT_EQ(split, "");
+
+    // On paper: a word split over two lines reaches the text as two pieces.
+    const std::vector<std::string> printed = words_of(printed_text(report));
+    const std::vector<std::string> whole = {"BŁĄD", "OSTRZEŻENIA", "BEZ", "XSD", "Błędy", "Ostrzeżenia", "Uzgodnienia",
+                                            "DomyslnyKodWaluty", "KodFormularza", "Wyliczono", "Zgodność", "Różnica",
+                                            "Porównanie", "OSTRZEŻENIE"};
+    for (const auto& token : whole) {
+        EXPECT_NE(std::find(printed.begin(), printed.end(), token), printed.end()) << token;
+        for (const auto& word : printed) {
+            EXPECT_FALSE(word.size() >= 3 && word.size() < token.size() && token.starts_with(word))
+                << word << " is the start of " << token << " alone";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veltrona::core
