@@ -40,8 +40,8 @@ struct AccountingAudit::State {
 };
 
 AccountingAudit::AccountingAudit(core::FileResult& result, const AccountingOptions* options,
-                                 const core::Json& metadata)
-    : result_(result), metadata_(metadata), state_(std::make_unique<State>(options)) {
+                                 const core::Json& metadata, const StringSet* known_off_balance)
+    : result_(result), metadata_(metadata), state_(std::make_unique<State>(options)), known_off_balance_(known_off_balance) {
     result_.reconciliation.clear();
     result_.tax_summary.clear();
     result_.accounting = _new_accounting_map(state_->options);
@@ -57,7 +57,9 @@ void AccountingAudit::walk(const xmlNode* top) {
             break;
         case LedgerElement::new_account: {
             const AccountRegister& accounts = state_->ledger.accounts;
-            if (state_->entries && core::is_off_balance_mark(accounts[accounts.size() - 1].tag)) out_of_order_ = true;
+            if (state_->entries && known_off_balance_ == nullptr &&
+                core::is_off_balance_mark(accounts[accounts.size() - 1].tag))
+                out_of_order_ = true;
             break;
         }
         case LedgerElement::other:
@@ -72,7 +74,11 @@ void AccountingAudit::journal_entry(const xmlNode* entry) {
     // Over the whole document the step runs after the walk; an error in it stops the step
     // but not the gathering, and surfaces after the chart's findings.
     try {
-        if (!state.entries) state.entries.emplace(state.ledger.accounts, read_period(metadata_), state.options);
+        if (!state.entries && known_off_balance_ != nullptr) {
+            state.entries.emplace(*known_off_balance_, read_period(metadata_), state.options);
+        } else if (!state.entries) {
+            state.entries.emplace(state.ledger.accounts, read_period(metadata_), state.options);
+        }
         state.entries->check(entry, state.entry_findings);
     } catch (const std::exception&) {
         state.entry_failure = std::current_exception();

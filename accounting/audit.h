@@ -3,6 +3,7 @@
 // the postings, then the journal, tax-mark and RPD steps with the tax summary rows.
 
 #include "accounting/options.h"
+#include "accounting/register.h"
 #include "model/result.h"
 
 #include <libxml/tree.h>
@@ -23,7 +24,10 @@ void run_accounting_audit(const xmlNode* root, core::FileResult& result, const A
 // findings keep their place after the chart's and postings' findings.
 class AccountingAudit {
 public:
-    AccountingAudit(core::FileResult& result, const AccountingOptions* options, const core::Json& metadata);
+    // `known_off_balance`: the off-balance accounts of the whole document, when a reading
+    // ahead gathered them; entries are then checked against them wherever the accounts stand.
+    AccountingAudit(core::FileResult& result, const AccountingOptions* options, const core::Json& metadata,
+                    const StringSet* known_off_balance = nullptr);
     ~AccountingAudit();
     AccountingAudit(const AccountingAudit&) = delete;
     AccountingAudit& operator=(const AccountingAudit&) = delete;
@@ -42,6 +46,7 @@ private:
     core::FileResult& result_;
     const core::Json& metadata_;
     std::unique_ptr<State> state_;
+    const StringSet* known_off_balance_;
     bool out_of_order_ = false;
 };
 

@@ -192,7 +192,11 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
 
 JournalEntryChecks::JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period,
                                        const AccountingOptions& options)
-    : period_(period), options_(options), off_balance_accounts_(_off_balance_accounts(accounts)) {}
+    : JournalEntryChecks(_off_balance_accounts(accounts), period, options) {}
+
+JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period,
+                                       const AccountingOptions& options)
+    : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
 void JournalEntryChecks::check(const xmlNode* entry, core::FileResult& result) {
     _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result);

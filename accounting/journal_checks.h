@@ -31,6 +31,8 @@ void run_journal_checks(const JournalInput& input, core::FileResult& result);
 class JournalEntryChecks {
 public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
+    // With the off-balance accounts of the whole document known beforehand.
+    JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
     void check(const xmlNode* entry, core::FileResult& result);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "accounting/options.h"
 #include "model/element.h"
+#include "model/tax_marks.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 
@@ -104,6 +105,13 @@ LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
         if (ledger.accounts.size() > before) return LedgerElement::new_account;
     }
     return LedgerElement::other;
+}
+
+void OffBalanceCodes::note(const xmlNode* element) {
+    if (!core::is_chart_account_name(core::localname(element))) return;
+    std::string code = core::_text(element, "S_1");
+    if (code.empty() || !seen_.insert(code).second) return;
+    if (core::is_off_balance_mark(platform::to_upper(core::_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
 }
 
 Ledger collect_ledger(const xmlNode* root) {

@@ -112,4 +112,17 @@ Ledger collect_ledger(const xmlNode* root);
 enum class LedgerElement { other, journal_entry, new_account };
 LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger);
 
+// The codes of the off-balance accounts of a whole document, gathered in a reading ahead
+// of the audit: as the register decides, the first record of a code counts.
+class OffBalanceCodes {
+public:
+    // One element: only account records count.
+    void note(const xmlNode* element);
+    const StringSet& codes() const { return off_balance_; }
+
+private:
+    StringSet seen_;
+    StringSet off_balance_;
+};
+
 }  // namespace veltrona::accounting

@@ -5,6 +5,7 @@
 #include "core/root_check.h"
 #include "core/schema_findings.h"
 #include "core/xsd_messages.h"
+#include "pipeline/document_facts.h"
 #include "extra_checks/extra_checks.h"
 #include "pipeline/schema.h"
 #include "pipeline/stage_guard.h"
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <system_error>
 
 namespace veltrona::core {
@@ -145,6 +147,23 @@ void _report_dtd(FileResult& result) {
     result.xsd_valid = false;
 }
 
+// The result of a streamed reading that went to its end, or stopped at a document type
+// declaration: such a document is reported as such and nothing more, well-formed or not.
+FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutcome& outcome, FileResult result) {
+    if (outcome.has_dtd) {
+        _report_dtd(result);
+        return result;
+    }
+    if (!outcome.well_formed) {
+        report_parse_failure(outcome.errors, outcome.failure, result);
+        result.xsd_valid = false;
+        return result;
+    }
+    result.xml_valid = true;
+    timed_stage("finish", [&] { checks.finish_into(outcome, result); });
+    return result;
+}
+
 }  // namespace
 
 FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
@@ -196,26 +215,29 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options) {
+                         const accounting::AccountingOptions* accounting_options, int* readings) {
+    if (readings != nullptr) *readings = 0;
     Preamble preamble = _preamble(xml_path, xsd_path, schema);
     FileResult& result = preamble.result;
     if (preamble.done) return std::move(result);
     const platform::CompiledSchema* active = preamble.schema();
 
-    StreamedChecks checks(active != nullptr, accounting_options);
+    auto checks = std::make_unique<StreamedChecks>(active != nullptr, accounting_options);
     platform::XmlStreamOutcome outcome =
-        timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, checks); });
-    // Documents in an unusual order, and those with a DTD (refused, but only once known to
-    // be well-formed), are read again as a whole tree.
-    if (outcome.stopped) return validate_file_whole_tree(xml_path, xsd_path, active, accounting_options);
-    if (!outcome.well_formed) {
-        report_parse_failure(outcome.errors, outcome.failure, result);
-        result.xsd_valid = false;
-        return std::move(result);
-    }
-    result.xml_valid = true;
-    timed_stage("finish", [&] { checks.finish_into(outcome, result); });
-    return std::move(result);
+        timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, *checks); });
+    if (readings != nullptr) *readings = 1;
+    if (!outcome.stopped || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
+    checks.reset();  // what the stopped reading gathered goes before the next ones
+
+    // Parts in an order the checks cannot follow in one pass: a reading ahead gathers the
+    // header and the off-balance accounts, and a second streamed reading hands every record
+    // over in document order.
+    DocumentFacts facts;
+    timed_stage("facts", [&] { platform::stream_xml_file(xml_path, nullptr, facts); });
+    StreamedChecks ordered(active != nullptr, accounting_options, &facts);
+    outcome = timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, ordered); });
+    if (readings != nullptr) *readings = 3;
+    return _finish_reading(ordered, outcome, std::move(result));
 }
 
 }  // namespace veltrona::core

@@ -14,14 +14,17 @@ namespace veltrona::core {
 // Without xsd_path the file is checked without XSD. `schema`, when given, must have been
 // compiled from xsd_path; without it the schema is compiled here. The accounting options
 // go to the audit unchanged; without them it uses its defaults.
+// The file is read as a stream of records; a document whose parts come in an order the
+// checks cannot follow in one pass is read twice more, first ahead for the facts the later
+// records need, then in order. `readings`, when given, gets how many readings were made
+// (0 when the file was not read at all, 1, or 3).
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,
-                         const accounting::AccountingOptions* accounting_options = nullptr);
+                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr);
 
-// The same checks over libxml2's whole tree of the file, built at once. validate_file reads
-// the file as a stream of records instead, and comes here for documents whose parts are not
-// in the order the stream relies on; both give the same result for every file.
+// The same checks over libxml2's whole tree of the file, built at once; gives the same
+// result as validate_file for every file.
 FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
                                     const std::optional<std::filesystem::path>& xsd_path,
                                     const platform::CompiledSchema* schema = nullptr,

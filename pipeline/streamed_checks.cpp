@@ -34,8 +34,10 @@ void _append_findings(const FileResult& from, FileResult& to) {
 }  // namespace
 
 struct StreamedChecks::Stages {
-    explicit Stages(const accounting::AccountingOptions* options)
-        : business(business_out), audit(audit_out, options, business_out.metadata), extra(extra_out, _valid_polish_nip) {}
+    Stages(const accounting::AccountingOptions* options, const accounting::StringSet* known_off_balance)
+        : business(business_out),
+          audit(audit_out, options, business_out.metadata, known_off_balance),
+          extra(extra_out, _valid_polish_nip) {}
 
     FileResult root_out;
     FileResult schema_out;
@@ -51,19 +53,33 @@ struct StreamedChecks::Stages {
     std::array<bool, KEPT_RECORDS.size()> kept{};
 };
 
-StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options)
-    : with_schema_(with_schema), stages_(std::make_unique<Stages>(accounting_options)) {}
+StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options,
+                               const DocumentFacts* facts)
+    : with_schema_(with_schema),
+      facts_(facts),
+      stages_(std::make_unique<Stages>(accounting_options, facts != nullptr ? &facts->off_balance_accounts() : nullptr)) {}
 
 StreamedChecks::~StreamedChecks() = default;
 
 void StreamedChecks::root(const xmlNode* root) {
     root_ = root;
     check_root(root, stages_->root_out);
-    if (_is_record_name(localname(root))) out_of_order_ = true;
+    const bool named_like_record = _is_record_name(localname(root));
+    if (facts_ == nullptr) {
+        if (named_like_record) out_of_order_ = true;
+        return;
+    }
+    // The second reading: the header is known, every record is walked as it comes.
+    whole_root_ = named_like_record;
+    header_read_ = true;
+    Stages& s = *stages_;
+    s.business_guard.run(s.business_out, [&] { s.business.header(facts_->header_root()); });
+    s.extra_guard.run(s.extra_out, [&] { s.extra.header(facts_->header_root()); });
 }
 
 bool StreamedChecks::is_container(const xmlNode* element) {
-    return localname(element) == "ZOiS";
+    // Kept whole under a root named like a record.
+    return !whole_root_ && localname(element) == "ZOiS";
 }
 
 bool StreamedChecks::record(const xmlNode* record) {
@@ -75,9 +91,11 @@ bool StreamedChecks::record(const xmlNode* record) {
             stages_->kept[i] = true;
             keep = true;
             // The header was read without it.
-            if (header_read_ && _is_header_record(name)) out_of_order_ = true;
+            if (header_read_ && facts_ == nullptr && _is_header_record(name)) out_of_order_ = true;
         }
     }
+    // A root named like a record is one record with the whole document below it.
+    if (whole_root_) return true;
     if (!header_read_) {
         if (record->parent == root_ && _is_header_record(name)) {
             held_.push_back(record);
@@ -113,6 +131,7 @@ void StreamedChecks::walk(const xmlNode* record) {
 void StreamedChecks::end(const xmlNode* root) {
     root_ = root;
     if (!header_read_) header_moment();
+    if (whole_root_) walk(root);
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.finish(root); });
     s.audit_guard.run(s.audit_out, [&] { s.audit.finish(root); });

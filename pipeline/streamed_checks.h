@@ -9,9 +9,12 @@
 // root's first Ctrl and RPD stay in memory for the end; every other record is freed after
 // its walk. A document whose parts come in an order this cannot follow (a first header
 // record after the walk began, an off-balance account after the first journal entry, a
-// root named like a record) is flagged out of order; it must be checked whole.
+// root named like a record) is flagged out of order and read again: a reading ahead
+// (pipeline/document_facts.h) gathers the header and the off-balance accounts, and the
+// checks of the second reading, given those facts, take every record as it comes.
 
 #include "accounting/options.h"
+#include "pipeline/document_facts.h"
 #include "model/result.h"
 #include "platform/xml_stream.h"
 
@@ -22,7 +25,10 @@ namespace veltrona::core {
 
 class StreamedChecks final : public platform::XmlRecordHandler {
 public:
-    StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options);
+    // With `facts` (from a reading ahead) the header is known from the start and no
+    // order of the records stops the reading.
+    StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options,
+                   const DocumentFacts* facts = nullptr);
     ~StreamedChecks() override;
 
     void root(const xmlNode* root) override;
@@ -45,6 +51,8 @@ private:
     void walk(const xmlNode* record);
 
     bool with_schema_;
+    const DocumentFacts* facts_;
+    bool whole_root_ = false;  // second reading of a root named like a record: kept and walked at the end
     const xmlNode* root_ = nullptr;
     std::unique_ptr<Stages> stages_;
     bool header_read_ = false;

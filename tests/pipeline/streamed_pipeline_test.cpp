@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -307,6 +308,17 @@ std::vector<Document> documents() {
         {"naglowek_after_first_dziennik",
          [] { return move_element(sample(), "Naglowek", "", "<tns:D_1>2</tns:D_1>"); }},
         {"naglowek_last", [] { return move_element(sample(), "Naglowek", "", "</tns:JPK>"); }},
+        {"naglowek_last_twice_with_bad_period",
+         [] {
+             const std::string bad = replace_once(sample(), "<tns:DataDo>2024-12-31</tns:DataDo>",
+                                                  "<tns:DataDo>2023-12-31</tns:DataDo>");
+             const std::string header = element_text(bad, "Naglowek", "");
+             return replace_once(move_element(bad, "Naglowek", "", "</tns:JPK>"), "</tns:JPK>", header + "</tns:JPK>");
+         }},
+        {"root_named_like_a_journal_entry",
+         [] {
+             return replace_once(replace_once(sample(), "<tns:JPK ", "<tns:Dziennik "), "</tns:JPK>", "</tns:Dziennik>");
+         }},
         {"naglowek_missing", [] { return without_element(sample(), "Naglowek"); }},
         {"podmiot1_missing", [] { return without_element(sample(), "Podmiot1"); }},
         {"podmiot1_after_dziennik", [] { return move_element(sample(), "Podmiot1", "", "<tns:Ctrl>"); }},
@@ -601,6 +613,21 @@ const platform::CompiledSchema& official_schema_compiled() {
     return schema;
 }
 
+// One streamed reading for every document, except those whose parts come in an order the
+// checks cannot follow in one pass: the reading that finds it, one ahead for the header and
+// the off-balance accounts, and the ordered one.
+int expected_readings(const std::string& document) {
+    static const std::set<std::string> out_of_order = {
+        "zois_after_first_dziennik",         // an off-balance account after the first entry
+        "naglowek_last",                     // the header after everything
+        "naglowek_last_twice_with_bad_period",
+        "thousand_unbalanced_entries_naglowek_last",
+        "podmiot1_after_dziennik",           // the subject after the journal
+        "root_named_like_a_journal_entry",   // the whole document below one record
+    };
+    return out_of_order.contains(document) ? 3 : 1;
+}
+
 class StreamedPipeline : public ::testing::TestWithParam<Document> {};
 
 TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
@@ -612,14 +639,18 @@ TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
     {
         SCOPED_TRACE("with the official schema");
         const FileResult tree = validate_file_whole_tree(path, schema_path, &schema);
-        const FileResult streamed = validate_file(path, schema_path, &schema);
+        int readings = 0;
+        const FileResult streamed = validate_file(path, schema_path, &schema, nullptr, &readings);
         expect_same_result(tree, streamed);
+        EXPECT_EQ(readings, expected_readings(document.name));
     }
     {
         SCOPED_TRACE("without a schema");
         const FileResult tree = validate_file_whole_tree(path, std::nullopt);
-        const FileResult streamed = validate_file(path, std::nullopt);
+        int readings = 0;
+        const FileResult streamed = validate_file(path, std::nullopt, nullptr, nullptr, &readings);
         expect_same_result(tree, streamed);
+        EXPECT_EQ(readings, expected_readings(document.name));
     }
 }
 
