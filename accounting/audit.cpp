@@ -116,28 +116,11 @@ void AccountingAudit::finish(const xmlNode* root) {
 }
 
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options) {
-    const AccountingOptions defaults;
-    const AccountingOptions& used = options != nullptr ? *options : defaults;
-    result.reconciliation.clear();
-    result.tax_summary.clear();
-    result.accounting = _new_accounting_map(used);
-    const xmlNode* rpd = core::_child(root, "RPD");
-
-    const Ledger ledger = collect_ledger(root);
-    result.accounting["kont"] = static_cast<std::int64_t>(ledger.accounts.size());
-    result.accounting["kont_z_ksiegowaniami"] = static_cast<std::int64_t>(ledger.postings.size());
-
-    const Hierarchy hierarchy(ledger.accounts);
-    check_structure(ledger.accounts, hierarchy, result);
-    check_cycles(ledger.accounts, hierarchy, result);
-
-    const AuditPeriod period = read_period(result.metadata);
-    result.accounting["pelny_rok_obrotowy"] = period.full_fiscal_year;
-    result.accounting["rok_podatkowy_zgodny_z_okresem"] = period.full_tax_year;
-
-    check_accounts(ledger, hierarchy, period.full_fiscal_year, used.tolerance, result);
-    check_parents(ledger, hierarchy, used.tolerance, result);
-    run_journal_checks({ledger, hierarchy, period, rpd, used}, result);
+    OffBalanceCodes off_balance;
+    core::for_each_element(root, [&](const xmlNode* element) { off_balance.note(element); });
+    AccountingAudit audit(result, options, result.metadata, &off_balance.codes());
+    audit.walk(root);
+    audit.finish(root);
 }
 
 }  // namespace veltrona::accounting

@@ -13,8 +13,10 @@
 
 namespace veltrona::accounting {
 
-// Replaces result.accounting, result.reconciliation and result.tax_summary and adds findings.
-// Without options the defaults are used (tolerance 0, no control inputs).
+// The audit of a whole tree at once, through AccountingAudit below. Replaces
+// result.accounting, result.reconciliation and result.tax_summary and adds findings; the
+// period comes from result.metadata. Without options the defaults are used (tolerance 0,
+// no control inputs).
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options = nullptr);
 
 // The same audit over a document read in parts, with the same findings, rows and

@@ -209,10 +209,4 @@ void finish_journal_checks(const JournalInput& input, core::FileResult& result) 
     result.accounting["grupy_pd"] = static_cast<std::int64_t>(result.tax_summary.size());
 }
 
-void run_journal_checks(const JournalInput& input, core::FileResult& result) {
-    JournalEntryChecks entries(input.ledger.accounts, input.period, input.options);
-    for (const xmlNode* entry : input.ledger.journal_entries) entries.check(entry, result);
-    finish_journal_checks(input, result);
-}
-
 }  // namespace veltrona::accounting

@@ -22,10 +22,6 @@ struct JournalInput {
     const AccountingOptions& options;
 };
 
-// Runs the journal, control-map, expected-RPD and tax-summary steps in this order and
-// sets grupy_pd.
-void run_journal_checks(const JournalInput& input, core::FileResult& result);
-
 // The journal step one entry at a time: repeated numbers, dates outside the period and
 // unbalanced entries; entries are given in document order.
 class JournalEntryChecks {

@@ -114,28 +114,4 @@ void OffBalanceCodes::note(const xmlNode* element) {
     if (core::is_off_balance_mark(platform::to_upper(core::_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
 }
 
-Ledger collect_ledger(const xmlNode* root) {
-    Ledger ledger;
-    std::vector<const xmlNode*> account_elements;
-    core::for_each_element(root, [&](const xmlNode* element) {
-        const std::string_view name = core::localname(element);
-        if (name == "KontoZapis") {
-            _note_posting(element, ledger);
-        } else if (name == "Dziennik") {
-            ledger.journal_entries.push_back(element);
-        } else if (core::is_chart_account_name(name)) {
-            account_elements.push_back(element);
-        }
-    });
-    // Registered after the walk, once their number is known, so that the register and its
-    // index are allocated once instead of growing and rehashing step by step.
-    ledger.accounts.reserve(account_elements.size());
-    for (const xmlNode* element : account_elements) {
-        std::string code = core::_text(element, "S_1");
-        if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);  // ignored when repeated
-    }
-    ledger.resolve_accounts();
-    return ledger;
-}
-
 }  // namespace veltrona::accounting

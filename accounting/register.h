@@ -1,7 +1,7 @@
 #pragma once
 // What the accounting audit collects in its one walk over the document: the chart of
-// accounts (first record of each code), the posting totals per account, the accounts with
-// unreadable postings and the journal entries.
+// accounts (first record of each code), the posting totals per account and the accounts
+// with unreadable postings.
 
 #include "platform/decimal.h"
 
@@ -80,7 +80,6 @@ struct Ledger {
     AccountRegister accounts;
     StringMap<PostingTotals> postings;  // readable postings per Z_3, accounts outside the chart too
     StringSet invalid_postings;         // Z_3 of every posting with an unreadable amount
-    std::vector<const xmlNode*> journal_entries;
 
     // The totals of a registered account's readable postings; null when it has none.
     const PostingTotals* own_totals(std::size_t account) const { return own_totals_[account]; }
@@ -103,10 +102,7 @@ std::optional<long> _line(const xmlNode* element);
 std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view debit_field,
                                         std::string_view credit_field);
 
-// The one walk over the document, the root included, in document order.
-Ledger collect_ledger(const xmlNode* root);
-
-// The same gathering one element at a time, for a document read in parts: an account
+// The gathering one element at a time, in document order: an account
 // record is registered at once, a posting added to its account's totals. A journal entry
 // is not kept; the caller is told and checks it itself.
 enum class LedgerElement { other, journal_entry, new_account };

@@ -1,21 +1,14 @@
 #include "pipeline/pipeline.h"
 
-#include "accounting/audit.h"
-#include "core/business_checks.h"
-#include "core/root_check.h"
-#include "core/schema_findings.h"
-#include "core/xsd_messages.h"
 #include "pipeline/document_facts.h"
-#include "extra_checks/extra_checks.h"
 #include "pipeline/schema.h"
-#include "pipeline/stage_guard.h"
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
-#include "platform/unique_fd.h"
 #include "platform/xml_input.h"
+#include "platform/unique_fd.h"
 #include "platform/xml_stream.h"
 
 #include <cerrno>
@@ -70,6 +63,8 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
     return false;
 }
 
+}  // namespace
+
 void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
                           FileResult& result) {
     if (errors.empty()) {
@@ -85,73 +80,38 @@ void report_parse_failure(const std::vector<platform::XmlError>& errors, const s
     }
 }
 
-void validate_against_schema(const platform::CompiledSchema& schema, xmlDoc& document, FileResult& result) {
-    auto validation = schema.validate(document);
-    if (validation.outcome < 0) {
-        result.xsd_valid = false;
-        std::vector<std::string> messages;
-        for (const auto& entry : validation.errors) messages.push_back(entry.message);
-        add_schema_failure(messages, result);
-        return;
-    }
-    result.xsd_valid = validation.outcome == 0;
-    if (validation.outcome == 0) return;
-    if (validation.errors.empty()) {
-        add_schema_finding_without_entry(result);
-        return;
-    }
-    // The element an entry is about comes with it; looking it up by its path would cost a
-    // count of its siblings for every entry.
-    for (std::size_t i = 0; i < validation.errors.size(); ++i) {
-        const platform::XmlError& entry = validation.errors[i];
-        const xmlNode* element = validation.elements[i];
-        add_schema_finding(entry, element != nullptr ? element : _xsd_element(&document, entry), result);
-    }
-}
-
-
-// What both readings do first: the size, the notice or the schema. Nothing when the
-// result is already final. The schema in use is derived on each call, so the preamble holds
-// no pointer into itself and stays sound when it is moved.
-struct Preamble {
-    FileResult result;
-    const platform::CompiledSchema* given = nullptr;  // the run's compiled schema, when the file is checked against one
-    std::optional<platform::CompiledSchema> compiled;
-    bool done = false;
-
-    const platform::CompiledSchema* schema() const { return given != nullptr ? given : (compiled ? &*compiled : nullptr); }
-};
-
-Preamble _preamble(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
-                   const platform::CompiledSchema* schema) {
-    Preamble preamble{FileResult(platform::resolved_path(xml_path).string(),
-                                 xsd_path ? platform::resolved_path(*xsd_path).string() : ""),
-                      xsd_path ? schema : nullptr, std::nullopt, false};
-    FileResult& result = preamble.result;
+PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
+                          const platform::CompiledSchema* schema) {
+    PreparedFile prepared{FileResult(platform::resolved_path(xml_path).string(),
+                                     xsd_path ? platform::resolved_path(*xsd_path).string() : ""),
+                          xsd_path ? schema : nullptr, std::nullopt, false};
+    FileResult& result = prepared.result;
     if (!timed_stage("size", [&] { return read_size(xml_path, result); })) {
-        preamble.done = true;
-        return preamble;
+        prepared.done = true;
+        return prepared;
     }
     if (!xsd_path) {
         result.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", kWithoutXsd);
-    } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, preamble.compiled, result); })) {
-        preamble.done = true;
-        return preamble;
+    } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, prepared.compiled, result); })) {
+        prepared.done = true;
+        return prepared;
     }
-    return preamble;
+    return prepared;
 }
 
-void _report_dtd(FileResult& result) {
+void report_dtd(FileResult& result) {
     result.add(LEVEL_ERROR, "XML", "NIEDOZWOLONE_DTD",
                "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
     result.xsd_valid = false;
 }
 
+namespace {
+
 // The result of a streamed reading that went to its end, or stopped at a document type
 // declaration: such a document is reported as such and nothing more, well-formed or not.
 FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutcome& outcome, FileResult result) {
     if (outcome.has_dtd) {
-        _report_dtd(result);
+        report_dtd(result);
         return result;
     }
     if (!outcome.well_formed) {
@@ -166,61 +126,15 @@ FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutc
 
 }  // namespace
 
-FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
-                                    const std::optional<std::filesystem::path>& xsd_path,
-                                    const platform::CompiledSchema* schema,
-                                    const accounting::AccountingOptions* accounting_options) {
-    Preamble preamble = _preamble(xml_path, xsd_path, schema);
-    FileResult& result = preamble.result;
-    if (preamble.done) return std::move(result);
-    const platform::CompiledSchema* active = preamble.schema();
-
-    auto parsed = timed_stage("parse", [&] { return platform::parse_xml_file(xml_path); });
-    // A document type declaration alone decides, even when what it declares breaks the rest
-    // (an entity that refers to itself): no part of such a document is examined.
-    if (!parsed.document && parsed.declares_dtd) {
-        _report_dtd(result);
-        return std::move(result);
-    }
-    if (!parsed.document) {
-        report_parse_failure(parsed.errors, parsed.failure, result);
-        result.xsd_valid = false;
-        return std::move(result);
-    }
-    xmlDoc& document = *parsed.document;
-    if (timed_stage("dtd", [&] { return platform::has_dtd(&document); })) {
-        _report_dtd(result);
-        return std::move(result);
-    }
-    result.xml_valid = true;
-
-    const xmlNode* root = xmlDocGetRootElement(&document);
-    timed_stage("root", [&] { check_root(root, result); });
-    if (xsd_path && active != nullptr) {
-        timed_stage("xsd", [&] { validate_against_schema(*active, document, result); });
-    }
-
-    StageGuard business(BUSINESS_STAGE);
-    business.run(result, [&] { StageTimer timer("business"); _check_business(root, result); });
-    StageGuard audit(AUDIT_STAGE);
-    audit.run(result, [&] {
-        StageTimer timer("audit");
-        accounting::run_accounting_audit(root, result, accounting_options);
-    });
-    StageGuard extra(EXTRA_STAGE);
-    extra.run(result, [&] { StageTimer timer("extra"); extra_checks::check_extra_xml(root, result, _valid_polish_nip); });
-    return std::move(result);
-}
-
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema,
                          const accounting::AccountingOptions* accounting_options, int* readings) {
     if (readings != nullptr) *readings = 0;
-    Preamble preamble = _preamble(xml_path, xsd_path, schema);
-    FileResult& result = preamble.result;
-    if (preamble.done) return std::move(result);
-    const platform::CompiledSchema* active = preamble.schema();
+    PreparedFile prepared = prepare_file(xml_path, xsd_path, schema);
+    FileResult& result = prepared.result;
+    if (prepared.done) return std::move(result);
+    const platform::CompiledSchema* active = prepared.schema();
 
     auto checks = std::make_unique<StreamedChecks>(active != nullptr, accounting_options);
     platform::XmlStreamOutcome outcome =

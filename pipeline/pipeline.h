@@ -8,8 +8,32 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace veltrona::core {
+
+// What every reading of a file does first: the result named after the file, its size, and
+// the notice of no XSD check or the schema (the run's, hashed, or compiled here). `result`
+// is final when `done` (the file or the schema could not be read). The schema in use is
+// derived on each call, so the value holds no pointer into itself and stays sound when moved.
+struct PreparedFile {
+    FileResult result;
+    const platform::CompiledSchema* given = nullptr;  // the run's compiled schema, when the file is checked against one
+    std::optional<platform::CompiledSchema> compiled;
+    bool done = false;
+
+    const platform::CompiledSchema* schema() const { return given != nullptr ? given : (compiled ? &*compiled : nullptr); }
+};
+PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
+                          const platform::CompiledSchema* schema);
+
+// A document that is not well-formed: one finding per entry of the parser's log (lines
+// and columns of 0 are none), or `failure` when the log is empty.
+void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
+                          FileResult& result);
+// A document with a document type declaration: refused, and nothing more is examined.
+void report_dtd(FileResult& result);
 
 // Without xsd_path the file is checked without XSD. `schema`, when given, must have been
 // compiled from xsd_path; without it the schema is compiled here. The accounting options
@@ -22,12 +46,5 @@ FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,
                          const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr);
-
-// The same checks over libxml2's whole tree of the file, built at once; gives the same
-// result as validate_file for every file.
-FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
-                                    const std::optional<std::filesystem::path>& xsd_path,
-                                    const platform::CompiledSchema* schema = nullptr,
-                                    const accounting::AccountingOptions* accounting_options = nullptr);
 
 }  // namespace veltrona::core

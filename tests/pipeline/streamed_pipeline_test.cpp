@@ -5,6 +5,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/schema.h"
 #include "support/files.h"
+#include "support/whole_tree_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace veltrona::core {
 namespace {
 
 using testing::replace_once;
+using testing::validate_file_whole_tree;
 
 const std::string NAMESPACE = "http://jpk.mf.gov.pl/wzor/2024/09/04/09041/";
 const std::string ETD_NAMESPACE = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/";

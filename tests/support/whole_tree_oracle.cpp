@@ -1,0 +1,81 @@
+#include "support/whole_tree_oracle.h"
+
+#include "accounting/audit.h"
+#include "core/business_checks.h"
+#include "core/root_check.h"
+#include "core/schema_findings.h"
+#include "core/xsd_messages.h"
+#include "extra_checks/extra_checks.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/stage_guard.h"
+
+namespace veltrona::testing {
+namespace {
+
+using core::FileResult;
+
+void validate_tree(const platform::CompiledSchema& schema, xmlDoc& document, FileResult& result) {
+    auto validation = schema.validate(document);
+    if (validation.outcome < 0) {
+        result.xsd_valid = false;
+        std::vector<std::string> messages;
+        for (const auto& entry : validation.errors) messages.push_back(entry.message);
+        core::add_schema_failure(messages, result);
+        return;
+    }
+    result.xsd_valid = validation.outcome == 0;
+    if (validation.outcome == 0) return;
+    if (validation.errors.empty()) {
+        core::add_schema_finding_without_entry(result);
+        return;
+    }
+    for (std::size_t i = 0; i < validation.errors.size(); ++i) {
+        const platform::XmlError& entry = validation.errors[i];
+        const xmlNode* element = validation.elements[i];
+        core::add_schema_finding(entry, element != nullptr ? element : core::_xsd_element(&document, entry), result);
+    }
+}
+
+}  // namespace
+
+FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
+                                    const std::optional<std::filesystem::path>& xsd_path,
+                                    const platform::CompiledSchema* schema,
+                                    const accounting::AccountingOptions* accounting_options) {
+    core::PreparedFile prepared = core::prepare_file(xml_path, xsd_path, schema);
+    FileResult& result = prepared.result;
+    if (prepared.done) return std::move(result);
+    const platform::CompiledSchema* active = prepared.schema();
+
+    auto parsed = platform::parse_xml_file(xml_path);
+    if (!parsed.document && parsed.declares_dtd) {
+        core::report_dtd(result);
+        return std::move(result);
+    }
+    if (!parsed.document) {
+        core::report_parse_failure(parsed.errors, parsed.failure, result);
+        result.xsd_valid = false;
+        return std::move(result);
+    }
+    xmlDoc& document = *parsed.document;
+    if (platform::has_dtd(&document)) {
+        core::report_dtd(result);
+        return std::move(result);
+    }
+    result.xml_valid = true;
+
+    const xmlNode* root = xmlDocGetRootElement(&document);
+    core::check_root(root, result);
+    if (active != nullptr) validate_tree(*active, document, result);
+
+    core::StageGuard(core::BUSINESS_STAGE).run(result, [&] { core::_check_business(root, result); });
+    core::StageGuard(core::AUDIT_STAGE).run(result, [&] {
+        accounting::run_accounting_audit(root, result, accounting_options);
+    });
+    core::StageGuard(core::EXTRA_STAGE).run(result, [&] {
+        extra_checks::check_extra_xml(root, result, core::_valid_polish_nip);
+    });
+    return std::move(result);
+}
+
+}  // namespace veltrona::testing
