@@ -1,7 +1,6 @@
 #include "platform/xml.h"
 
 #include "platform/xml_reading.h"
-#include "platform/node_paths.h"
 #include "platform/xml_input.h"
 #include "platform/xml_screen.h"
 
@@ -107,7 +106,7 @@ using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 
 }  // namespace
 
-XmlError to_xml_error(const xmlError& error, NodePaths* paths) {
+XmlError to_xml_error(const xmlError& error) {
     XmlError entry;
     entry.message = trimmed_message(error.message);
     entry.code = error.code;
@@ -119,7 +118,7 @@ XmlError to_xml_error(const xmlError& error, NodePaths* paths) {
     const auto* node = static_cast<const xmlNode*>(error.node);
     if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
                             node->type == XML_TEXT_NODE)) {
-        entry.path = paths != nullptr ? paths->of(node) : node_path(node);
+        entry.path = node_path(node);
         // Nodes store at most 65535 as their line; ask the tree for the real one.
         if (node->type == XML_ELEMENT_NODE) {
             if (long line = node_line(node); line > 0) entry.line = line;
@@ -268,9 +267,6 @@ namespace {
 struct SchemaParserFree {
     void operator()(xmlSchemaParserCtxt* context) const noexcept { xmlSchemaFreeParserCtxt(context); }
 };
-struct SchemaValidFree {
-    void operator()(xmlSchemaValidCtxt* context) const noexcept { xmlSchemaFreeValidCtxt(context); }
-};
 }  // namespace
 
 // The compiled schema may point into the document it was built from, so both live together.
@@ -309,40 +305,5 @@ CompiledSchema::ValidationContext CompiledSchema::new_validation_context() const
     return ValidationContext(xmlSchemaNewValidCtxt(compiled_->schema.get()));
 }
 
-CompiledSchema::Validation CompiledSchema::validate(xmlDoc& document) const {
-    Validation validation;
-    std::unique_ptr<xmlSchemaValidCtxt, SchemaValidFree> context(xmlSchemaNewValidCtxt(compiled_->schema.get()));
-    if (!context) {
-        validation.outcome = -1;
-        return validation;
-    }
-    // Paths of all errors from one count of each parent's children.
-    struct Collector {
-        Validation& validation;
-        NodePaths paths;
-    } collector{validation, {}};
-    xmlSchemaSetValidStructuredErrors(
-        context.get(),
-        [](void* data, xmlError* error) {
-            if (error == nullptr) return;
-            auto& into = *static_cast<Collector*>(data);
-            // An entry about an attribute or a text is one about its element, as libxml2
-            // itself reports it when it has to find a file name.
-            xmlError entry = *error;
-            auto* node = static_cast<xmlNode*>(entry.node);
-            for (int up = 0; up < 10 && node != nullptr && node->type != XML_ELEMENT_NODE; ++up) node = node->parent;
-            if (node != nullptr && node->type == XML_ELEMENT_NODE) entry.node = node;
-            into.validation.errors.push_back(to_xml_error(entry, &into.paths));
-            into.validation.elements.push_back(node != nullptr && node->type == XML_ELEMENT_NODE ? node : nullptr);
-        },
-        &collector);
-    // With no file name, libxml2 looks for one in XInclude marks among all earlier siblings
-    // of each element it reports, which makes many errors among many records quadratic. The
-    // name is only used for that; lines come from the elements themselves.
-    const char* name = document.URL != nullptr ? reinterpret_cast<const char*>(document.URL) : "dokument";
-    xmlSchemaValidateSetFilename(context.get(), name);
-    validation.outcome = xmlSchemaValidateDoc(context.get(), &document);
-    return validation;
-}
 
 }  // namespace veltrona::platform

@@ -84,15 +84,6 @@ public:
     // carrying libxml2's error text when compilation fails.
     static CompiledSchema compile(const xmlDoc& schema_document);
 
-    struct Validation {
-        int outcome = 0;              // 0 valid, > 0 invalid, < 0 internal validator error
-        std::vector<XmlError> errors; // the validator's log, in order
-        // For each entry, the element it is about, or null; they point into the validated
-        // document and are valid as long as it lives.
-        std::vector<const xmlNode*> elements;
-    };
-    Validation validate(xmlDoc& document) const;
-
     struct ValidationContextFree {
         void operator()(xmlSchemaValidCtxt* context) const noexcept { xmlSchemaFreeValidCtxt(context); }
     };

@@ -15,11 +15,8 @@ namespace veltrona::platform {
 // million nodes, and a million separate pieces for the validator.
 inline constexpr int XML_READ_OPTIONS = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOCDATA;
 
-class NodePaths;
-
-// One entry of libxml2's log; for an element, its exact line and node path (through
-// `paths` when given, which is faster for many entries of one document).
-XmlError to_xml_error(const xmlError& error, NodePaths* paths = nullptr);
+// One entry of libxml2's log; for an element, its exact line and node path.
+XmlError to_xml_error(const xmlError& error);
 
 // True when the parser's entry makes the document unusable. Namespace errors leave
 // libxml2's well-formed flag set but count here; references to undeclared entities do

@@ -6,6 +6,7 @@
 #include "platform/xml.h"
 #include "platform/xpath.h"
 #include "support/files.h"
+#include "support/whole_tree_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ Parsed validate(std::string_view xml) {
         return platform::CompiledSchema::compile(*parsed.document);
     }();
     Parsed parsed = parse(xml);
-    if (parsed.document) parsed.errors = schema.validate(*parsed.document).errors;
+    if (parsed.document) parsed.errors = testing::validate_whole_tree(schema, *parsed.document).errors;
     return parsed;
 }
 

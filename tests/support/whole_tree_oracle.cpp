@@ -8,14 +8,19 @@
 #include "extra_checks/extra_checks.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/stage_guard.h"
+#include "platform/xml_reading.h"
+
+#include <libxml/xmlschemas.h>
 
 namespace veltrona::testing {
 namespace {
 
 using core::FileResult;
 
+// A document that a whole tree holds at once is small in the tests: libxml2's own node
+// paths, asked per entry, are fast enough here.
 void validate_tree(const platform::CompiledSchema& schema, xmlDoc& document, FileResult& result) {
-    auto validation = schema.validate(document);
+    const TreeValidation validation = validate_whole_tree(schema, document);
     if (validation.outcome < 0) {
         result.xsd_valid = false;
         std::vector<std::string> messages;
@@ -37,6 +42,35 @@ void validate_tree(const platform::CompiledSchema& schema, xmlDoc& document, Fil
 }
 
 }  // namespace
+
+TreeValidation validate_whole_tree(const platform::CompiledSchema& schema, xmlDoc& document) {
+    TreeValidation validation;
+    platform::CompiledSchema::ValidationContext context = schema.new_validation_context();
+    if (!context) {
+        validation.outcome = -1;
+        return validation;
+    }
+    xmlSchemaSetValidStructuredErrors(
+        context.get(),
+        [](void* data, xmlError* error) {
+            if (error == nullptr) return;
+            auto& into = *static_cast<TreeValidation*>(data);
+            // An entry about an attribute or a text is one about its element, as libxml2
+            // itself reports it when it has to find a file name.
+            xmlError entry = *error;
+            auto* node = static_cast<xmlNode*>(entry.node);
+            for (int up = 0; up < 10 && node != nullptr && node->type != XML_ELEMENT_NODE; ++up) node = node->parent;
+            if (node != nullptr && node->type == XML_ELEMENT_NODE) entry.node = node;
+            into.errors.push_back(platform::to_xml_error(entry));
+            into.elements.push_back(node != nullptr && node->type == XML_ELEMENT_NODE ? node : nullptr);
+        },
+        &validation);
+    // The streamed validation names the file; without a name libxml2 would search XInclude
+    // marks among earlier siblings for one.
+    xmlSchemaValidateSetFilename(context.get(), document.URL != nullptr ? reinterpret_cast<const char*>(document.URL) : "dokument");
+    validation.outcome = xmlSchemaValidateDoc(context.get(), &document);
+    return validation;
+}
 
 FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
                                     const std::optional<std::filesystem::path>& xsd_path,

@@ -10,8 +10,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace veltrona::testing {
+
+// The schema validator over a whole tree: its outcome (0 valid, > 0 invalid, < 0 internal
+// error), its log in order and, for each entry, the element it is about (or null).
+struct TreeValidation {
+    int outcome = 0;
+    std::vector<platform::XmlError> errors;
+    std::vector<const xmlNode*> elements;
+};
+TreeValidation validate_whole_tree(const platform::CompiledSchema& schema, xmlDoc& document);
 
 core::FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
                                           const std::optional<std::filesystem::path>& xsd_path,
