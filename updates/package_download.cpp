@@ -1,19 +1,15 @@
 #include "updates/package_download.h"
 
 #include "platform/errors.h"
+#include "platform/atomic_file.h"
 #include "platform/leftovers.h"
+#include "platform/part_file.h"
 #include "platform/sha256_stream.h"
 #include "platform/zip_archive.h"
 #include "updates/update_settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 namespace veltrona::updates {
 namespace {
@@ -22,58 +18,18 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kReadSize = 262144;
 
-UpdateCheckError save_failure(int error_number, const fs::path& path) {
-    return UpdateCheckError("Nie udało się zapisać ZIP: " + platform::os_error_text(error_number, path));
-}
-
 constexpr const char* kPartPrefix = ".walidator-update-";
 constexpr const char* kPartSuffix = ".part";
 
-// The package while it arrives: ".walidator-update-{random}.part" beside the destination,
-// removed unless it was moved onto the destination. Its descriptor stays open until then,
-// marking it as in use, so that a later download removes it only when this process was
-// killed before it could (platform/leftovers.h).
-class PartFile {
-public:
-    explicit PartFile(const fs::path& folder) {
-        std::string pattern = (folder / (std::string(kPartPrefix) + "XXXXXX" + kPartSuffix)).string();
-        fd_ = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-        if (fd_ < 0) throw save_failure(errno, pattern);
-        platform::mark_own_temporary(fd_);
-        path_ = pattern;
+// The package's file operations, with their failures told as a failed save of the ZIP.
+template <class Operation>
+auto saving(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const platform::FileError& error) {
+        throw UpdateCheckError(std::string("Nie udało się zapisać ZIP: ") + error.what());
     }
-    ~PartFile() {
-        if (!moved_) ::unlink(path_.c_str());  // a failure to remove it is ignored
-        ::close(fd_);
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    void write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                throw save_failure(errno, path_);
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-    // Every byte on disk before the checks read the file back and the rename makes it final.
-    void sync() {
-        if (::fsync(fd_) != 0) throw save_failure(errno, path_);
-    }
-    void move_to(const fs::path& destination) {
-        if (::rename(path_.c_str(), destination.c_str()) != 0) throw save_failure(errno, destination);
-        moved_ = true;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    int fd_ = -1;
-    bool moved_ = false;
-};
+}
 
 bool is_sha256_form(const std::string& text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
@@ -121,7 +77,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     if (!fs::is_directory(folder, ignored)) throw UpdateCheckError("Wybrany folder pobierania nie istnieje.");
 
     platform::remove_leftovers(folder, kPartPrefix, kPartSuffix);
-    PartFile part(folder);
+    platform::PartFile part = saving([&] { return platform::PartFile(folder, kPartPrefix, kPartSuffix); });
     platform::Sha256 hash;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
@@ -132,7 +88,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     request.on_headers = [&](const platform::HttpsResponse& headers) { total = headers.content_length; };
     request.on_block = [&](std::string_view block) {
         received += block.size();
-        part.write(block);
+        saving([&] { part.write(block); });
         hash.update(block);
         if (progress) progress(received, total);
     };
@@ -144,13 +100,13 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     }
     // Redirects are not followed: the package must come from the manifest's address.
     if (response.status >= 300) throw UpdateCheckError(status_message(response.status));
-    part.sync();
+    saving([&] { part.sync(); });
 
     if (hash.hex_digest() != lower_ascii(update.sha256)) {
         throw UpdateCheckError("Suma SHA-256 pobranego ZIP jest niezgodna z manifestem.");
     }
     if (!platform::is_zip_archive(part.path())) throw UpdateCheckError("Pobrany plik nie jest poprawnym archiwum ZIP.");
-    part.move_to(destination);
+    saving([&] { part.move_to(destination); });
     return destination;
 }
 
