@@ -54,22 +54,23 @@ std::string AtomicFileWriter::temp_pattern() const {
     return (target_.parent_path() / ("." + target_.stem().string() + "-XXXXXX" + std::string(TEMP_SUFFIX))).string();
 }
 
-void AtomicFileWriter::name_temporary() {
-    // Links the unnamed file under a fresh temporary name beside the target.
+std::filesystem::path link_unnamed_file(int fd, const std::string& pattern, const std::filesystem::path& named_in_errors) {
     std::random_device random;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string source = "/proc/self/fd/" + std::to_string(fd_);
+    std::string source = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temp_pattern();
+        std::string name = pattern;
         auto x = name.rfind("XXXXXX");
         for (std::size_t i = 0; i < 6; ++i) name[x + i] = kLetters[random() % (sizeof kLetters - 1)];
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temp_ = name;
-            return;
-        }
-        if (errno != EEXIST) throw FileError(errno, target_);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+        if (errno != EEXIST) throw FileError(errno, named_in_errors);
     }
-    throw FileError(EEXIST, target_);
+    throw FileError(EEXIST, named_in_errors);
+}
+
+void AtomicFileWriter::name_temporary() {
+    // Links the unnamed file under a fresh temporary name beside the target.
+    temp_ = link_unnamed_file(fd_, temp_pattern(), target_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -20,6 +20,10 @@ private:
     std::string text_;
 };
 
+// Gives the unnamed file open under `fd` (O_TMPFILE) a fresh name: `pattern` with its last
+// "XXXXXX" replaced by random letters and digits. Throws FileError naming `named_in_errors`.
+std::filesystem::path link_unnamed_file(int fd, const std::string& pattern, const std::filesystem::path& named_in_errors);
+
 // Creates missing folders of `target` and an unnamed temporary file in the target's folder.
 // write() buffers; commit() flushes and syncs it, gives it the name ".{stem}-XXXXXX.tmp"
 // beside the target and renames that onto the target, replacing a file of that name. Until

@@ -13,6 +13,22 @@ namespace veltrona::platform {
 
 PartFile::PartFile(const std::filesystem::path& folder, const std::string& prefix, const std::string& suffix) {
     std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
+    // Marked before it has a name where the file system allows: a process killed at any
+    // moment leaves no unmarked file that later runs could not tell from a user's.
+#ifdef O_TMPFILE
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        mark_own_temporary(fd_);
+        try {
+            path_ = link_unnamed_file(fd_, pattern, pattern);
+        } catch (...) {
+            ::close(fd_);
+            throw;
+        }
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw FileError(errno, folder);
+#endif
     fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd_ < 0) throw FileError(errno, pattern);
     mark_own_temporary(fd_);
