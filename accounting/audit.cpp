@@ -68,6 +68,10 @@ void AccountingAudit::walk(const xmlNode* top) {
     });
 }
 
+const AccountRegister& AccountingAudit::registered_accounts() const {
+    return state_->ledger.accounts;
+}
+
 void AccountingAudit::journal_entry(const xmlNode* entry) {
     State& state = *state_;
     if (state.entry_failure) return;

@@ -40,6 +40,8 @@ public:
     // True when an off-balance account came after the first journal entry, which the
     // entries before it were checked without: the document must be audited whole.
     bool out_of_order() const { return out_of_order_; }
+    // The chart of accounts registered so far.
+    const AccountRegister& registered_accounts() const;
 
 private:
     struct State;

@@ -107,6 +107,13 @@ LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
     return LedgerElement::other;
 }
 
+void OffBalanceCodes::note_registered(const AccountRegister& accounts) {
+    for (std::size_t index = 0; index < accounts.size(); ++index) {
+        const AccountRecord& account = accounts[index];
+        if (seen_.insert(account.code).second && core::is_off_balance_mark(account.tag)) off_balance_.insert(account.code);
+    }
+}
+
 void OffBalanceCodes::note(const xmlNode* element) {
     if (!core::is_chart_account_name(core::localname(element))) return;
     std::string code = core::_text(element, "S_1");

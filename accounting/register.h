@@ -114,6 +114,8 @@ class OffBalanceCodes {
 public:
     // One element: only account records count.
     void note(const xmlNode* element);
+    // The accounts a register already holds, as if their records had been noted.
+    void note_registered(const AccountRegister& accounts);
     const StringSet& codes() const { return off_balance_; }
 
 private:

@@ -25,6 +25,8 @@ public:
     // first Naglowek and Podmiot1, in that order; null before the root was read.
     const xmlNode* header_root() const { return header_root_; }
     const accounting::StringSet& off_balance_accounts() const { return off_balance_.codes(); }
+    // Accounts registered before the gathering began.
+    void note_registered(const accounting::AccountRegister& accounts) { off_balance_.note_registered(accounts); }
 
 private:
     platform::XmlDocument copies_;

@@ -140,17 +140,16 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     platform::XmlStreamOutcome outcome =
         timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, *checks); });
     if (readings != nullptr) *readings = 1;
-    if (!outcome.stopped || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
-    checks.reset();  // what the stopped reading gathered goes before the next ones
+    if (!checks->out_of_order() || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
 
-    // Parts in an order the checks cannot follow in one pass: a reading ahead gathers the
-    // header and the off-balance accounts, and a second streamed reading hands every record
-    // over in document order.
-    DocumentFacts facts;
-    timed_stage("facts", [&] { platform::stream_xml_file(xml_path, nullptr, facts); });
-    StreamedChecks ordered(active != nullptr, accounting_options, &facts);
+    // Parts in an order the checks cannot follow in one pass: from there on the reading
+    // gathered the header and the off-balance accounts, and a second streamed reading hands
+    // every record over in document order.
+    const std::unique_ptr<DocumentFacts> facts = checks->take_facts();
+    checks.reset();
+    StreamedChecks ordered(active != nullptr, accounting_options, facts.get());
     outcome = timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, ordered); });
-    if (readings != nullptr) *readings = 3;
+    if (readings != nullptr) *readings = 2;
     return _finish_reading(ordered, outcome, std::move(result));
 }
 

@@ -39,9 +39,9 @@ void report_dtd(FileResult& result);
 // compiled from xsd_path; without it the schema is compiled here. The accounting options
 // go to the audit unchanged; without them it uses its defaults.
 // The file is read as a stream of records; a document whose parts come in an order the
-// checks cannot follow in one pass is read twice more, first ahead for the facts the later
-// records need, then in order. `readings`, when given, gets how many readings were made
-// (0 when the file was not read at all, 1, or 3).
+// checks cannot follow in one pass is read a second time, in order, with the facts the
+// first reading gathered for it. `readings`, when given, gets how many readings were made
+// (0 when the file was not read at all, 1 or 2).
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,

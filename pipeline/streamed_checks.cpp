@@ -66,7 +66,7 @@ void StreamedChecks::root(const xmlNode* root) {
     check_root(root, stages_->root_out);
     const bool named_like_record = _is_record_name(localname(root));
     if (facts_ == nullptr) {
-        if (named_like_record) out_of_order_ = true;
+        if (named_like_record) go_out_of_order();
         return;
     }
     // The second reading: the header is known, every record is walked as it comes.
@@ -83,6 +83,7 @@ bool StreamedChecks::is_container(const xmlNode* element) {
 }
 
 bool StreamedChecks::record(const xmlNode* record) {
+    if (gathered_) return gathered_->record(record);
     const std::string_view name = localname(record);
     bool keep = false;
     if (record->parent == root_) {
@@ -91,7 +92,10 @@ bool StreamedChecks::record(const xmlNode* record) {
             stages_->kept[i] = true;
             keep = true;
             // The header was read without it.
-            if (header_read_ && facts_ == nullptr && _is_header_record(name)) out_of_order_ = true;
+            if (header_read_ && facts_ == nullptr && _is_header_record(name)) {
+                go_out_of_order();
+                return gathered_->record(record);
+            }
         }
     }
     // A root named like a record is one record with the whole document below it.
@@ -102,13 +106,14 @@ bool StreamedChecks::record(const xmlNode* record) {
             return true;
         }
         header_moment();
+        if (gathered_) return gathered_->record(record);
     }
     walk(record);
     return keep;
 }
 
 void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
-    if (with_schema_) add_schema_finding(entry, element, stages_->schema_out);
+    if (with_schema_ && !gathered_) add_schema_finding(entry, element, stages_->schema_out);
 }
 
 void StreamedChecks::header_moment() {
@@ -116,7 +121,7 @@ void StreamedChecks::header_moment() {
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.header(root_); });
     s.extra_guard.run(s.extra_out, [&] { s.extra.header(root_); });
-    for (const xmlNode* record : held_) walk(record);
+    for (std::size_t i = 0; i < held_.size() && !gathered_; ++i) walk(held_[i]);
     held_.clear();
 }
 
@@ -124,11 +129,29 @@ void StreamedChecks::walk(const xmlNode* record) {
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.walk(record); });
     s.audit_guard.run(s.audit_out, [&] { s.audit.walk(record); });
-    if (s.audit.out_of_order()) out_of_order_ = true;
+    if (s.audit.out_of_order()) {
+        go_out_of_order();
+        return;
+    }
     s.extra_guard.run(s.extra_out, [&] { s.extra.walk(record); });
 }
 
+void StreamedChecks::go_out_of_order() {
+    out_of_order_ = true;
+    gathered_ = std::make_unique<DocumentFacts>();
+    gathered_->root(root_);
+    // The header records and accounts read so far; the records still to come follow.
+    for (const xmlNode* child = root_->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && _is_header_record(localname(child))) gathered_->record(child);
+    }
+    if (stages_ != nullptr) gathered_->note_registered(stages_->audit.registered_accounts());
+    // The checks of this reading are of no further use.
+    stages_.reset();
+    held_.clear();
+}
+
 void StreamedChecks::end(const xmlNode* root) {
+    if (gathered_) return;
     root_ = root;
     if (!header_read_) header_moment();
     if (whole_root_) walk(root);

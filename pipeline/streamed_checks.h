@@ -9,9 +9,9 @@
 // root's first Ctrl and RPD stay in memory for the end; every other record is freed after
 // its walk. A document whose parts come in an order this cannot follow (a first header
 // record after the walk began, an off-balance account after the first journal entry, a
-// root named like a record) is flagged out of order and read again: a reading ahead
-// (pipeline/document_facts.h) gathers the header and the off-balance accounts, and the
-// checks of the second reading, given those facts, take every record as it comes.
+// root named like a record) is flagged out of order: from there on the reading only gathers
+// the header and the off-balance accounts (pipeline/document_facts.h), and the checks of a
+// second reading, given those facts, take every record as it comes.
 
 #include "accounting/options.h"
 #include "pipeline/document_facts.h"
@@ -35,11 +35,14 @@ public:
     bool is_container(const xmlNode* element) override;
     bool record(const xmlNode* record) override;
     void schema_error(platform::XmlError entry, const xmlNode* element) override;
-    bool wants_stop() override { return out_of_order_; }
+    // Once out of order, only the facts for the second reading are gathered.
+    bool wants_validation() override { return !gathered_; }
     // The stages' last steps.
     void end(const xmlNode* root) override;
 
     bool out_of_order() const { return out_of_order_; }
+    // What a reading out of order gathered for the second one; null otherwise.
+    std::unique_ptr<DocumentFacts> take_facts() { return std::move(gathered_); }
 
     // After a complete reading of a well-formed document without DTD: everything into
     // `result` in stage order.
@@ -49,6 +52,7 @@ private:
     struct Stages;
     void header_moment();
     void walk(const xmlNode* record);
+    void go_out_of_order();
 
     bool with_schema_;
     const DocumentFacts* facts_;
@@ -58,6 +62,7 @@ private:
     bool header_read_ = false;
     std::vector<const xmlNode*> held_;  // header records waiting for the header moment
     bool out_of_order_ = false;
+    std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke
 };
 
 }  // namespace veltrona::core

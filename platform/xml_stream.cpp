@@ -301,7 +301,10 @@ private:
             const bool keep = handler_.record(record);
             if (!keep && event_ == record) event_ = nullptr;
             release(record, keep);
-            if (!outcome_.stopped && handler_.wants_stop()) outcome_.stopped = true;
+            if (validator_ != nullptr && !handler_.wants_validation()) {
+                validator_ = nullptr;
+                pending_text_.clear();
+            }
         }
         if (container_done_) {
             container_done_ = false;

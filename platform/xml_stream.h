@@ -29,8 +29,9 @@ public:
     // An entry of the schema validator's log about `element`, in the validator's order,
     // with the line of the element and libxml2's node path of it (see resolve_node_path).
     virtual void schema_error(XmlError entry, const xmlNode* element) = 0;
-    // Asked between records: true stops the reading (the outcome then says so).
-    virtual bool wants_stop() { return false; }
+    // Asked between records: false ends the schema validation for the rest of the reading,
+    // whose schema outcome then means nothing.
+    virtual bool wants_validation() { return true; }
     // After the whole document was read, when it is well-formed and has no DTD; the root
     // holds the records kept. The tree is freed after this call.
     virtual void end(const xmlNode* root) = 0;

@@ -616,8 +616,7 @@ const platform::CompiledSchema& official_schema_compiled() {
 }
 
 // One streamed reading for every document, except those whose parts come in an order the
-// checks cannot follow in one pass: the reading that finds it, one ahead for the header and
-// the off-balance accounts, and the ordered one.
+// checks cannot follow in one pass: those are read again, in order.
 int expected_readings(const std::string& document) {
     static const std::set<std::string> out_of_order = {
         "zois_after_first_dziennik",         // an off-balance account after the first entry
@@ -627,7 +626,7 @@ int expected_readings(const std::string& document) {
         "podmiot1_after_dziennik",           // the subject after the journal
         "root_named_like_a_journal_entry",   // the whole document below one record
     };
-    return out_of_order.contains(document) ? 3 : 1;
+    return out_of_order.contains(document) ? 2 : 1;
 }
 
 class StreamedPipeline : public ::testing::TestWithParam<Document> {};
