@@ -29,9 +29,17 @@ std::string json_line(const Json& object) {
 
 }  // namespace
 
+std::string level_text(Level level) {
+    return level == Level::error ? "BŁĄD" : "OSTRZEŻENIE";
+}
+
+Level level_from_text(std::string_view text) {
+    return text == "BŁĄD" ? Level::error : Level::warning;
+}
+
 Json issue_to_json(const Issue& issue) {
     Json object = Json::object();
-    object["level"] = issue.level;
+    object["level"] = level_text(issue.level);
     object["category"] = issue.category;
     object["code"] = issue.code;
     object["message"] = issue.message;
@@ -48,7 +56,7 @@ Json issue_to_json(const Issue& issue) {
 
 Issue issue_from_json(const Json& object) {
     Issue issue;
-    issue.level = text_or_empty(object, "level");
+    issue.level = level_from_text(text_or_empty(object, "level"));
     issue.category = text_or_empty(object, "category");
     issue.code = text_or_empty(object, "code");
     issue.message = text_or_empty(object, "message");
@@ -68,9 +76,9 @@ Issue issue_from_json(const Json& object) {
 FileResult::FileResult(std::string filename_, std::string schema_file_)
     : filename(std::move(filename_)), schema_file(std::move(schema_file_)) {}
 
-void FileResult::add(std::string level, std::string category, std::string code, std::string message,
+void FileResult::add(Level level, std::string category, std::string code, std::string message,
                      IssueDetails details) {
-    Issue issue{std::move(level),          std::move(category),      std::move(code),
+    Issue issue{level,          std::move(category),      std::move(code),
                 std::move(message),        details.line,             details.column,
                 std::move(details.path),   std::move(details.technical),
                 std::move(details.account_number), std::move(details.account_name),

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrona::core {
@@ -25,11 +26,16 @@ inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
 // refused them.
 inline constexpr const char* SPOOL_FAILURE_CODE = "FOLDER_TYMCZASOWY";
 
-inline constexpr const char* LEVEL_ERROR = "BŁĄD";
-inline constexpr const char* LEVEL_WARNING = "OSTRZEŻENIE";
+// How serious a finding is; written out as "BŁĄD" or "OSTRZEŻENIE".
+enum class Level { error, warning };
+inline constexpr Level LEVEL_ERROR = Level::error;
+inline constexpr Level LEVEL_WARNING = Level::warning;
+std::string level_text(Level level);
+// The level written as level_text writes it; a warning for any other text.
+Level level_from_text(std::string_view text);
 
 struct Issue {
-    std::string level;
+    Level level = Level::warning;
     std::string category;
     std::string code;
     std::string message;
@@ -117,7 +123,7 @@ public:
     std::int64_t overflow_errors = 0;
     std::int64_t overflow_warnings = 0;
 
-    void add(std::string level, std::string category, std::string code, std::string message,
+    void add(Level level, std::string category, std::string code, std::string message,
              IssueDetails details = {});
     // An issue made elsewhere, as it is.
     void add(Issue issue);

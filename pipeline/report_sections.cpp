@@ -204,7 +204,7 @@ void append_issues_start(std::string& out, const FileResult& result) {
 }
 
 void append_issue_row(std::string& out, const Issue& issue) {
-    append_element(out, "<tr><td>", issue.level, "<div class=\"muted small\">");
+    append_element(out, "<tr><td>", level_text(issue.level), "<div class=\"muted small\">");
     append_escaped(out, issue.category);
     append_element(out, " | ", issue.code, "</div></td><td>");
     const std::string& place = !issue.field_path.empty() ? issue.field_path : issue.path;

@@ -43,7 +43,7 @@ std::string issue_technical_details(const core::FileResult& file_result, const c
 
 std::string issue_caption_line(const core::Issue& issue) {
     std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "nieznany";
-    return issue.level + " · " + issue.category + " · wiersz " + line;
+    return core::level_text(issue.level) + " · " + issue.category + " · wiersz " + line;
 }
 
 std::string issue_copy_text(const core::FileResult& file_result, const core::Issue& issue) {

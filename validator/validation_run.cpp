@@ -267,8 +267,8 @@ void App::show_issues() {
     for (std::size_t i = 0; i < result.issues.size(); ++i) {
         const core::Issue& issue = result.issues[i];
         root->call({issue_tree, "insert", "", "end", "-id", std::to_string(i), "-values",
-                    platform::make_tcl_list({issue.level, line_text(issue.line), issue.category, issue.message}),
-                    "-tags", issue.level == "BŁĄD" ? "bad" : "warn"});
+                    platform::make_tcl_list({core::level_text(issue.level), line_text(issue.line), issue.category, issue.message}),
+                    "-tags", issue.level == core::Level::error ? "bad" : "warn"});
     }
     if (result.issue_overflow > 0) {
         root->call({issue_tree, "insert", "", "end", "-id", "more-report-only", "-values",

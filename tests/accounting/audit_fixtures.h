@@ -74,7 +74,7 @@ inline core::FileResult audit(const std::vector<std::string>& body, core::Json m
 inline std::vector<std::string> findings(const core::FileResult& result) {
     std::vector<std::string> lines;
     for (const core::Issue& issue : result.issues) {
-        lines.push_back(issue.level + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+        lines.push_back(core::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                         (issue.line ? std::to_string(*issue.line) : "-"));
     }
     return lines;

@@ -35,7 +35,7 @@ FileResult check(const std::string& xml) {
 std::vector<std::string> describe_all(const FileResult& result) {
     std::vector<std::string> lines;
     for (const Issue& issue : result.issues) {
-        lines.push_back(issue.level + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+        lines.push_back(level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                         (issue.line ? std::to_string(*issue.line) : "-"));
     }
     return lines;

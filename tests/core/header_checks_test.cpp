@@ -15,7 +15,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // One finding as "level | area | code | message | line" for readable comparisons.
 std::string describe(const Issue& issue) {
-    return issue.level + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+    return level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
            (issue.line ? std::to_string(*issue.line) : "-");
 }
 

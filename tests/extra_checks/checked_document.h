@@ -38,7 +38,7 @@ inline core::FileResult check(const std::string& xml, core::Json accounting = co
 
 // "level | category | code | message | line", then every other filled field with its name.
 inline std::string describe(const core::Issue& issue) {
-    std::string text = issue.level + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+    std::string text = core::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                        (issue.line ? std::to_string(*issue.line) : "-");
     if (issue.column) text += " | column=" + std::to_string(*issue.column);
     if (!issue.path.empty()) text += " | path=" + issue.path;

@@ -14,7 +14,7 @@ std::vector<Issue> read_all(const FileResult& result) {
     return all;
 }
 
-void add_numbered(FileResult& result, int count, const char* level = LEVEL_ERROR) {
+void add_numbered(FileResult& result, int count, Level level = LEVEL_ERROR) {
     for (int i = 1; i <= count; ++i) result.add(level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
 }
 
@@ -120,21 +120,21 @@ TEST(ResultModel, StatusFollowsTheFirstRuleThatHolds) {
     struct Case {
         bool xml_valid;
         std::optional<bool> xsd_valid;
-        const char* level;  // one finding of this level, or none
+        std::optional<Level> level;  // one finding of this level, or none
         const char* status;
     };
     const Case cases[] = {
-        {false, std::nullopt, nullptr, "BŁĄD"},      {true, false, nullptr, "BŁĄD"},
+        {false, std::nullopt, std::nullopt, "BŁĄD"}, {true, false, std::nullopt, "BŁĄD"},
         {true, std::nullopt, LEVEL_WARNING, "BEZ XSD"}, {true, true, LEVEL_WARNING, "OSTRZEŻENIA"},
-        {true, true, nullptr, "OK"},                 {true, std::nullopt, LEVEL_ERROR, "BŁĄD"},
-        {true, std::nullopt, nullptr, "BEZ XSD"},
+        {true, true, std::nullopt, "OK"},            {true, std::nullopt, LEVEL_ERROR, "BŁĄD"},
+        {true, std::nullopt, std::nullopt, "BEZ XSD"},
     };
     for (const auto& c : cases) {
         FileResult result("a.xml");
         result.xml_valid = c.xml_valid;
         result.xsd_valid = c.xsd_valid;
-        if (c.level) result.add(c.level, "X", "Y", "z");
-        EXPECT_EQ(result.status(), c.status) << c.xml_valid << " " << (c.level ? c.level : "-");
+        if (c.level) result.add(*c.level, "X", "Y", "z");
+        EXPECT_EQ(result.status(), c.status) << c.xml_valid << " " << (c.level ? level_text(*c.level) : "-");
     }
 }
 

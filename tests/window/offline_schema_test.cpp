@@ -66,10 +66,11 @@ TEST_F(OfflineSchema, TheMenuRefreshesTheSetOrSaysWhatToDo) {
         return found;
     };
     EXPECT_THAT(labels(), ::testing::Contains("Pobierz aktualny schemat MF"));
+    // Through `app`: the window is opened anew below.
     auto refresh = [&] {
-        tk().call({window.help_menu, "invoke", "Pobierz aktualny schemat MF"});
-        EXPECT_TRUE(window.refreshing_schema);
-        ASSERT_TRUE(pump_until(tk(), [&] { return !window.refreshing_schema; }, 120s));
+        tk().call({app->help_menu, "invoke", "Pobierz aktualny schemat MF"});
+        EXPECT_TRUE(app->refreshing_schema);
+        ASSERT_TRUE(pump_until(tk(), [&] { return !app->refreshing_schema; }, 120s));
     };
 
     // Refused: a warning that explains and says what to do, the details after it.

@@ -132,9 +132,9 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     ASSERT_EQ(issue_rows.size(), failed_result.issues.size());
     const auto& issue = failed_result.issues[0];
     EXPECT_EQ(row_values(window.issue_tree, "0"),
-              (std::vector<std::string>{issue.level, issue.line && *issue.line ? std::to_string(*issue.line) : "—",
+              (std::vector<std::string>{core::level_text(issue.level), issue.line && *issue.line ? std::to_string(*issue.line) : "—",
                                         issue.category, issue.message}));
-    EXPECT_EQ(row_tag(window.issue_tree, "0"), issue.level == "BŁĄD" ? "bad" : "warn");
+    EXPECT_EQ(row_tag(window.issue_tree, "0"), issue.level == core::LEVEL_ERROR ? "bad" : "warn");
     screenshot(".", "main_window_after_run.png");
 
     // Saving: the dialog, the file, the remembered path and the opener.
@@ -225,7 +225,7 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     add(*this, {file});
     auto result = std::make_shared<core::FileResult>(file.string());
     for (int i = 0; i < 450; ++i) {
-        result->add(i % 2 ? "OSTRZEŻENIE" : "BŁĄD", "Salda", "SALDO_" + std::to_string(i),
+        result->add(i % 2 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO_" + std::to_string(i),
                     "Saldo nie zgadza się (konto 201-" + std::to_string(i) + ") po zamknięciu (konto 201-" +
                         std::to_string(i) + ")",
                     {.line = i == 0 ? std::optional<long>(0) : std::optional<long>(100 + i),
