@@ -191,7 +191,7 @@ void App::define_commands() {
     tk.define("::veltrona::open_in_browser", [this](const TclWords& arguments) {
         if (arguments.size() != 1) return std::string("0");
         auto on_failure = [queue = messages, uri = arguments[0]](int) {
-            queue->post({.kind = "browser_error", .text = uri});
+            queue->post({.kind = WindowEvent::browser_error, .text = uri});
         };
         return std::string(platform::open_in_browser(arguments[0], on_failure, services_.browser_program) ? "1" : "0");
     });

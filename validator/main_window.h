@@ -41,11 +41,17 @@ struct WindowServices {
     std::string browser_program = "xdg-open";  // the desktop's opener of addresses
 };
 
+// What a message from a worker thread tells the window.
+enum class WindowEvent {
+    status, checking, file_result, done, error,  // the validation run
+    update_result, update_error,                 // the update check
+    schema_source, schema_refreshed, schema_refresh_error,
+    report_saved, report_error, browser_error,
+};
+
 // One message from a worker thread to the window.
 struct WindowMessage {
-    // status, checking, file_result, done, error, update_result, update_error, schema_source,
-    // schema_refreshed, schema_refresh_error, report_saved, report_error, browser_error
-    std::string kind;
+    WindowEvent kind = WindowEvent::status;
     std::string text;
     int index = -1;
     SharedResult result;

@@ -20,8 +20,9 @@ using platform::TclWords;
 
 namespace {
 
+enum class DownloadEvent { progress, done, error };
 struct DownloadMessage {
-    std::string kind;  // progress, done, error
+    DownloadEvent kind = DownloadEvent::progress;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
     std::string text;
@@ -81,16 +82,16 @@ struct UpdateDialog {
                     update, target,
                     [&queue, &stop](std::uint64_t received, std::optional<std::uint64_t> total) {
                         if (stop.stop_requested()) throw DownloadStopped();
-                        queue->post({.kind = "progress", .received = received, .total = total});
+                        queue->post({.kind = DownloadEvent::progress, .received = received, .total = total});
                     },
                     connection);
-                queue->post({.kind = "done", .text = saved.string()});
+                queue->post({.kind = DownloadEvent::done, .text = saved.string()});
             } catch (const DownloadStopped&) {
                 // The window is closing: nobody waits for an answer.
             } catch (const updates::UpdateCheckError& error) {
-                queue->post({.kind = "error", .text = error.what()});
+                queue->post({.kind = DownloadEvent::error, .text = error.what()});
             } catch (...) {
-                queue->post({.kind = "error", .text = "Nie udało się zapisać aktualizacji."});
+                queue->post({.kind = DownloadEvent::error, .text = "Nie udało się zapisać aktualizacji."});
             }
         });
         root->call({"after", "120", dialog_command(top, "poll")});
@@ -99,7 +100,7 @@ struct UpdateDialog {
     void poll_download() {
         if (root->call({"winfo", "exists", top}) != "1") return;
         while (auto message = queue->try_take()) {
-            if (message->kind == "progress") {
+            if (message->kind == DownloadEvent::progress) {
                 if (message->total && *message->total > 0) {
                     double percent = std::min(100.0, static_cast<double>(message->received) * 100.0 /
                                                          static_cast<double>(*message->total));
@@ -114,7 +115,7 @@ struct UpdateDialog {
             root->call({"pack", "forget", progress_label(), bar()});
             root->call({later(), "configure", "-state", "normal"});
             root->call({download(), "configure", "-state", "normal"});
-            if (message->kind == "done") {
+            if (message->kind == DownloadEvent::done) {
                 message_box(*root, top, "info", "Pobrano aktualizację",
                             "Zapisano plik ZIP:\n" + message->text +
                                 "\n\nPaczka jest zweryfikowana. Program nie instalował aktualizacji.");

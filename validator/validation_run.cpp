@@ -72,7 +72,7 @@ struct SchemaPlan {
 // Asked to stop, it ends before the next file (or the next file of a schema download).
 std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan,
                                          WindowQueue& queue, std::stop_token stop) {
-    auto post_status = [&queue](const std::string& text) { queue.post({.kind = "status", .text = text}); };
+    auto post_status = [&queue](const std::string& text) { queue.post({.kind = WindowEvent::status, .text = text}); };
     std::optional<fs::path> schema_path;
     std::optional<platform::CompiledSchema> schema;
     if (!plan.without_xsd) {
@@ -88,7 +88,7 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
             };
             auto obtained = download_or_bundled_schema(progress, plan.fetch, plan.bundled_folder);
             path = obtained.path;
-            if (obtained.download_failure) queue.post({.kind = "schema_source", .text = *obtained.download_failure});
+            if (obtained.download_failure) queue.post({.kind = WindowEvent::schema_source, .text = *obtained.download_failure});
         }
         stop_if_asked(stop);
         schema.emplace(core::compile_schema(path));
@@ -100,11 +100,11 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
         stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     files[i].filename().string());
-        queue.post({.kind = "checking", .index = static_cast<int>(i)});
+        queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
         auto result = std::make_shared<const core::FileResult>(
             core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &options));
         output.push_back(result);
-        queue.post({.kind = "file_result", .index = static_cast<int>(i), .result = result});
+        queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
     }
     return output;
 }
@@ -143,13 +143,13 @@ void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     // its thread waits only for that thread's return.
     run_worker_ = std::jthread([job = std::move(job), queue = messages](std::stop_token stop) {
         try {
-            queue->post({.kind = "done", .text = "validation", .results = job(stop)});
+            queue->post({.kind = WindowEvent::done, .text = "validation", .results = job(stop)});
         } catch (const RunStopped&) {
             // The window is closing: nobody waits for an answer.
         } catch (const std::exception& error) {
-            queue->post({.kind = "error", .text = failure_text(error)});
+            queue->post({.kind = WindowEvent::error, .text = failure_text(error)});
         } catch (...) {
-            queue->post({.kind = "error", .text = "Error: nieznany błąd"});
+            queue->post({.kind = WindowEvent::error, .text = "Error: nieznany błąd"});
         }
     });
 }
@@ -161,50 +161,50 @@ void App::poll() {
 }
 
 void App::handle(const WindowMessage& message) {
-    if (message.kind == "status") {
+    if (message.kind == WindowEvent::status) {
         set_status(message.text);
-    } else if (message.kind == "checking") {
+    } else if (message.kind == WindowEvent::checking) {
         std::string row = std::to_string(message.index);
         if (root->call({file_tree, "exists", row}) == "1") {
             root->call({file_tree, "set", row, "status", "SPRAWDZANIE..."});
             root->call({file_tree, "item", row, "-tags", "running"});
         }
-    } else if (message.kind == "file_result") {
+    } else if (message.kind == WindowEvent::file_result) {
         _update_file_result(message.index, message.result);
-    } else if (message.kind == "done") {
+    } else if (message.kind == WindowEvent::done) {
         _set_busy(false);
         finish_run(message.results);
-    } else if (message.kind == "error") {
+    } else if (message.kind == WindowEvent::error) {
         _set_busy(false);
         _reset_results();
         set_status("Nie udało się zakończyć kontroli.");
         // A download that failed on the network says, after the error itself, what to do.
         auto advice = network_failure_text(message.text);
         message_box(*root, ".", "error", "Błąd", advice ? message.text + "\n\n" + *advice : message.text);
-    } else if (message.kind == "schema_source") {
+    } else if (message.kind == WindowEvent::schema_source) {
         std::string cause = network_failure_cause(message.text).value_or("serwer MF niedostępny");
         set_schema_note("Schemat: wbudowany MF " + std::string(core::BUNDLED_SCHEMA_VERSION));
         set_status("Nie udało się pobrać schematu MF (" + cause + "); użyto wbudowanego oficjalnego schematu MF w wersji " +
                    std::string(core::BUNDLED_SCHEMA_VERSION) + ". Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
-    } else if (message.kind == "schema_refreshed") {
+    } else if (message.kind == WindowEvent::schema_refreshed) {
         refreshing_schema = false;
         if (!local_schema) set_schema_note("Schemat: aktualny oficjalny MF");
         set_status("Pobrano aktualny schemat MF: " + message.text);
-    } else if (message.kind == "schema_refresh_error") {
+    } else if (message.kind == WindowEvent::schema_refresh_error) {
         refreshing_schema = false;
         set_status("Nie udało się pobrać aktualnego schematu MF.");
         auto advice = network_failure_text(message.text);
         message_box(*root, ".", "warning", "Pobieranie schematu MF",
                     advice ? *advice + "\n\nSzczegóły techniczne:\n" + message.text : message.text);
-    } else if (message.kind == "report_saved" || message.kind == "report_error") {
+    } else if (message.kind == WindowEvent::report_saved || message.kind == WindowEvent::report_error) {
         finish_report(message);
-    } else if (message.kind == "browser_error") {
+    } else if (message.kind == WindowEvent::browser_error) {
         show_browser_error(message.text);
-    } else if (message.kind == "update_result" || message.kind == "update_error") {
+    } else if (message.kind == WindowEvent::update_result || message.kind == WindowEvent::update_error) {
         bool manual = update_requested_manually;
         update_in_progress = false;
         update_requested_manually = false;
-        if (message.kind == "update_result") {
+        if (message.kind == WindowEvent::update_result) {
             if (message.update) {
                 show_update_dialog(*root, *message.update, app_icon, services_.update_connection);
             } else if (manual) {
@@ -315,13 +315,13 @@ void App::save_reports() {
         core::ResultRefs refs;
         for (const auto& result : reported) refs.push_back(std::cref(*result));
         try {
-            queue->post({.kind = "report_saved", .reports = core::write_reports(refs, chosen)});
+            queue->post({.kind = WindowEvent::report_saved, .reports = core::write_reports(refs, chosen)});
         } catch (const std::system_error& error) {  // platform::FileError among them
-            queue->post({.kind = "report_error", .text = error.what()});
+            queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::invalid_argument& error) {
-            queue->post({.kind = "report_error", .text = error.what()});
+            queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::exception& error) {
-            queue->post({.kind = "report_error", .text = failure_text(error)});
+            queue->post({.kind = WindowEvent::report_error, .text = failure_text(error)});
         }
     });
 }
@@ -331,7 +331,7 @@ void App::finish_report(const WindowMessage& message) {
     _set_busy(false);
     set_busy_cursor(false);
     set_state(report_btn, true);
-    if (message.kind == "report_error") {
+    if (message.kind == WindowEvent::report_error) {
         // A report saved earlier stays remembered and openable.
         set_state(open_btn, !last_reports.empty());
         set_status("Nie udało się zapisać raportu HTML.");
@@ -375,17 +375,17 @@ void App::refresh_schema() {
     schema_worker_ = std::jthread([fetch = services_.schema_fetch, queue = messages](std::stop_token stop) {
         auto progress = [&](const std::string& text) {
             stop_if_asked(stop);
-            queue->post({.kind = "status", .text = text});
+            queue->post({.kind = WindowEvent::status, .text = text});
         };
         try {
             auto path = core::download_official_schema(progress, core::default_schema_path(), fetch);
-            queue->post({.kind = "schema_refreshed", .text = path.string()});
+            queue->post({.kind = WindowEvent::schema_refreshed, .text = path.string()});
         } catch (const RunStopped&) {
             // The window is closing.
         } catch (const core::SchemaSetupError& error) {
-            queue->post({.kind = "schema_refresh_error", .text = error.what()});
+            queue->post({.kind = WindowEvent::schema_refresh_error, .text = error.what()});
         } catch (const std::exception& error) {
-            queue->post({.kind = "schema_refresh_error", .text = failure_text(error)});
+            queue->post({.kind = WindowEvent::schema_refresh_error, .text = failure_text(error)});
         }
     });
 }
@@ -420,11 +420,11 @@ void App::check_updates(bool manual) {
     update_worker_ = std::jthread([queue = messages, feed = services_.feed_url, connection = services_.update_connection] {
         try {
             auto update = updates::check_for_update(core::APP_VERSION, feed, connection);
-            queue->post({.kind = "update_result", .update = update});
+            queue->post({.kind = WindowEvent::update_result, .update = update});
         } catch (const updates::UpdateCheckError& error) {
-            queue->post({.kind = "update_error", .text = error.what()});
+            queue->post({.kind = WindowEvent::update_error, .text = error.what()});
         } catch (...) {
-            queue->post({.kind = "update_error", .text = "Nie można teraz sprawdzić aktualizacji."});
+            queue->post({.kind = WindowEvent::update_error, .text = "Nie można teraz sprawdzić aktualizacji."});
         }
     });
 }

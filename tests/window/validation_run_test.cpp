@@ -341,8 +341,8 @@ TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     std::size_t checked = shown;
     bool finished = false;
     while (auto message = queue->try_take()) {
-        checked += message->kind == "file_result" ? 1 : 0;
-        finished = finished || message->kind == "done" || message->kind == "error";
+        checked += message->kind == validator::WindowEvent::file_result ? 1 : 0;
+        finished = finished || message->kind == validator::WindowEvent::done || message->kind == validator::WindowEvent::error;
     }
 
     EXPECT_TRUE(worker_ended) << "a worker still held the window's queue after the App was gone";
