@@ -161,10 +161,24 @@ std::int64_t FileResult::warnings() const {
            overflow_warnings;
 }
 
-std::string FileResult::status() const {
-    if (!xml_valid || xsd_valid == false || errors() > 0) return "BŁĄD";
-    if (!xsd_valid.has_value()) return "BEZ XSD";
-    if (warnings() > 0) return "OSTRZEŻENIA";
+Status FileResult::status() const {
+    if (!xml_valid || xsd_valid == false || errors() > 0) return Status::error;
+    if (!xsd_valid.has_value()) return Status::without_xsd;
+    if (warnings() > 0) return Status::warnings;
+    return Status::ok;
+}
+
+std::string status_text(Status status) {
+    switch (status) {
+    case Status::error:
+        return "BŁĄD";
+    case Status::without_xsd:
+        return "BEZ XSD";
+    case Status::warnings:
+        return "OSTRZEŻENIA";
+    case Status::ok:
+        break;
+    }
     return "OK";
 }
 
@@ -187,7 +201,7 @@ Json FileResult::to_dict() const {
     object["issue_overflow"] = issue_overflow;
     object["overflow_errors"] = overflow_errors;
     object["overflow_warnings"] = overflow_warnings;
-    object["status"] = status();
+    object["status"] = status_text(status());
     object["errors"] = errors();
     object["warnings"] = warnings();
     object["issues_total"] = issues_total();

@@ -26,6 +26,10 @@ inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
 // refused them.
 inline constexpr const char* SPOOL_FAILURE_CODE = "FOLDER_TYMCZASOWY";
 
+// The verdict on a file; written out as "BŁĄD", "BEZ XSD", "OSTRZEŻENIA" or "OK".
+enum class Status { error, without_xsd, warnings, ok };
+std::string status_text(Status status);
+
 // How serious a finding is; written out as "BŁĄD" or "OSTRZEŻENIE".
 enum class Level { error, warning };
 inline constexpr Level LEVEL_ERROR = Level::error;
@@ -136,7 +140,7 @@ public:
     std::int64_t reconciliation_total() const;
     std::int64_t errors() const;
     std::int64_t warnings() const;
-    std::string status() const;
+    Status status() const;
 
     Json to_dict() const;
 

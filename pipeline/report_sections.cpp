@@ -101,7 +101,7 @@ void append_document_start(std::string& out, std::string_view generated_at) {
 void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results) {
     std::int64_t failed = 0, errors = 0, warnings = 0;
     for (const FileResult& result : results) {
-        failed += result.status() == "BŁĄD" ? 1 : 0;
+        failed += result.status() == Status::error ? 1 : 0;
         errors += result.errors();
         warnings += result.warnings();
     }
@@ -121,7 +121,7 @@ void append_overview(std::string& out, const std::vector<std::reference_wrapper<
         out += "<tr><td>" + n + "</td><td><a href=\"#plik-" + n + "\">";
         append_escaped(out, base_name(result.filename));
         append_element(out, "</a><div class=\"file-path\">", result.filename, "</div></td><td>");
-        append_pill(out, result.status());
+        append_pill(out, status_text(result.status()));
         append_element(out, "</td><td>", overview_xsd_word(result.xsd_valid), "</td><td>");
         append_number(out, result.errors());
         out += "</td><td>";
@@ -140,7 +140,7 @@ void append_section_start(std::string& out, const FileResult& result, std::size_
     out += "<h2>" + n + ". ";
     append_escaped(out, base_name(result.filename));
     out += " ";
-    append_pill(out, result.status());
+    append_pill(out, status_text(result.status()));
     out += "</h2>";
     append_element(out, "<p class=\"file-path\">", result.filename, "</p>");
     append_element(out, "<p><strong>XSD:</strong> ", section_xsd_word(result.xsd_valid),

@@ -112,7 +112,7 @@ core::FileResult unread_folder_result(const UnreadFolder& unread) {
 }
 
 int exit_status(const std::vector<core::FileResult>& results) {
-    bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == "BŁĄD"; });
+    bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
     if (any_error) return 1;
     bool without_xsd = std::any_of(results.begin(), results.end(), [](const auto& r) { return !r.xsd_valid; });
     return without_xsd ? 2 : 0;

@@ -7,7 +7,7 @@
 namespace veltrona::validator {
 
 std::string file_line(const core::FileResult& result) {
-    std::string status = result.status();
+    std::string status = core::status_text(result.status());
     // Padding counts characters, not bytes: "BŁĄD" takes four places.
     std::size_t width = platform::code_point_count(status);
     if (width < 13) status.append(13 - width, ' ');

@@ -37,9 +37,9 @@ std::string xsd_word(const std::optional<bool>& valid) {
     return *valid ? "TAK" : "NIE";
 }
 
-std::string status_tag(const std::string& status) {
-    if (status == "BŁĄD") return "bad";
-    if (status == "OK") return "good";
+std::string status_tag(core::Status status) {
+    if (status == core::Status::error) return "bad";
+    if (status == core::Status::ok) return "good";
     return "warn";
 }
 
@@ -226,7 +226,7 @@ void App::finish_run(std::vector<SharedResult> finished) {
     }
     std::int64_t with_errors = 0, without_schema = 0, warnings = 0;
     for (const auto& result : results) {
-        with_errors += result->status() == "BŁĄD" ? 1 : 0;
+        with_errors += result->status() == core::Status::error ? 1 : 0;
         without_schema += result->xsd_valid ? 0 : 1;
         warnings += result->warnings();
     }
@@ -242,7 +242,7 @@ void App::_update_file_result(int index, const SharedResult& result) {
     results_by_row[index] = result;
     const fs::path& path = files[static_cast<std::size_t>(index)];
     root->call({file_tree, "item", row, "-values",
-                platform::make_tcl_list({path.filename().string(), path.parent_path().string(), result->status(),
+                platform::make_tcl_list({path.filename().string(), path.parent_path().string(), core::status_text(result->status()),
                                          xsd_word(result->xsd_valid), std::to_string(result->errors()),
                                          std::to_string(result->warnings())}),
                 "-tags", status_tag(result->status())});

@@ -175,7 +175,7 @@ std::string outcome(const FileResult& result) {
             if (issue->line) first += " (wiersz " + std::to_string(*issue->line) + ")";
         }
     }
-    std::string text = result.status() + "; ";
+    std::string text = status_text(result.status()) + "; ";
     for (std::size_t i = 0; i < codes.size(); ++i)
         text += (i ? ", " : "") + codes[i].first + " ×" + std::to_string(codes[i].second);
     return text + "; first: " + (first.empty() ? "-" : first);
@@ -195,7 +195,7 @@ TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
             std::cout << "[ " << c.id << (with_schema ? " with XSD" : " without XSD") << " ] " << seconds << " s, "
                       << result.issues_total() << " findings" << std::endl;
             if (!c.ends_with.empty()) {
-                EXPECT_EQ(result.status(), "BŁĄD") << c.id;
+                EXPECT_EQ(result.status(), core::Status::error) << c.id;
                 EXPECT_FALSE(result.xml_valid) << c.id;
                 EXPECT_EQ(result.issues.back().code, c.ends_with) << c.id;
             }

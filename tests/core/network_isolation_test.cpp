@@ -58,7 +58,7 @@ TEST(NetworkIsolation, DocumentsPointingAtTheNetworkFetchNothing) {
     };
     for (const auto& text : documents) {
         auto result = validate_file(folder.write("a.xml", text), testing::official_schema());
-        EXPECT_EQ(result.status(), "BŁĄD") << text;
+        EXPECT_EQ(result.status(), core::Status::error) << text;
         EXPECT_FALSE(listener.was_contacted()) << text;
     }
 }

@@ -34,7 +34,7 @@ TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {
         EXPECT_EQ(result.overflow_errors, c.overflow);
         EXPECT_EQ(result.issues_total(), c.added);
         EXPECT_EQ(result.errors(), c.added);
-        EXPECT_EQ(result.status(), "BŁĄD");
+        EXPECT_EQ(result.status(), core::Status::error);
         auto all = read_all(result);
         ASSERT_EQ(all.size(), static_cast<std::size_t>(c.added));
         EXPECT_EQ(all.back().message, "finding " + std::to_string(c.added));
@@ -134,7 +134,7 @@ TEST(ResultModel, StatusFollowsTheFirstRuleThatHolds) {
         result.xml_valid = c.xml_valid;
         result.xsd_valid = c.xsd_valid;
         if (c.level) result.add(*c.level, "X", "Y", "z");
-        EXPECT_EQ(result.status(), c.status) << c.xml_valid << " " << (c.level ? level_text(*c.level) : "-");
+        EXPECT_EQ(status_text(result.status()), c.status) << c.xml_valid << " " << (c.level ? level_text(*c.level) : "-");
     }
 }
 

@@ -37,7 +37,7 @@ TEST_F(Pipeline, MissingFileGivesOnlyTheFileFinding) {
     EXPECT_FALSE(result.xml_valid);
     EXPECT_FALSE(result.xsd_valid.has_value());
     EXPECT_TRUE(result.schema_sha256.empty());  // no schema work for a missing file
-    EXPECT_EQ(result.status(), "BŁĄD");
+    EXPECT_EQ(result.status(), core::Status::error);
 }
 
 TEST_F(Pipeline, SchemaThatDisappearedAfterCompilationStopsEveryLaterFile) {
@@ -69,7 +69,7 @@ TEST_F(Pipeline, SchemaThatDoesNotCompileIsReportedWithoutParsingTheFile) {
 TEST_F(Pipeline, ValidSampleIsOkWithHeaderDataAndSchemaHash) {
     auto xml = folder.write("przyklad.xml", testing::valid_sample());
     auto result = validate_file(xml, schema_path, &schema);
-    EXPECT_EQ(result.status(), "OK") << (result.issues.empty() ? "" : result.issues[0].message);
+    EXPECT_EQ(result.status(), core::Status::ok) << (result.issues.empty() ? "" : result.issues[0].message);
     EXPECT_TRUE(result.xml_valid);
     EXPECT_EQ(result.xsd_valid, true);
     EXPECT_EQ(result.schema_file, platform::resolved_path(schema_path).string());
@@ -84,7 +84,7 @@ TEST_F(Pipeline, WithoutSchemaTheWarningComesFirstAndLaterStagesStillRun) {
     ASSERT_FALSE(result.issues.empty());
     EXPECT_EQ(result.issues[0].code, "BEZ_XSD");
     EXPECT_EQ(result.issues[0].level, LEVEL_WARNING);
-    EXPECT_EQ(result.status(), "BEZ XSD");
+    EXPECT_EQ(result.status(), core::Status::without_xsd);
     EXPECT_FALSE(result.xsd_valid.has_value());
     EXPECT_TRUE(result.schema_file.empty());
     EXPECT_TRUE(result.metadata.contains("NIP"));
@@ -95,7 +95,7 @@ TEST_F(Pipeline, SchemaErrorsBecomeReadableFindings) {
                                       "<etd:NIP>123456789</etd:NIP>");
     auto result = validate_file(folder.write("a.xml", text), schema_path, &schema);
     EXPECT_EQ(result.xsd_valid, false);
-    EXPECT_EQ(result.status(), "BŁĄD");
+    EXPECT_EQ(result.status(), core::Status::error);
     ASSERT_FALSE(result.issues.empty());
     const Issue& issue = result.issues[0];
     EXPECT_EQ(issue.code, "NIEZGODNE_Z_XSD");
@@ -173,7 +173,7 @@ TEST_F(Pipeline, BadInputIsAFindingNeverACrash) {
         auto result = validate_file(path, schema_path, &schema);
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_LT(seconds, 5.0) << c.name;  // a generous bound against runaway expansion, not a speed check
-        EXPECT_EQ(result.status(), "BŁĄD") << c.name;
+        EXPECT_EQ(result.status(), core::Status::error) << c.name;
         EXPECT_EQ(result.xsd_valid, false) << c.name;
         EXPECT_FALSE(result.xml_valid) << c.name;
         ASSERT_FALSE(result.issues.empty()) << c.name;
@@ -208,7 +208,7 @@ TEST_F(Pipeline, DirectoryGivenAsFileIsAFinding) {
     ASSERT_EQ(result.issues.size(), 1u);
     EXPECT_EQ(result.issues[0].code, "BRAK_PLIKU");
     EXPECT_EQ(result.issues[0].message, "Nie mozna odczytac pliku XML: '" + directory.string() + "' nie jest zwykłym plikiem.");
-    EXPECT_EQ(result.status(), "BŁĄD");
+    EXPECT_EQ(result.status(), core::Status::error);
 }
 
 TEST_F(Pipeline, EmptyFileGivesOnlyParserFindings) {
@@ -283,7 +283,7 @@ TEST_F(Pipeline, TwoHundredThousandFindingsStayBoundedInMemory) {
 TEST_F(Pipeline, PathsWithSpacesAndPolishLetters) {
     auto path = folder.write("ścieżka z odstępem/żółć plik.xml", testing::valid_sample());
     auto result = validate_file(path, schema_path, &schema);
-    EXPECT_EQ(result.status(), "OK");
+    EXPECT_EQ(result.status(), core::Status::ok);
     EXPECT_EQ(result.filename, path.string());
 }
 

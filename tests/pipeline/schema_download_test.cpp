@@ -471,7 +471,7 @@ void expect_official_cache(const fs::path& destination, testing::TempFolder& fol
     const std::string sample = testing::valid_sample();
     auto valid = validate_file(folder.write("poprawny.xml", sample), destination);
     EXPECT_EQ(valid.xsd_valid, true) << (valid.issues.empty() ? "" : valid.issues[0].message);
-    EXPECT_EQ(valid.status(), "OK");
+    EXPECT_EQ(valid.status(), core::Status::ok);
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"<etd:NIP>6772314807", "<etd:NIP>0772314807"},
              {"<tns:S_12_3>PD4</tns:S_12_3>", "<tns:S_12_3>PD9</tns:S_12_3>"},

@@ -74,7 +74,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
         EXPECT_FALSE(enabled(widget)) << widget;
     EXPECT_EQ(tk().call({window.help_menu, "entrycget", "0", "-state"}), "normal");
     // Finished rows are already there.
-    EXPECT_EQ(row_values(window.file_tree, "0")[2], window.results_by_row.at(0)->status());
+    EXPECT_EQ(row_values(window.file_tree, "0")[2], core::status_text(window.results_by_row.at(0)->status()));
 
     // The window keeps answering: a command scheduled every 50 ms never waits 250 ms.
     tk().eval(R"tcl(
@@ -94,7 +94,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     for (int row = 0; row < 3; ++row) {
         const auto& result = *window.results[static_cast<std::size_t>(row)];
         auto values = row_values(window.file_tree, std::to_string(row));
-        EXPECT_EQ(values[2], result.status());
+        EXPECT_EQ(values[2], core::status_text(result.status()));
         EXPECT_EQ(values[3], result.xsd_valid.value() ? "TAK" : "NIE");
         EXPECT_EQ(values[4], std::to_string(result.errors()));
         EXPECT_EQ(values[5], std::to_string(result.warnings()));
@@ -105,7 +105,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     std::int64_t warnings = 0;
     for (const auto& result : window.results) warnings += result->warnings();
     int failed = 0;
-    for (const auto& result : window.results) failed += result->status() == "BŁĄD" ? 1 : 0;
+    for (const auto& result : window.results) failed += result->status() == core::Status::error ? 1 : 0;
     EXPECT_EQ(window.summary(), "3 plików · " + std::to_string(failed) + " z błędami · 0 bez XSD · " +
                                     std::to_string(warnings) + " ostrzeżeń");
     EXPECT_EQ(window.status(), "Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
