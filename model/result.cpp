@@ -87,6 +87,9 @@ void FileResult::add(Level level, std::string category, std::string code, std::s
 }
 
 void FileResult::add(Issue issue) {
+    // Lines and columns count from 1: anything else is no line, held one way only.
+    if (issue.line && *issue.line <= 0) issue.line.reset();
+    if (issue.column && *issue.column <= 0) issue.column.reset();
     // Findings gathered in separate results and then joined may each carry the warning
     // about the temporary folder: one is enough.
     if (issue.code == SPOOL_FAILURE_CODE) {

@@ -42,7 +42,7 @@ std::string issue_technical_details(const core::FileResult& file_result, const c
 }
 
 std::string issue_caption_line(const core::Issue& issue) {
-    std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "nieznany";
+    std::string line = issue.line ? std::to_string(*issue.line) : "nieznany";
     return core::level_text(issue.level) + " · " + issue.category + " · wiersz " + line;
 }
 

@@ -18,7 +18,7 @@ std::string file_line(const core::FileResult& result) {
 }
 
 std::string finding_line(const core::Issue& issue) {
-    std::string line = issue.line && *issue.line != 0 ? std::to_string(*issue.line) : "?";
+    std::string line = issue.line ? std::to_string(*issue.line) : "?";
     return "    [" + core::level_text(issue.level) + "] linia " + line + ": " + platform::printable_form(issue.message);
 }
 

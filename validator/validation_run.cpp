@@ -44,7 +44,7 @@ std::string status_tag(core::Status status) {
 }
 
 std::string line_text(const std::optional<long>& line) {
-    return line && *line != 0 ? std::to_string(*line) : kDash;
+    return line ? std::to_string(*line) : kDash;
 }
 
 // "raport_JPK_KR_PD_20261215_093005.html" at the local time of the click.

@@ -66,6 +66,25 @@ TEST(ResultModel, SpooledFindingKeepsEveryFieldExactly) {
     EXPECT_EQ(result.warnings(), 401);
 }
 
+// Lines and columns count from 1: a finding placed at line or column 0 (a log's word for
+// none) has none, in memory and spooled alike.
+TEST(ResultModel, LineOrColumnZeroIsNoLine) {
+    FileResult result("a.xml");
+    add_numbered(result, 399);
+    for (int copy = 0; copy < 2; ++copy) {
+        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "zero", {.line = 0, .column = 0});
+        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "known", {.line = 3, .column = 1});
+    }
+    auto all = read_all(result);
+    ASSERT_EQ(all.size(), 403u);
+    for (std::size_t i : {399u, 401u}) {  // the first "zero" kept in memory, the rest spooled
+        EXPECT_EQ(all[i].line, std::nullopt) << i;
+        EXPECT_EQ(all[i].column, std::nullopt) << i;
+        EXPECT_EQ(all[i + 1].line, 3) << i;
+        EXPECT_EQ(all[i + 1].column, 1) << i;
+    }
+}
+
 TEST(ResultModel, ReadsEverythingAgainAndSideBySide) {
     FileResult result("a.xml");
     add_numbered(result, 450);
