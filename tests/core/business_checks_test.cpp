@@ -363,7 +363,8 @@ TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     EXPECT_EQ(parsed.issues[0].line, 70001);
     for (std::size_t i = 1; i < parsed.issues.size(); ++i) EXPECT_EQ(parsed.issues[i].line, 70002);
 
-    // Built in memory: no line numbers. A contractor then points at line 0, the Ctrl at no line.
+    // Built in memory: no line numbers. A contractor then points at line 0, which the result
+    // holds as no line, like the Ctrl's.
     platform::XmlDocument document(xmlNewDoc(BAD_CAST "1.0"));
     xmlNode* root = xmlNewNode(nullptr, BAD_CAST "JPK");
     xmlDocSetRootElement(document.get(), root);
@@ -372,9 +373,8 @@ TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     FileResult built("a.xml");
     _check_business(root, built);
     ASSERT_EQ(codes(built), codes(parsed));
-    EXPECT_EQ(built.issues[0].line, 0);
     EXPECT_EQ(built.issues[1].message, "C_1: brak wartości lub wartość nie jest liczbą: 'x'.");
-    for (std::size_t i = 1; i < built.issues.size(); ++i) EXPECT_EQ(built.issues[i].line, std::nullopt);
+    for (std::size_t i = 0; i < built.issues.size(); ++i) EXPECT_EQ(built.issues[i].line, std::nullopt);
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
 
     auto full = issue_with([](core::Issue& i) {
         i.account_number = "201";
-        i.line = 0;
         i.column = 4;
         i.path = "/JPK/ZOiS7[1]/S_9";
         i.technical = "pattern";
@@ -71,7 +70,7 @@ TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
     EXPECT_EQ(issue_caption_line(full), "BŁĄD · XSD · wiersz nieznany");
     std::string details = issue_technical_details(result, full);
     EXPECT_EQ(details,
-              "Plik: /dane/plik.xml\nPole XML: ZOiS7/S_9\nBłędna wartość: (puste)\nWiersz: 0\nKolumna: 4\n"
+              "Plik: /dane/plik.xml\nPole XML: ZOiS7/S_9\nBłędna wartość: (puste)\nWiersz: —\nKolumna: 4\n"
               "XPath: /JPK/ZOiS7[1]/S_9\nKod kontroli: XSD_PATTERN\n\nOryginalny komunikat techniczny:\npattern");
     EXPECT_EQ(issue_copy_text(result, full), "BŁĄD · XSD · wiersz nieznany\nKonto: 201\nZła kwota tutaj.\n\n" + details);
 
