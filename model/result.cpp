@@ -78,11 +78,7 @@ FileResult::FileResult(std::string filename_, std::string schema_file_)
 
 void FileResult::add(Level level, std::string category, std::string code, std::string message,
                      IssueDetails details) {
-    Issue issue{level,          std::move(category),      std::move(code),
-                std::move(message),        details.line,             details.column,
-                std::move(details.path),   std::move(details.technical),
-                std::move(details.account_number), std::move(details.account_name),
-                std::move(details.field_path),     std::move(details.field_value)};
+    Issue issue{std::move(details), level, std::move(category), std::move(code), std::move(message)};
     add(std::move(issue));
 }
 

@@ -38,25 +38,8 @@ std::string level_text(Level level);
 // The level written as level_text writes it; a warning for any other text.
 Level level_from_text(std::string_view text);
 
-struct Issue {
-    Level level = Level::warning;
-    std::string category;
-    std::string code;
-    std::string message;
-    std::optional<long> line;
-    std::optional<long> column;
-    std::string path;
-    std::string technical;
-    std::string account_number;
-    std::string account_name;
-    std::string field_path;
-    std::optional<std::string> field_value;
-
-    bool operator==(const Issue&) const = default;
-};
-
-// The optional arguments of FileResult::add, given by name:
-// result.add(level, area, code, message, {.line = 12, .field_path = "..."}).
+// Where a finding is and what it concerns: the optional arguments of FileResult::add,
+// given by name: result.add(level, area, code, message, {.line = 12, .field_path = "..."}).
 struct IssueDetails {
     std::optional<long> line;
     std::optional<long> column;
@@ -66,6 +49,18 @@ struct IssueDetails {
     std::string account_name;
     std::string field_path;
     std::optional<std::string> field_value;
+
+    bool operator==(const IssueDetails&) const = default;
+};
+
+// One finding: what it is, then where (the details it was added with).
+struct Issue : IssueDetails {
+    Level level = Level::warning;
+    std::string category;
+    std::string code;
+    std::string message;
+
+    bool operator==(const Issue&) const = default;
 };
 
 Json issue_to_json(const Issue& issue);

@@ -47,19 +47,15 @@ private:
 int extra(int r) { return 1 + (r % 10 == 0 ? 150 : r % 5); }
 
 Issue expected_issue(int r, int i) {
-    Issue issue{i % 3 == 0 ? LEVEL_WARNING : LEVEL_ERROR,
-                "SALDA ZOIS",
-                "SALDO_NIEZGODNE",
-                "Wynik " + std::to_string(r) + ", komunikat " + std::to_string(i) + " → „ąę”",
-                i + 1,
-                i % 2 == 0 ? std::optional<long>(i % 80 + 1) : std::nullopt,
-                "/JPK/ZOiS[" + std::to_string(i) + "]",
-                "",
-                "K" + std::to_string(r),
-                "Konto " + std::to_string(r),
-                "ZOiS → ZOiS7 → S_10",
-                i % 4 == 0 ? std::optional<std::string>() : std::optional<std::string>(std::to_string(i))};
-    return issue;
+    IssueDetails details{.line = i + 1,
+                         .column = i % 2 == 0 ? std::optional<long>(i % 80 + 1) : std::nullopt,
+                         .path = "/JPK/ZOiS[" + std::to_string(i) + "]",
+                         .account_number = "K" + std::to_string(r),
+                         .account_name = "Konto " + std::to_string(r),
+                         .field_path = "ZOiS → ZOiS7 → S_10",
+                         .field_value = i % 4 == 0 ? std::nullopt : std::optional<std::string>(std::to_string(i))};
+    return Issue{details, i % 3 == 0 ? LEVEL_WARNING : LEVEL_ERROR, "SALDA ZOIS", "SALDO_NIEZGODNE",
+                 "Wynik " + std::to_string(r) + ", komunikat " + std::to_string(i) + " → „ąę”"};
 }
 
 Json expected_row(int r, int i) {
@@ -72,10 +68,7 @@ Json expected_row(int r, int i) {
 }
 
 void add_issue(FileResult& result, const Issue& issue) {
-    result.add(issue.level, issue.category, issue.code, issue.message,
-               {.line = issue.line, .column = issue.column, .path = issue.path, .technical = issue.technical,
-                .account_number = issue.account_number, .account_name = issue.account_name,
-                .field_path = issue.field_path, .field_value = issue.field_value});
+    result.add(issue.level, issue.category, issue.code, issue.message, issue);
 }
 
 // Every finding and row of result r, in order, exactly as added.

@@ -45,16 +45,21 @@ TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {
 TEST(ResultModel, SpooledFindingKeepsEveryFieldExactly) {
     FileResult result("a.xml");
     add_numbered(result, 400, LEVEL_WARNING);
-    Issue with_values{LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole S_1 „ąę”\nnowa linia", 70123, 5,
-                      "/tns:JPK/tns:ZOiS", "technical \"text\"", "201-01", "Rozrachunki", "ZOiS → ZOiS1[1] → S_1",
-                      std::string()};
-    Issue without_values{LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "bez linii", std::nullopt, std::nullopt, "", "",
-                         "", "", "", std::nullopt};
+    Issue with_values{{.line = 70123,
+                       .column = 5,
+                       .path = "/tns:JPK/tns:ZOiS",
+                       .technical = "technical \"text\"",
+                       .account_number = "201-01",
+                       .account_name = "Rozrachunki",
+                       .field_path = "ZOiS → ZOiS1[1] → S_1",
+                       .field_value = std::string()},
+                      LEVEL_ERROR,
+                      "XSD",
+                      "NIEZGODNE_Z_XSD",
+                      "Pole S_1 „ąę”\nnowa linia"};
+    Issue without_values{{}, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "bez linii"};
     for (const Issue& issue : {with_values, without_values}) {
-        result.add(issue.level, issue.category, issue.code, issue.message,
-                   {.line = issue.line, .column = issue.column, .path = issue.path, .technical = issue.technical,
-                    .account_number = issue.account_number, .account_name = issue.account_name,
-                    .field_path = issue.field_path, .field_value = issue.field_value});
+        result.add(issue.level, issue.category, issue.code, issue.message, issue);
     }
     auto all = read_all(result);
     ASSERT_EQ(all.size(), 402u);

@@ -460,20 +460,26 @@ TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
         std::string row;
     };
     const std::vector<Case> cases = {
-        {{LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma zły format.", 12, 5, "/JPK/Naglowek", "Element 'X': zły.",
-          "201-01", "Rozrachunki", "Naglowek → DataOd", "2024-13-01"},
+        {{{.line = 12,
+           .column = 5,
+           .path = "/JPK/Naglowek",
+           .technical = "Element 'X': zły.",
+           .account_number = "201-01",
+           .account_name = "Rozrachunki",
+           .field_path = "Naglowek → DataOd",
+           .field_value = "2024-13-01"},
+          LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma zły format."},
          "<tr><td>BŁĄD<div class=\"muted small\">XSD | NIEZGODNE_Z_XSD</div></td><td>Naglowek → DataOd<div "
          "class=\"muted small\">Wiersz: 12, kolumna: 5</div></td><td class=\"issue-description\">Pole ma zły "
          "format.<div><strong>Wartość w XML:</strong> 2024-13-01</div><div>Konto: 201-01 - "
          "Rozrachunki</div><details><summary>Oryginalny komunikat techniczny</summary><pre "
          "class=\"technical\">Element &#x27;X&#x27;: zły.</pre></details></td></tr>"},
-        {{LEVEL_WARNING, "DZIENNIK", "KOD", "Opis.", 7, std::nullopt, "/JPK/Dziennik[2]", "", "301", "", "",
-          std::string()},
+        {{{.line = 7, .path = "/JPK/Dziennik[2]", .account_number = "301", .field_value = std::string()},
+          LEVEL_WARNING, "DZIENNIK", "KOD", "Opis."},
          "<tr><td>OSTRZEŻENIE<div class=\"muted small\">DZIENNIK | KOD</div></td><td>/JPK/Dziennik[2]<div "
          "class=\"muted small\">Wiersz: 7</div></td><td class=\"issue-description\">Opis.<div><strong>Wartość w "
          "XML:</strong> </div><div>Konto: 301</div></td></tr>"},
-        {{LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez miejsca.", std::nullopt, std::nullopt, "", "", "", "", "",
-          std::nullopt},
+        {{{}, LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez miejsca."},
          "<tr><td>OSTRZEŻENIE<div class=\"muted small\">PLIK | BEZ_MIEJSCA</div></td><td>-</td><td "
          "class=\"issue-description\">Bez miejsca.</td></tr>"},
     };
@@ -481,10 +487,7 @@ TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
         TempFolder folder;
         FileResult result("/dane/a.xml");
         const Issue& i = c.issue;
-        result.add(i.level, i.category, i.code, i.message,
-                   {.line = i.line, .column = i.column, .path = i.path, .technical = i.technical,
-                    .account_number = i.account_number, .account_name = i.account_name, .field_path = i.field_path,
-                    .field_value = i.field_value});
+        result.add(i.level, i.category, i.code, i.message, i);
         std::string html = write_report(one_result(std::move(result)), folder);
         EXPECT_EQ(count_of(html, c.row), 1u) << c.issue.code;
     }

@@ -42,7 +42,7 @@ TEST(MainWindowSize, FollowsTheScreenWithinBounds) {
 }
 
 core::Issue issue_with(std::function<void(core::Issue&)> change) {
-    core::Issue issue{.level = core::Level::error, .category = "XSD", .code = "XSD_PATTERN", .message = "Zła kwota (konto 201) tutaj (konto 201)."};
+    core::Issue issue{{}, core::Level::error, "XSD", "XSD_PATTERN", "Zła kwota (konto 201) tutaj (konto 201)."};
     change(issue);
     return issue;
 }
