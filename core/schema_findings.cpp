@@ -7,7 +7,7 @@ namespace veltrona::core {
 void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, FileResult& result) {
     auto [account_number, account_name] = _xsd_account_identity(element);
     std::optional<std::string> value = _xsd_invalid_value(entry, element);
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, nullptr, element),
+    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, element),
                {.line = entry.line,
                 .column = entry.column,
                 .path = entry.path,

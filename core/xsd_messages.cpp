@@ -3,7 +3,6 @@
 #include "model/constants.h"
 #include "model/element.h"
 #include "platform/text.h"
-#include "platform/xpath.h"
 
 #include <algorithm>
 #include <array>
@@ -57,73 +56,6 @@ std::string_view _name_tail(std::string_view text) {
     return text.substr(run);
 }
 
-// The local name of the first "Element '…':" in the message; empty when there is none.
-std::string _field_from_message(std::string_view message) {
-    constexpr std::string_view OPENING = "Element '";
-    for (std::size_t at = message.find(OPENING); at != std::string_view::npos;
-         at = message.find(OPENING, at + 1)) {
-        const std::size_t start = at + OPENING.size();
-        const std::size_t close = message.find('\'', start);
-        if (close == std::string_view::npos) break;
-        if (close + 1 >= message.size() || message[close + 1] != ':') continue;
-        std::string_view name = _name_tail(message.substr(start, close - start));
-        if (!name.empty()) return std::string(name);
-    }
-    return {};
-}
-
-// Prefixes in scope at the root, without the default namespace and empty URIs.
-platform::NamespaceBindings _root_prefixes(xmlDoc* document, const xmlNode* root) {
-    platform::NamespaceBindings bindings;
-    xmlNs** list = xmlGetNsList(document, root);
-    if (list == nullptr) return bindings;
-    for (xmlNs** ns = list; *ns != nullptr; ++ns) {
-        if ((*ns)->prefix == nullptr || (*ns)->href == nullptr || (*ns)->href[0] == '\0') continue;
-        bindings.emplace_back(reinterpret_cast<const char*>((*ns)->prefix), reinterpret_cast<const char*>((*ns)->href));
-    }
-    xmlFree(list);
-    return bindings;
-}
-
-const xmlNode* _first_element(xmlDoc* document, const std::string& path, const platform::NamespaceBindings& bindings) {
-    auto nodes = platform::evaluate_xpath(document, path, bindings);
-    if (!nodes) return nullptr;
-    for (const xmlNode* node : *nodes) {
-        if (node->type == XML_ELEMENT_NODE) return node;
-    }
-    return nullptr;
-}
-
-// libxml2 may name the root's namespace "tns" in a path although the document never declares it.
-const xmlNode* _element_by_path(xmlDoc* document, const std::string& path) {
-    const xmlNode* root = xmlDocGetRootElement(document);
-    if (root == nullptr) return nullptr;
-    platform::NamespaceBindings bindings = _root_prefixes(document, root);
-    if (const xmlNode* found = _first_element(document, path, bindings)) return found;
-
-    const std::string root_namespace(namespace_uri(root));
-    if (root_namespace.empty()) return nullptr;
-    auto tns = std::find_if(bindings.begin(), bindings.end(), [](const auto& b) { return b.first == "tns"; });
-    if (tns != bindings.end() && tns->second == root_namespace) return nullptr;
-    if (tns != bindings.end()) {
-        tns->second = root_namespace;
-    } else {
-        bindings.emplace_back("tns", root_namespace);
-    }
-    return _first_element(document, path, bindings);
-}
-
-// The one element named `field` on `line`; null when none or several are there.
-const xmlNode* _element_by_line(xmlDoc* document, std::string_view field, long line) {
-    const xmlNode* found = nullptr;
-    bool ambiguous = false;
-    for_each_element(xmlDocGetRootElement(document), [&](const xmlNode* node) {
-        if (ambiguous || localname(node) != field || platform::node_line(node) != line) return;
-        if (found != nullptr) ambiguous = true;
-        found = node;
-    });
-    return ambiguous ? nullptr : found;
-}
 
 std::string _join(const std::vector<std::string>& parts, std::string_view separator) {
     std::string text;
@@ -271,14 +203,18 @@ std::string _pattern_message(const std::string& descriptor, const std::string& f
 
 }  // namespace
 
-const xmlNode* _xsd_element(xmlDoc* document, const platform::XmlError& entry) {
-    if (document == nullptr) return nullptr;
-    if (!entry.path.empty()) {
-        if (const xmlNode* found = _element_by_path(document, entry.path)) return found;
+std::string _field_from_message(std::string_view message) {
+    constexpr std::string_view OPENING = "Element '";
+    for (std::size_t at = message.find(OPENING); at != std::string_view::npos;
+         at = message.find(OPENING, at + 1)) {
+        const std::size_t start = at + OPENING.size();
+        const std::size_t close = message.find('\'', start);
+        if (close == std::string_view::npos) break;
+        if (close + 1 >= message.size() || message[close + 1] != ':') continue;
+        std::string_view name = _name_tail(message.substr(start, close - start));
+        if (!name.empty()) return std::string(name);
     }
-    const std::string field = _field_from_message(entry.message);
-    if (field.empty() || entry.line == 0) return nullptr;
-    return _element_by_line(document, field, entry.line);
+    return {};
 }
 
 std::string _xsd_field(const platform::XmlError& entry, const xmlNode* element) {
@@ -409,9 +345,7 @@ std::string _xsd_account_context(const xmlNode* element) {
     return number.empty() ? std::string() : " (konto " + number + ")";
 }
 
-std::string friendly_xsd_error(const platform::XmlError& entry, xmlDoc* document,
-                               std::optional<const xmlNode*> element) {
-    const xmlNode* located = element ? *element : _xsd_element(document, entry);
+std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* located) {
     const std::string field = _xsd_field(entry, located);
     const std::string location = _xsd_readable_path(entry, located);
     const std::string context = _xsd_account_context(located);

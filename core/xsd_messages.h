@@ -13,10 +13,8 @@
 
 namespace veltrona::core {
 
-// The element the entry is about: its node path evaluated as XPath (with the root's
-// prefixes, then with "tns" bound to the root's namespace), else the single element
-// with the message's field name on the entry's line; null when neither finds one.
-const xmlNode* _xsd_element(xmlDoc* document, const platform::XmlError& entry);
+// The local name of the first "Element '…':" in the message; empty when there is none.
+std::string _field_from_message(std::string_view message);
 
 std::string _xsd_field(const platform::XmlError& entry, const xmlNode* element);
 std::string _xsd_readable_path(const platform::XmlError& entry, const xmlNode* element);
@@ -26,8 +24,7 @@ std::vector<std::string> _expected_fields(std::string_view message);
 std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element);
 std::string _xsd_account_context(const xmlNode* element);
 
-// The Polish message. With no element given (std::nullopt) it is located here.
-std::string friendly_xsd_error(const platform::XmlError& entry, xmlDoc* document,
-                               std::optional<const xmlNode*> element = std::nullopt);
+// The Polish message about `element` (null when the element is not known).
+std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* element);
 
 }  // namespace veltrona::core

@@ -4,9 +4,10 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/schema.h"
 #include "platform/xml.h"
-#include "platform/xpath.h"
 #include "support/files.h"
+#include "support/tree_lookup.h"
 #include "support/whole_tree_oracle.h"
+#include "support/xpath.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,11 @@ TEST_P(XsdMessagesReal, ExplainsTheValidatorsOnlyError) {
     for (const auto& error : parsed.errors) log += error.message + "\n";
     ASSERT_EQ(parsed.errors.size(), 1u) << log;
     const XmlError& error = parsed.errors.front();
-    EXPECT_EQ(friendly_xsd_error(error, parsed.document.get()), test.expected) << error.message;
+    EXPECT_EQ(friendly_xsd_error(error, testing::xsd_element(parsed.document.get(), error)), test.expected) << error.message;
     // The pipeline locates once and passes the element on; the result must not change.
-    const xmlNode* element = _xsd_element(parsed.document.get(), error);
+    const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     EXPECT_NE(element, nullptr) << error.path;
-    EXPECT_EQ(friendly_xsd_error(error, parsed.document.get(), element), test.expected);
+    EXPECT_EQ(friendly_xsd_error(error, element), test.expected);
 }
 
 const std::string SUBJECT_NIP_PREFIXED =
@@ -374,7 +375,7 @@ TEST(XsdMessagesElement, PathWithTheRootsOwnPrefixFindsTheElement) {
     XmlError error = parsed.errors.front();
     EXPECT_EQ(error.path, "/tns:JPK/tns:Podmiot1/tns:IdentyfikatorPodmiotu/tns:NIP");
     error.line = 0;  // no line-based rescue: the path alone must do it
-    const xmlNode* element = _xsd_element(parsed.document.get(), error);
+    const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(localname(element), "NIP");
     EXPECT_EQ(localname(element->parent), "IdentyfikatorPodmiotu");
@@ -394,7 +395,7 @@ TEST(XsdMessagesElement, TnsPrefixTheRootDoesNotBindIsTakenAsTheRootsNamespace) 
         XmlError error = parsed.errors.back();
         EXPECT_NE(error.path.find("tns:NIP"), std::string::npos) << error.path;
         error.line = 0;
-        const xmlNode* element = _xsd_element(parsed.document.get(), error);
+        const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
         ASSERT_NE(element, nullptr) << xml;
         EXPECT_EQ(localname(element), "NIP");
         EXPECT_EQ(_xsd_readable_path(error, element), "Pola → NIP");
@@ -406,7 +407,7 @@ TEST(XsdMessagesElement, PathThatFindsNoElementGivesNoElementWithoutLine) {
     const char* paths[] = {"/*/*[7]", "/*/*/*/text()", "/tns:JPK/tns:Brak", "/u:JPK", "/*[", "count(/*)"};
     for (const char* path : paths) {
         XmlError error = entry("SCHEMAV_CVC_ENUMERATION_VALID", "Element '{urn:test}Kod': bad.", path, 0);
-        EXPECT_EQ(_xsd_element(parsed.document.get(), error), nullptr) << path;
+        EXPECT_EQ(testing::xsd_element(parsed.document.get(), error), nullptr) << path;
     }
 }
 
@@ -414,12 +415,12 @@ TEST(XsdMessagesElement, LineOfTheMessagesFieldFindsTheSingleElement) {
     Parsed parsed = parse("<JPK xmlns=\"urn:test\">\n<Pola>\n<Kod>A1</Kod>\n<Kod>ZZ</Kod>\n</Pola>\n</JPK>");
     const XmlError error = entry("", "Element '{urn:test}Kod': [facet 'enumeration'] The value 'ZZ' is bad.",
                                  "/missing", 4);
-    const xmlNode* element = _xsd_element(parsed.document.get(), error);
+    const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(own_text(element), "ZZ");
     // A line with no element of that name, or no line at all, finds nothing.
-    EXPECT_EQ(_xsd_element(parsed.document.get(), entry("", error.message, "", 2)), nullptr);
-    EXPECT_EQ(_xsd_element(parsed.document.get(), entry("", error.message, "", 0)), nullptr);
+    EXPECT_EQ(testing::xsd_element(parsed.document.get(), entry("", error.message, "", 2)), nullptr);
+    EXPECT_EQ(testing::xsd_element(parsed.document.get(), entry("", error.message, "", 0)), nullptr);
 }
 
 TEST(XsdMessagesElement, LineAbove65535IsMatched) {
@@ -429,7 +430,7 @@ TEST(XsdMessagesElement, LineAbove65535IsMatched) {
     XmlError error = parsed.errors.front();
     EXPECT_EQ(error.line, 70001);
     error.path.clear();
-    const xmlNode* element = _xsd_element(parsed.document.get(), error);
+    const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(localname(element), "Kod");
 }
@@ -440,17 +441,17 @@ TEST(XsdMessagesElement, OneLineDocumentWithTwoSameNamedElementsGivesNone) {
                                  "Element '{urn:test}Kod': [facet 'enumeration'] The value 'ZZ' is not an element "
                                  "of the set {'A1', 'B2'}.",
                                  "/tns:JPK/tns:Sekcja/tns:Kod[2]", 1);
-    EXPECT_EQ(_xsd_element(parsed.document.get(), error), nullptr);
+    EXPECT_EQ(testing::xsd_element(parsed.document.get(), error), nullptr);
     EXPECT_EQ(_xsd_field(error, nullptr), "Kod");
     EXPECT_EQ(_xsd_readable_path(error, nullptr), "Sekcja → Kod[2]");
-    EXPECT_EQ(friendly_xsd_error(error, parsed.document.get()), "Pole Kod" + ENUM_BLANK);
+    EXPECT_EQ(friendly_xsd_error(error, testing::xsd_element(parsed.document.get(), error)), "Pole Kod" + ENUM_BLANK);
 }
 
 TEST(XsdMessagesElement, GivenNoElementTheMessageDoesNotLocateOne) {
     Parsed parsed = validate(jpk("<ZOiS><ZOiS3><S_1>130</S_1><S_2>Kasa</S_2><S_12_1>ZZ</S_12_1></ZOiS3></ZOiS>"));
     ASSERT_EQ(parsed.errors.size(), 1u);
     // Without the element there is no text to examine and no account record around it.
-    EXPECT_EQ(friendly_xsd_error(parsed.errors.front(), parsed.document.get(), nullptr),
+    EXPECT_EQ(friendly_xsd_error(parsed.errors.front(), nullptr),
               "Pole S_12_1 (podstawowy znacznik konta)" + ENUM_BLANK);
 }
 
@@ -603,26 +604,26 @@ TEST(XsdMessagesAccount, NearestRecordZOiS1ToZOiS8) {
 
 TEST(XsdMessagesXPath, NodesOrNothingWhenEvaluationFails) {
     Parsed parsed = parse("<t:JPK xmlns:t=\"urn:test\"><t:A>1</t:A><t:A>2</t:A></t:JPK>");
-    const platform::NamespaceBindings t = {{"t", "urn:test"}};
+    const testing::NamespaceBindings t = {{"t", "urn:test"}};
     ::testing::internal::CaptureStderr();
 
-    auto both = platform::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A", t);
+    auto both = testing::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A", t);
     ASSERT_TRUE(both.has_value());
     ASSERT_EQ(both->size(), 2u);
     EXPECT_EQ(own_text((*both)[1]), "2");
 
-    auto none = platform::evaluate_xpath(parsed.document.get(), "/t:JPK/t:B", t);
+    auto none = testing::evaluate_xpath(parsed.document.get(), "/t:JPK/t:B", t);
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
 
-    EXPECT_FALSE(platform::evaluate_xpath(parsed.document.get(), "/u:JPK", t).has_value());
-    EXPECT_FALSE(platform::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A[", t).has_value());
-    EXPECT_FALSE(platform::evaluate_xpath(parsed.document.get(), "count(/t:JPK/t:A)", t).has_value());
-    EXPECT_FALSE(platform::evaluate_xpath(parsed.document.get(), "/t:JPK", {}).has_value());
-    EXPECT_FALSE(platform::evaluate_xpath(nullptr, "/*", {}).has_value());
+    EXPECT_FALSE(testing::evaluate_xpath(parsed.document.get(), "/u:JPK", t).has_value());
+    EXPECT_FALSE(testing::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A[", t).has_value());
+    EXPECT_FALSE(testing::evaluate_xpath(parsed.document.get(), "count(/t:JPK/t:A)", t).has_value());
+    EXPECT_FALSE(testing::evaluate_xpath(parsed.document.get(), "/t:JPK", {}).has_value());
+    EXPECT_FALSE(testing::evaluate_xpath(nullptr, "/*", {}).has_value());
 
     // Namespace nodes are copies owned by the result, so they are not handed out.
-    auto namespaces = platform::evaluate_xpath(parsed.document.get(), "/*/namespace::*", {});
+    auto namespaces = testing::evaluate_xpath(parsed.document.get(), "/*/namespace::*", {});
     ASSERT_TRUE(namespaces.has_value());
     EXPECT_TRUE(namespaces->empty());
 

@@ -9,6 +9,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/stage_guard.h"
 #include "platform/xml_reading.h"
+#include "support/tree_lookup.h"
 
 #include <libxml/xmlschemas.h>
 
@@ -37,7 +38,7 @@ void validate_tree(const platform::CompiledSchema& schema, xmlDoc& document, Fil
     for (std::size_t i = 0; i < validation.errors.size(); ++i) {
         const platform::XmlError& entry = validation.errors[i];
         const xmlNode* element = validation.elements[i];
-        core::add_schema_finding(entry, element != nullptr ? element : core::_xsd_element(&document, entry), result);
+        core::add_schema_finding(entry, element != nullptr ? element : xsd_element(&document, entry), result);
     }
 }
 

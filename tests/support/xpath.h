@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltrona::platform {
+namespace veltrona::testing {
 
 // (prefix, namespace URI) pairs visible to the expression.
 using NamespaceBindings = std::vector<std::pair<std::string, std::string>>;
@@ -22,4 +22,4 @@ using NamespaceBindings = std::vector<std::pair<std::string, std::string>>;
 std::optional<std::vector<xmlNode*>> evaluate_xpath(xmlDoc* document, std::string_view expression,
                                                     const NamespaceBindings& namespaces);
 
-}  // namespace veltrona::platform
+}  // namespace veltrona::testing

@@ -1,11 +1,11 @@
-#include "platform/xpath.h"
+#include "support/xpath.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <memory>
 
-namespace veltrona::platform {
+namespace veltrona::testing {
 namespace {
 
 struct XPathContextFree {
@@ -49,4 +49,4 @@ std::optional<std::vector<xmlNode*>> evaluate_xpath(xmlDoc* document, std::strin
     return nodes;
 }
 
-}  // namespace veltrona::platform
+}  // namespace veltrona::testing
