@@ -1,5 +1,7 @@
 #include "platform/file_sync.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,21 +15,16 @@ namespace {
 namespace fs = std::filesystem;
 
 void sync_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0) throw std::system_error(error, std::generic_category(), path.string());
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file) throw std::system_error(errno, std::generic_category(), path.string());
+    if (::fsync(file.get()) != 0) throw std::system_error(errno, std::generic_category(), path.string());
 }
 
 }  // namespace
 
 void sync_folder(const fs::path& folder) noexcept {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    UniqueFd handle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle) ::fsync(handle.get());
 }
 
 void sync_tree(const fs::path& root) {

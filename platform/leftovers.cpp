@@ -1,5 +1,7 @@
 #include "platform/leftovers.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,8 +45,9 @@ bool is_own_temporary(int fd, const struct stat& status) {
 // a writer that starts using the same name from being cut off, and the inode check makes
 // sure that the name still means the entry that was locked.
 void remove_if_abandoned(const fs::path& path) noexcept {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return;
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file) return;
+    const int fd = file.get();
     struct stat locked {}, named {};
     if (::fstat(fd, &locked) == 0 && is_own_temporary(fd, locked) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
@@ -55,7 +58,6 @@ void remove_if_abandoned(const fs::path& path) noexcept {
             fs::remove(path, ignored);
         }
     }
-    ::close(fd);
 }
 
 }  // namespace

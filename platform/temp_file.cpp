@@ -38,25 +38,10 @@ AnonymousTempFile::AnonymousTempFile() : AnonymousTempFile(temporary_folder()) {
 
 AnonymousTempFile::AnonymousTempFile(const std::filesystem::path& folder) : folder_(folder), fd_(open_anonymous(folder)) {}
 
-AnonymousTempFile::~AnonymousTempFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-AnonymousTempFile::AnonymousTempFile(AnonymousTempFile&& other) noexcept
-    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)) {}
-
-AnonymousTempFile& AnonymousTempFile::operator=(AnonymousTempFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        folder_ = std::move(other.folder_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
 
 void AnonymousTempFile::write_at(std::uint64_t offset, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR) continue;
             throw_errno("Nie mozna zapisac pliku tymczasowego", folder_);
@@ -68,7 +53,7 @@ void AnonymousTempFile::write_at(std::uint64_t offset, std::string_view bytes) {
 
 void AnonymousTempFile::discard(std::uint64_t offset, std::uint64_t length) noexcept {
 #ifdef FALLOC_FL_PUNCH_HOLE
-    ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+    ::fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                 static_cast<off_t>(length));
 #else
     (void)offset;
@@ -78,7 +63,7 @@ void AnonymousTempFile::discard(std::uint64_t offset, std::uint64_t length) noex
 
 std::size_t AnonymousTempFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
     for (;;) {
-        ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+        ssize_t got = ::pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw_errno("Nie mozna odczytac pliku tymczasowego", folder_);
     }

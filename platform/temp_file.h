@@ -2,6 +2,8 @@
 // An anonymous temporary file: it has no name in the file system and disappears
 // when closed, so nothing is left behind whatever way the process ends.
 
+#include "platform/unique_fd.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,11 +16,6 @@ public:
     // Created in platform::temporary_folder(). Throws std::system_error naming the folder.
     AnonymousTempFile();
     explicit AnonymousTempFile(const std::filesystem::path& folder);
-    ~AnonymousTempFile();
-    AnonymousTempFile(AnonymousTempFile&& other) noexcept;
-    AnonymousTempFile& operator=(AnonymousTempFile&& other) noexcept;
-    AnonymousTempFile(const AnonymousTempFile&) = delete;
-    AnonymousTempFile& operator=(const AnonymousTempFile&) = delete;
 
     // Writes bytes at `offset`, growing the file when they reach beyond its end. Several
     // threads may write distinct ranges at once. Throws std::system_error (a full disk, say).
@@ -31,7 +28,7 @@ public:
 
 private:
     std::filesystem::path folder_;  // named in failures
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 }  // namespace veltrona::platform

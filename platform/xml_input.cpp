@@ -37,33 +37,28 @@ std::string not_a_regular_file_text(const std::filesystem::path& path) {
 
 XmlInputFile::XmlInputFile(const std::filesystem::path& path) : path_(path) {
     // Without O_NONBLOCK, opening a pipe with no writer would wait for one.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) {
+    fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd_) {
         open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(errno, path));
         return;
     }
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
+    if (::fstat(fd_.get(), &status) != 0) {
         open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(errno, path));
     } else if (!S_ISREG(status.st_mode)) {
         open_failure_ = input_error("Nie mozna odczytac pliku: " + not_a_regular_file_text(path));
     } else {
         // A regular file reads the same with or without O_NONBLOCK; blocking keeps it plain.
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
         return;
     }
-    ::close(fd_);
-    fd_ = -1;
-}
-
-XmlInputFile::~XmlInputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
 }
 
 int XmlInputFile::read_block(void* input, char* buffer, int length) {
     auto& self = *static_cast<XmlInputFile*>(input);
     for (;;) {
-        const ssize_t got = ::read(self.fd_, buffer, static_cast<std::size_t>(length));
+        const ssize_t got = ::read(self.fd_.get(), buffer, static_cast<std::size_t>(length));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) return self.screen_.finish() ? -1 : 0;
@@ -101,7 +96,7 @@ void XmlInputFile::note_library_error(void* input, xmlError* error) {
 }
 
 XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
-    if (fd_ < 0) return nullptr;
+    if (!fd_) return nullptr;
     // The thread's handler is put back however the parse ends.
     struct RestoreHandler {
         xmlStructuredErrorFunc handler = xmlStructuredError;

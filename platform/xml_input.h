@@ -4,6 +4,7 @@
 // between. Anything but a regular file (a folder, a device, a pipe, a socket) is refused
 // before a byte is read.
 
+#include "platform/unique_fd.h"
 #include "platform/xml.h"
 #include "platform/xml_screen.h"
 
@@ -18,7 +19,6 @@ namespace veltrona::platform {
 class XmlInputFile {
 public:
     explicit XmlInputFile(const std::filesystem::path& path);
-    ~XmlInputFile();
     XmlInputFile(const XmlInputFile&) = delete;
     XmlInputFile& operator=(const XmlInputFile&) = delete;
 
@@ -41,7 +41,7 @@ private:
 
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     XmlScreen screen_;
     std::optional<XmlError> open_failure_;
     xmlParserCtxt* parsing_ = nullptr;          // the context during parse()
