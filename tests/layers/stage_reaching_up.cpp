@@ -1,4 +1,4 @@
-// Built as a piece of the stages layer: a check that reaches for the pipeline above it.
+// Built as a piece of the accounting audit: a check that reaches for the pipeline above it.
 // The layers' include roots keep the pipeline's headers out of its sight, so this must not build.
 #include "model/result.h"
 #include "pipeline/pipeline.h"
