@@ -136,7 +136,7 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     if (prepared.done) return std::move(result);
     const platform::CompiledSchema* active = prepared.schema();
 
-    auto checks = std::make_unique<StreamedChecks>(active != nullptr, accounting_options);
+    std::optional<StreamedChecks> checks(std::in_place, active != nullptr, accounting_options);
     platform::XmlStreamOutcome outcome =
         timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, *checks); });
     if (readings != nullptr) *readings = 1;

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,19 +45,17 @@ TEST(UnreadableFile, FindingHasNoLineInTheResultTheDialogAndTheReport) {
     const fs::path report = folder.path() / "raport.html";
     const fs::path dialog = folder.path() / "okno.txt";
 
-    // The file exists and its size can be read, but opening it fails: the child may open
-    // no descriptor while it validates (root would read a file of mode 000 all the same).
+    // The file exists and its size can be read, but opening it fails: it has mode 000 and
+    // the child gives up every capability first (root would read it all the same).
+    fs::permissions(xml, fs::perms::none);
     int code = in_child([&] {
-        rlimit limits{};
-        if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return 10;
-        rlimit closed = limits;
-        closed.rlim_cur = 0;
-        if (::setrlimit(RLIMIT_NOFILE, &closed) != 0) return 11;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2]{};
+        if (::syscall(SYS_capset, &header, none) != 0) return 11;
         core::FileResult result = core::validate_file(xml, std::nullopt);
-        if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) return 12;
         if (result.issues.size() != 2 || result.issues[1].code != "NIEPOPRAWNY_XML") return 13;
         const core::Issue& issue = result.issues[1];
-        if (issue.message.find("Too many open files") == std::string::npos) return 14;
+        if (issue.message.find("[Errno 13] Permission denied") == std::string::npos) return 14;
         if (issue.line || issue.column) return 15;
         testing::write_text(dialog, issue_copy_text(result, issue));
         std::vector<core::FileResult> results;
@@ -64,7 +63,8 @@ TEST(UnreadableFile, FindingHasNoLineInTheResultTheDialogAndTheReport) {
         core::write_reports(results, report);
         return 0;
     });
-    ASSERT_EQ(code, 0) << "13: other findings, 14: another failure, 15: the finding has a line or a column";
+    ASSERT_EQ(code, 0) << "11: capabilities kept, 13: other findings, 14: another failure, 15: the finding has a "
+                          "line or a column";
 
     const std::string details = read_text(dialog);
     EXPECT_TRUE(details.starts_with("BŁĄD · XML · wiersz nieznany\n")) << details;
