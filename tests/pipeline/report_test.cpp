@@ -38,6 +38,7 @@ namespace veltrona::core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::in_child;
 using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
@@ -798,25 +799,6 @@ TEST(ReportFiles, ReplacesAnEarlierReportOfTheSameName) {
 }
 
 // ---------------------------------------------------------------- nothing half-written
-
-
-// Runs `body` in a child process; returns its exit code, or 128 + signal.
-int in_child(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int raw = 0;
-    while (::waitpid(child, &raw, 0) < 0) {
-    }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
 
 TEST(ReportAtomic, ErrorAfterTheTemporaryFileOpenedPassesThroughAndLeavesNothing) {
     TempFolder folder;

@@ -62,4 +62,21 @@ ProcessOutcome run_process(const std::string& program, const std::vector<std::st
     return outcome;
 }
 
+int in_child(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 }  // namespace veltrona::testing

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a real program and captures what it printed and its exit status.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,5 +19,9 @@ struct ProcessOutcome {
 ProcessOutcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& working_folder = {},
                            const std::map<std::string, std::string>& environment = {});
+
+// Runs `body` in a forked child of this process; returns its exit code (98 when it threw),
+// or 128 + signal.
+int in_child(const std::function<int()>& body);
 
 }  // namespace veltrona::testing

@@ -3,6 +3,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "validator/issue_dialog.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,9 @@ namespace veltrona::validator {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::in_child;
 using testing::read_text;
 using testing::TempFolder;
-
-// Runs `body` in a child process; returns its exit code, or 128 + signal.
-int in_child(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int raw = 0;
-    while (::waitpid(child, &raw, 0) < 0) {
-    }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
 
 TEST(UnreadableFile, FindingHasNoLineInTheResultTheDialogAndTheReport) {
     TempFolder folder;
