@@ -190,13 +190,12 @@ public:
     // references a DTD allows (it reads the parser's context as its own).
     void dtd_seen() {
         outcome_.has_dtd = true;
-        outcome_.stopped = true;
     }
 
-    // Called at the end of every event: a stop asked for during it takes effect now, since
+    // Called at the end of every event: a stop for a declaration seen during it takes effect now, since
     // libxml2 frees its input buffer on stopping, which the event's texts point into.
     void after_event() {
-        if (outcome_.stopped && !halted_) {
+        if (outcome_.has_dtd && !halted_) {
             halted_ = true;
             xmlStopParser(context_);
         }
@@ -491,7 +490,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     }
 
     XmlDocument document = input.parse(context.get(), XML_READ_OPTIONS);
-    const bool read_whole = context->wellFormed != 0 && !streamer.outcome().stopped;
+    const bool read_whole = context->wellFormed != 0 && !streamer.outcome().has_dtd;
     streamer.forget_tree();
     plug.reset();  // the validator's last checks, while the streamer is still there
     context->_private = nullptr;
@@ -505,7 +504,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     }
     outcome.well_formed = well_formed;
     if (well_formed && !outcome.has_dtd) handler.end(xmlDocGetRootElement(document.get()));
-    if (!well_formed && !outcome.stopped && outcome.errors.empty()) {
+    if (!well_formed && !outcome.has_dtd && outcome.errors.empty()) {
         outcome.failure = "Nie mozna wczytac pliku XML: " + path.string();
     }
     return outcome;

@@ -39,8 +39,7 @@ public:
 
 struct XmlStreamOutcome {
     bool well_formed = false;     // the whole document was read and is well-formed
-    bool stopped = false;         // the reading stopped at a document type declaration
-    bool has_dtd = false;         // a document type declaration was seen (and the reading stopped)
+    bool has_dtd = false;         // a document type declaration was seen; the reading stopped there
     std::vector<XmlError> errors; // the parser's log, in order (the screen's refusal alone when refused)
     std::string failure;          // a description when the file could not be read and the log is empty
     int schema_outcome = 0;       // 0 valid, > 0 invalid, < 0 internal validator error
