@@ -5,6 +5,8 @@
 // it, so a later run can tell such leftovers from the work of a writer that is still alive,
 // and from anything else that merely has a similar name, and remove them.
 
+#include "platform/unique_fd.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -15,11 +17,18 @@ namespace veltrona::platform {
 // the mark is missing and the entry is never taken for a leftover.
 void mark_own_temporary(int fd) noexcept;
 
+// Takes a folder this process has just made (mkdtemp) as its own: locked, checked to be
+// still there under its name, then marked. Empty when a cleaning run took the folder
+// first; the caller then makes another.
+UniqueFd hold_new_folder(const std::filesystem::path& path) noexcept;
+
 // Removes the entries of `folder` named `prefix`, six letters or digits (the random part
 // of mkstemp and mkdtemp), then `suffix`, that carry the program's mark and that no live
 // process holds: what interrupted runs left behind. Only a regular file with no other link,
-// or a marked folder with its content, is removed; symbolic links, other kinds of files and
-// unmarked entries (a user's own file with such a name) stay. Failures are ignored.
+// or a marked folder with its content, is removed, and an unmarked folder only while it is
+// empty (a run killed before it could mark its new folder); symbolic links, other kinds of
+// files and unmarked entries with content (a user's own file or folder with such a name)
+// stay. Failures are ignored.
 void remove_leftovers(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix) noexcept;
 
 }  // namespace veltrona::platform

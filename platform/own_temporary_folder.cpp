@@ -12,11 +12,16 @@ namespace veltrona::platform {
 
 OwnTemporaryFolder::OwnTemporaryFolder(const std::filesystem::path& parent, const std::string& prefix) {
     remove_leftovers(parent, prefix, "");
-    std::string pattern = (parent / (prefix + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-    path_ = pattern;
-    held_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (held_) mark_own_temporary(held_.get());
+    // Another run cleaning the same parent may take a new folder before it is marked; then
+    // the next name is tried.
+    for (int attempt = 0;; ++attempt) {
+        std::string pattern = (parent / (prefix + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
+        path_ = pattern;
+        held_ = hold_new_folder(path_);
+        if (held_) return;
+        if (attempt == 9) throw std::system_error(EBUSY, std::generic_category(), pattern);
+    }
 }
 
 OwnTemporaryFolder::~OwnTemporaryFolder() {

@@ -81,19 +81,32 @@ public:
         pid_ = -1;
         return status;
     }
+    // Blocks until the probe reports its first complete write (or its output ends).
+    void wait_for_first_write() {
+        while (text_.find("zapisano") == std::string::npos && read_some()) {
+        }
+    }
     // How many writes the probe reported complete; call after it ended.
-    int completed() const {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(out_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+    int completed() {
+        while (read_some()) {
+        }
         int count = 0;
-        for (std::size_t at = text.find("zapisano"); at != std::string::npos; at = text.find("zapisano", at + 1)) ++count;
+        for (std::size_t at = text_.find("zapisano"); at != std::string::npos; at = text_.find("zapisano", at + 1)) ++count;
         return count;
     }
 
 private:
+    bool read_some() {
+        char buffer[4096];
+        const ssize_t got = ::read(out_, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        text_.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string text_;  // what the probe printed so far
 };
 
 // One kind of destination: how the probe writes it, what a complete version looks like,
@@ -170,10 +183,11 @@ std::string kill_repeatedly(const Target& target, const fs::path& error_file) {
     const auto one_write = Clock::now() - started;
     if (auto problem = target.check_destination(); !problem.empty()) return "the first write: " + problem;
 
-    // Every other kill comes within the time of one write, the others within three, so
-    // that kills fall in the start-up, the first write and the writes after it.
+    // Every other kill comes within the time of one write after the start; the others
+    // within that time after the run's first complete write, so that kills fall in the
+    // start-up, the first write and the writes after it however slow a busy machine is.
     const long one_write_us = std::chrono::duration_cast<std::chrono::microseconds>(one_write).count();
-    std::uniform_int_distribution<long> short_delay_us(0, one_write_us), long_delay_us(0, 3 * one_write_us);
+    std::uniform_int_distribution<long> delay_us(0, one_write_us);
     std::set<std::string> earlier;  // leftovers seen after the previous kill
     std::string damaged, survivors;
     long missing = 0, looks = 0;
@@ -182,8 +196,8 @@ std::string kill_repeatedly(const Target& target, const fs::path& error_file) {
         Probe probe(target.arguments(round % content::GENERATIONS), error_file);
         {
             Watcher watcher(target.always_there);
-            std::this_thread::sleep_for(
-                std::chrono::microseconds(round % 2 == 0 ? short_delay_us(random) : long_delay_us(random)));
+            if (round % 2 == 1) probe.wait_for_first_write();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
             probe.kill();
             int status = probe.wait();
             if (!WIFSIGNALED(status)) return "the probe ended on its own: " + testing::read_text(error_file);

@@ -48,6 +48,12 @@ TEST(Leftovers, RemovesOnlyMarkedUnheldEntriesOfTheExactPattern) {
     mark(folder.write("w/.walidator-update-aB3dE9.part", "x"));
     mark(folder.write("w/jpk-xsd-q1w2e3/main.xsd", "x").parent_path());
     const int held = mark(folder.write("w/.walidator-update-Zajety.part", "pobierany"), true);
+    // A run killed between making its folder and marking it leaves it empty and unmarked: it
+    // goes; a new folder that a live run holds stays.
+    fs::create_directories(w / "jpk-xsd-Zabity");
+    fs::create_directories(w / "jpk-xsd-Nowy01");
+    const UniqueFd new_folder = hold_new_folder(w / "jpk-xsd-Nowy01");
+    ASSERT_TRUE(new_folder);
     // Marked, but named otherwise, or with a second name elsewhere.
     for (const char* name : {".walidator-update-abc.part", ".walidator-update-aB3dE9.partx",
                              "walidator-update-aB3dE9.part", ".walidator-update-aB-dE9.part"}) {
@@ -69,7 +75,7 @@ TEST(Leftovers, RemovesOnlyMarkedUnheldEntriesOfTheExactPattern) {
     EXPECT_EQ(entries(w), (std::set<std::string>{".walidator-update-Zajety.part", ".walidator-update-abc.part",
                                                  ".walidator-update-aB3dE9.partx", "walidator-update-aB3dE9.part",
                                                  ".walidator-update-aB-dE9.part", ".walidator-update-Linked.part",
-                                                 ".walidator-update-notes1.part", "jpk-xsd-backup",
+                                                 ".walidator-update-notes1.part", "jpk-xsd-backup", "jpk-xsd-Nowy01",
                                                  ".walidator-update-Link01.part", ".walidator-update-Fifo01.part"}));
     EXPECT_EQ(testing::read_text(w / "jpk-xsd-backup" / "sub" / "data.txt"), "dane");
     EXPECT_EQ(testing::read_text(outside / "cel.part"), "cudzy plik");
