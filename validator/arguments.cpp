@@ -17,6 +17,9 @@ constexpr const char* kDescription =
     "Lokalny walidator plikow JPK_KR_PD(1): zgodnosc z XSD v1-1 Ministerstwa Finansow oraz kontrola sum "
     "kontrolnych i kont.";
 
+// More threads than this only take memory: every file read at once holds its records.
+constexpr long MAX_JOBS = 256;
+
 enum class Arity { Switch, One, OneOrMore };
 
 struct OptionSpec {
@@ -40,6 +43,7 @@ constexpr OptionSpec kOptions[] = {
      "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
     {"--out", "OUT", Arity::One, "Folder na raport HTML lub nazwa pliku .html."},
     {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
+    {"--jobs", "JOBS", Arity::One, "Liczba plikow sprawdzanych naraz; domyslnie liczba rdzeni procesora."},
     {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
 };
 
@@ -176,6 +180,12 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
             auto number = parse_integer(values[0]);
             if (!number) return fail("argument --show-issues: invalid int value: " + platform::quoted(values[0]));
             options.show_issues = *number;
+        } else if (key == "--jobs") {
+            auto number = parse_integer(values[0]);
+            if (!number || *number < 1 || *number > MAX_JOBS)
+                return fail("argument --jobs: oczekiwano liczby od 1 do " + std::to_string(MAX_JOBS) + ", podano " +
+                            platform::quoted(values[0]));
+            options.jobs = static_cast<int>(*number);
         }
     }
     return ParsedArguments{options, 0};

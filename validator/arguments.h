@@ -21,6 +21,7 @@ struct CliOptions {
     bool without_xsd = false;
     std::optional<std::string> out;
     long show_issues = 8;
+    std::optional<int> jobs;  // files validated at once; none: one per core
     bool gui = false;
 };
 

@@ -9,6 +9,7 @@
 #include "pipeline/schema_download.h"
 #include "pipeline/stage_timer.h"
 #include "platform/errors.h"
+#include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
 
@@ -226,11 +227,15 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
-    for (const auto& file : files) {
-        results.push_back(
-            core::validate_file(file, schema_path, schema ? &*schema : nullptr, &accounting_options));
-        print_result(results.back(), options.show_issues, out);
-    }
+    run_in_order(
+        files.size(), options.jobs.value_or(default_jobs()),
+        [&](std::size_t i) {
+            return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options);
+        },
+        [&](std::size_t, core::FileResult result) {
+            results.push_back(std::move(result));
+            print_result(results.back(), options.show_issues, out);
+        });
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);

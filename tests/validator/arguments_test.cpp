@@ -83,5 +83,29 @@ TEST(ShowIssuesOption, TakesWhatTheUsualIntegerParsersTake) {
     EXPECT_EQ(testing::documented_outcome("CLI-SHOW-ISSUES-VALUES"), seen) << "outcome: " << seen;
 }
 
+TEST(JobsOption, TakesAWholeNumberOfThreadsOrLeavesTheDefault) {
+    std::ostringstream out, err;
+    auto none = parse_arguments({"--folder", "f"}, out, err);
+    ASSERT_TRUE(none.options.has_value());
+    EXPECT_FALSE(none.options->jobs.has_value());
+
+    const std::pair<std::string, int> accepted[] = {{"1", 1}, {"2", 2}, {" 4 ", 4}, {"+8", 8}, {"256", 256}};
+    for (const auto& [text, value] : accepted) {
+        std::ostringstream o, e;
+        auto parsed = parse_arguments({"--folder", "f", "--jobs", text}, o, e);
+        ASSERT_TRUE(parsed.options.has_value()) << "'" << text << "': " << e.str();
+        EXPECT_EQ(parsed.options->jobs, value) << "'" << text << "'";
+    }
+    for (const std::string text : {"0", "-1", "257", "dwa", "1.5", "99999999999999999999"}) {
+        std::ostringstream o, e;
+        auto parsed = parse_arguments({"--folder", "f", "--jobs=" + text}, o, e);
+        EXPECT_FALSE(parsed.options.has_value()) << "'" << text << "'";
+        EXPECT_EQ(parsed.exit_status, 2) << "'" << text << "'";
+        EXPECT_NE(e.str().find("argument --jobs: oczekiwano liczby od 1 do 256, podano '" + text + "'"),
+                  std::string::npos)
+            << e.str();
+    }
+}
+
 }  // namespace
 }  // namespace veltrona::validator

@@ -6,6 +6,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <regex>
+
 namespace veltrona {
 namespace {
 
@@ -158,6 +161,36 @@ TEST_F(TerminalProgram, FolderFilesAreCollectedSortedWithoutRepeats) {
     auto recursive = run({"--xsd", schema, "--folder", "pliki", "--recursive", "--show-issues", "0"});
     EXPECT_NE(recursive.out.find("d.xml"), std::string::npos);
     EXPECT_EQ(std::count(recursive.out.begin(), recursive.out.end(), '\n'), 4);
+}
+
+// Files validated at once print and report exactly what one at a time does, in the same order.
+TEST_F(TerminalProgram, FilesValidatedAtOnceGiveTheSameLinesAndReport) {
+    const std::string text = testing::valid_sample();
+    folder.write("pliki/a_poprawny.xml", text);
+    folder.write("pliki/b_zepsuty.xml", "<JPK>");
+    folder.write("pliki/c_nip.xml", testing::replace_once(text, "6772314807", "123456789"));
+    folder.write("pliki/d_dtd.xml", "<!DOCTYPE JPK []><JPK/>");
+    folder.write("pliki/e_bledy.xml", testing::read_text(std::filesystem::path(VELTRONA_SOURCE_DIR) / "examples/przyklad_z_bledami.xml"));
+    for (int i = 0; i < 5; ++i) folder.write("pliki/f_poprawny_" + std::to_string(i) + ".xml", text);
+    // The report without its time stamp, which may differ between two runs.
+    auto report_of = [&](const std::string& name) {
+        return std::regex_replace(testing::read_text(folder.path() / name), std::regex("Wygenerowano: [^|]*\\|"), "");
+    };
+    auto one = run({"--xsd", schema, "--folder", "pliki", "--jobs", "1", "--out", "jeden.html"});
+    auto many = run({"--xsd", schema, "--folder", "pliki", "--jobs", "4", "--out", "wiele.html"});
+    auto by_default = run({"--xsd", schema, "--folder", "pliki", "--out", "domyslnie.html"});
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '|'), 10);
+    for (const auto* other : {&many, &by_default}) {
+        EXPECT_EQ(other->status, one.status);
+        EXPECT_EQ(other->out, one.out);
+        EXPECT_EQ(other->err, one.err);
+    }
+    const std::string report = report_of("jeden.html");
+    EXPECT_NE(report.find("f_poprawny_4.xml"), std::string::npos);
+    EXPECT_EQ(report_of("wiele.html"), report);
+    EXPECT_EQ(report_of("domyslnie.html"), report);
 }
 
 TEST_F(TerminalProgram, HostileFilesEndWithStatusOneQuickly) {
