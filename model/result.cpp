@@ -1,5 +1,7 @@
 #include "model/result.h"
 
+#include "model/issue_line.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,16 +10,6 @@ namespace {
 
 Json optional_number(const std::optional<long>& value) {
     return value ? Json(*value) : Json(nullptr);
-}
-
-std::optional<long> number_or_none(const Json& value) {
-    if (value.is_number_integer()) return value.get<long>();
-    return std::nullopt;
-}
-
-std::string text_or_empty(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // One JSON object per line; characters outside ASCII stay as they are.
@@ -54,25 +46,6 @@ Json issue_to_json(const Issue& issue) {
     return object;
 }
 
-Issue issue_from_json(const Json& object) {
-    Issue issue;
-    issue.level = level_from_text(text_or_empty(object, "level"));
-    issue.category = text_or_empty(object, "category");
-    issue.code = text_or_empty(object, "code");
-    issue.message = text_or_empty(object, "message");
-    issue.line = number_or_none(object.value("line", Json(nullptr)));
-    issue.column = number_or_none(object.value("column", Json(nullptr)));
-    issue.path = text_or_empty(object, "path");
-    issue.technical = text_or_empty(object, "technical");
-    issue.account_number = text_or_empty(object, "account_number");
-    issue.account_name = text_or_empty(object, "account_name");
-    issue.field_path = text_or_empty(object, "field_path");
-    if (auto it = object.find("field_value"); it != object.end() && it->is_string()) {
-        issue.field_value = it->get<std::string>();
-    }
-    return issue;
-}
-
 FileResult::FileResult(std::string filename_, std::string schema_file_)
     : filename(std::move(filename_)), schema_file(std::move(schema_file_)) {}
 
@@ -99,7 +72,9 @@ void FileResult::add(Issue issue) {
     ++issue_overflow;
     if (issue.level == LEVEL_ERROR) ++overflow_errors;
     if (issue.level == LEVEL_WARNING) ++overflow_warnings;
-    if (!spooled(issues_temp_, json_line(issue_to_json(issue)))) {
+    std::string line;
+    append_issue_line(issue, line);
+    if (!spooled(issues_temp_, line)) {
         issues_after_spool_.push_back(std::move(issue));
         note_spool_failure();
     }
@@ -210,7 +185,7 @@ Json FileResult::to_dict() const {
 
 IssueReader FileResult::iter_all_issues() const {
     return IssueReader(issues, issues_temp_.get(), issues_after_spool_,
-                       [](const std::string& line) { return issue_from_json(Json::parse(line)); });
+                       [](const std::string& line) { return issue_from_line(line); });
 }
 
 ReconciliationReader FileResult::iter_all_reconciliation() const {

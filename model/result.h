@@ -64,7 +64,6 @@ struct Issue : IssueDetails {
 };
 
 Json issue_to_json(const Issue& issue);
-Issue issue_from_json(const Json& object);
 
 // Every finding or reconciliation row of a result, in the order added: in memory first,
 // then the spooled ones, then those kept in memory after the spool could not take more.
