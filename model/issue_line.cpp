@@ -7,16 +7,28 @@ namespace {
 
 constexpr char SEPARATOR = '\x1f';
 
+// The escape of a character the line cannot hold as it is; null for any other.
+const char* escape_of(char c) {
+    switch (c) {
+        case '\\': return "\\\\";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case SEPARATOR: return "\\s";
+        default: return nullptr;
+    }
+}
+
 void append_text(std::string_view text, std::string& out) {
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case SEPARATOR: out += "\\s"; break;
-            default: out += c;
+    // Runs of plain characters are copied whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const char* escape = escape_of(text[i])) {
+            out.append(text, plain, i - plain);
+            out += escape;
+            plain = i + 1;
         }
     }
+    out.append(text, plain, std::string_view::npos);
     out += SEPARATOR;
 }
 
