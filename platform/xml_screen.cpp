@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -183,14 +184,26 @@ void XmlScreen::count(unsigned code, bool starts_character) {
 void XmlScreen::scan_bytes(std::string_view bytes) {
     const char* counted = bytes.data();
     const char* const end = bytes.data() + bytes.size();
+    // Columns count characters: every byte that does not continue a UTF-8 sequence. A
+    // local count in a plain loop lets the compiler take many bytes at a time.
     auto count_columns_to = [&](const char* to) {
-        for (; counted < to; ++counted) {
-            if ((static_cast<unsigned char>(*counted) & 0xC0) != 0x80) ++column_;
+        long characters = 0;
+        for (const char* byte = counted; byte < to; ++byte) {
+            characters += (static_cast<unsigned char>(*byte) & 0xC0) != 0x80;
         }
+        column_ += characters;
+        counted = to;
     };
+    // The bytes that matter to the screen; all others are skipped by one table look-up.
+    static constexpr auto MATTERS = [] {
+        std::array<bool, 256> table{};
+        table[static_cast<unsigned char>('<')] = table[static_cast<unsigned char>('=')] =
+            table[static_cast<unsigned char>('\n')] = true;
+        return table;
+    }();
     for (const char* at = bytes.data(); at < end; ++at) {
         const char c = *at;
-        if (c != '<' && c != '=' && c != '\n') continue;
+        if (!MATTERS[static_cast<unsigned char>(c)]) continue;
         if (c == '\n') {
             ++line_;
             column_ = 0;
