@@ -18,7 +18,7 @@ std::string_view namespace_uri(const xmlNode* node) {
 const xmlNode* _child(const xmlNode* parent, std::string_view name) {
     if (parent == nullptr) return nullptr;
     for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && localname(child) == name) return child;
+        if (name_is(child, name)) return child;
     }
     return nullptr;
 }

@@ -20,6 +20,17 @@ std::string_view localname(const xmlNode* node);
 // Namespace URI of an element; empty when it has none or is not an element.
 std::string_view namespace_uri(const xmlNode* node);
 
+// Whether an element's local name is `name`, compared without measuring the name first.
+inline bool name_is(const xmlNode* node, std::string_view name) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->name == nullptr) return false;
+    const auto* own = reinterpret_cast<const char*>(node->name);
+    // A shorter own name ends in a NUL, which differs from every character of `name`.
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (own[i] != name[i]) return false;
+    }
+    return own[name.size()] == '\0';
+}
+
 // First direct child element with the given local name, or null (also for a null parent).
 const xmlNode* _child(const xmlNode* parent, std::string_view name);
 
