@@ -7,9 +7,11 @@
 # a file valid against the official schema with bench/generate_jpk and measures, as whole
 # processes, wall time and peak memory (GNU time) of xmllint (tree and --stream) and of
 # veltrona on the same file and schema, the report included. Veltrona's own stage times come from the same run
-# (VELTRONA_STAGE_TIMES). Two more cases follow unless EXTRA_CASES=no: a file with about
-# $FINDINGS findings (default 1000000) beside a valid file of the same size, and 200 files
-# of 1 MB in one run beside one such file. Generated files are removed at the end.
+# (VELTRONA_STAGE_TIMES). The summary gives veltrona's time over each xmllint's and the
+# seconds per MB of each size. Two more cases follow unless EXTRA_CASES=no: a file with
+# about $FINDINGS findings (default 1000000) beside a valid file of the same size, and 200
+# files of 1 MB in one run beside one such file, validated with one thread and with one
+# per core (--jobs). Generated files are removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=${1:-"10 100"}
@@ -123,16 +125,19 @@ for size in $sizes; do
     }'
   echo "   veltrona stages (same run):"
   stage_table "$work/stages.txt" "${time_of[veltrona]}"
-  summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f" "$mb" "${time_of[tree]}" "${time_of[stream]}" \
-    "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
-    "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print (t > 0 ? v / t : 0) }')")")
+  summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f %8.2f %10.4f" "$mb" "${time_of[tree]}" \
+    "${time_of[stream]}" "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
+    "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print (t > 0 ? v / t : 0) }')" \
+    "$(awk -v v="${time_of[veltrona]}" -v s="${time_of[stream]}" 'BEGIN { print v / s }')" \
+    "$(awk -v v="${time_of[veltrona]}" -v m="$mb" 'BEGIN { print v / m }')")")
   echo
   rm -f "$file" "$work/report_${size}.html"
 done
 
 if [ ${#summary[@]} -gt 0 ]; then
-  echo "Summary (seconds and peak MiB of whole processes)"
-  printf "%8s %10s %10s %10s %10s %10s %8s\n" "MB" "tree s" "stream s" "veltrona s" "tree MiB" "velt. MiB" "v/tree"
+  echo "Summary (seconds and peak MiB of whole processes; v/ = veltrona's time over xmllint's)"
+  printf "%8s %10s %10s %10s %10s %10s %8s %8s %10s\n" "MB" "tree s" "stream s" "veltrona s" "tree MiB" "velt. MiB" \
+    "v/tree" "v/stream" "s per MB"
   printf "%s\n" "${summary[@]}"
   echo
 fi
@@ -149,6 +154,7 @@ entries=$(( findings / 20 ))
 limit=${FINDINGS_TIMEOUT:-600}
 printf "== up to %s findings beside none, same size (%s entries of 20 postings, at most %s s a run)\n" "$findings" "$entries" "$limit"
 printf "   %-28s %8s %9s %11s   %s\n" "case" "MB" "seconds" "peak MiB" "veltrona result"
+declare -A findings_time=() findings_memory=()
 for density in 0 1; do
   file="$work/findings_$density.xml"
   "$generate" --out "$file" --entries "$entries" --postings 20 --accounts 2000 --contractors $(( entries / 2 )) \
@@ -161,28 +167,46 @@ for density in 0 1; do
   [ "$status" = 124 ] && result="stopped after $limit s; last finished stage: $(awk 'END { print $1 }' "$work/stages.txt")"
   printf "   %-28s %8s %9.2f %11.1f   %s\n" "$label" "$(file_mb "$file")" "$seconds" "$mib" "$result"
   [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "stream|finish|report|other"
+  findings_time[$density]=$seconds
+  findings_memory[$density]=$mib
   rm -f "$file" "$work/report_findings.html"
 done
+awk -v t="${findings_time[1]}" -v m1="${findings_memory[1]}" -v m0="${findings_memory[0]}" \
+  'BEGIN { printf "   with findings: %.2f s; peak memory %.1f MiB above the valid file\n", t, m1 - m0 }'
 echo
 
-# Many files in one run: each result stays in memory until the report is written.
+# Many files in one run: each result stays in memory until the report is written. The
+# folder is validated with one thread and with one per core (--jobs), for the speed-up.
+cores=$(nproc)
 echo "== 200 files of 1 MB in one run beside one 1 MB file"
 mkdir -p "$work/many"
 for seed in $(seq 1 200); do
   "$generate" --out "$work/many/jpk_$seed.xml" --size-mb 1 --seed "$seed" >/dev/null
 done
 printf "   %-28s %9s %11s   %s\n" "case" "seconds" "peak MiB" "report stage"
-for case_name in one many; do
+declare -A folder_time=()
+for case_name in one jobs1 jobsN; do
   rm -f "$work/stages.txt"
-  if [ "$case_name" = one ]; then
-    measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$work/many/jpk_1.xml" \
-      --xsd "$schema" --out "$work/report_files.html"
-    label="1 file"
-  else
-    measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --folder "$work/many" \
-      --xsd "$schema" --out "$work/report_files.html"
-    label="200 files (--folder)"
-  fi
+  case $case_name in
+    one)
+      measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --xml "$work/many/jpk_1.xml" \
+        --xsd "$schema" --out "$work/report_files.html"
+      label="1 file"
+      ;;
+    jobs1)
+      measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --folder "$work/many" \
+        --xsd "$schema" --out "$work/report_files.html" --jobs 1
+      label="200 files, --jobs 1"
+      ;;
+    jobsN)
+      measure files env VELTRONA_STAGE_TIMES="$work/stages.txt" "$veltrona" --folder "$work/many" \
+        --xsd "$schema" --out "$work/report_files.html" --jobs "$cores"
+      label="200 files, --jobs $cores"
+      ;;
+  esac
+  folder_time[$case_name]=$seconds
   printf "   %-28s %9.2f %11.1f   %s s\n" "$label" "$seconds" "$mib" "$(field report "$work/stages.txt")"
 done
+awk -v one="${folder_time[jobs1]}" -v many="${folder_time[jobsN]}" -v cores="$cores" \
+  'BEGIN { printf "   speed-up of %d threads over 1: %.2fx\n", cores, one / many }'
 rm -rf "$work/many" "$work/report_files.html"
