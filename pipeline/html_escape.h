@@ -1,17 +1,15 @@
 #pragma once
 // HTML escaping of data texts for the report.
 
+#include "platform/system.h"
+
 #include <string>
 #include <string_view>
 
 namespace veltrona::core {
 
 // Line end of the platform: the report's template and the line breaks inside data texts use it.
-#ifdef _WIN32
-inline constexpr std::string_view LINE_END = "\r\n";
-#else
-inline constexpr std::string_view LINE_END = "\n";
-#endif
+inline constexpr std::string_view LINE_END = platform::SYSTEM_LINE_END;
 
 // Appends `text` with & < > " ' written as &amp; &lt; &gt; &quot; &#x27;, every line feed
 // as LINE_END and every byte that is not UTF-8 (a file name in another encoding) as \xNN,

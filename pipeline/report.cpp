@@ -2,6 +2,7 @@
 
 #include "pipeline/report_sections.h"
 #include "platform/atomic_file.h"
+#include "platform/local_time.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,8 +26,7 @@ std::string report_file_name(Clock::time_point now) {
     std::time_t seconds = Clock::to_time_t(now);
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
     if (micros < 0) micros += 1000000;
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const std::tm local = platform::local_calendar(seconds);
     char name[64];
     std::snprintf(name, sizeof name, "raport_JPK_KR_PD_%04d%02d%02d_%02d%02d%02d_%06lld.html", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
@@ -37,8 +37,7 @@ std::string report_file_name(Clock::time_point now) {
 // 2025-03-01 13:15 UTC
 std::string generated_at(Clock::time_point now) {
     std::time_t seconds = Clock::to_time_t(now);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    const std::tm utc = platform::utc_calendar(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
     return text;

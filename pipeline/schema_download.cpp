@@ -6,6 +6,7 @@
 #include "pipeline/schema_address.h"
 #include "pipeline/schema_install.h"
 #include "platform/errors.h"
+#include "platform/local_time.h"
 #include "platform/sha256_stream.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
@@ -63,8 +64,7 @@ std::string utc_timestamp() {
     auto seconds = std::chrono::floor<std::chrono::seconds>(now);
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - seconds).count();
     std::time_t time = std::chrono::system_clock::to_time_t(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
+    const std::tm parts = platform::utc_calendar(time);
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     std::string stamp = text;

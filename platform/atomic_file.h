@@ -24,7 +24,8 @@ private:
 // "XXXXXX" replaced by random letters and digits. Throws FileError naming `named_in_errors`.
 std::filesystem::path link_unnamed_file(int fd, const std::string& pattern, const std::filesystem::path& named_in_errors);
 
-// Creates missing folders of `target` and an unnamed temporary file in the target's folder.
+// Creates missing folders of `target` and an unnamed temporary file in the target's folder
+// (on Windows, which has no unnamed files, a named one from the start).
 // write() buffers; commit() flushes and syncs it, gives it the name ".{stem}-XXXXXX.tmp"
 // beside the target and renames that onto the target, replacing a file of that name. Until
 // commit() has succeeded the target is untouched. Because the file has no name while it is
@@ -47,6 +48,11 @@ public:
     const std::filesystem::path& target() const { return target_; }
 
 private:
+    static constexpr std::size_t BUFFER_SIZE = 1 << 17;
+    static constexpr std::string_view TEMP_SUFFIX = ".tmp";
+
+    // Opens the temporary file in `folder` (unnamed where the system allows it).
+    void open_temporary(const std::filesystem::path& folder);
     void flush();
     void discard() noexcept;
     std::string temp_pattern() const;

@@ -9,6 +9,10 @@ namespace veltrona::platform {
 // a failure only loses durability.
 void sync_folder(const std::filesystem::path& folder) noexcept;
 
+// Writes a file's data and properties through to the disk. Throws std::system_error naming
+// the file when it cannot be opened or synced.
+void sync_file(const std::filesystem::path& path);
+
 // Syncs every regular file below `root` and then every folder, deepest first, so that a
 // tree written with ordinary writes is complete on disk before it is renamed into place.
 // Throws std::system_error naming the file when a file cannot be synced.

@@ -13,4 +13,8 @@ namespace veltrona::platform {
 // Throws std::filesystem::filesystem_error.
 void put_folder_in_place(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The second way alone: `to` moved aside to "{to}-poprzedni", `from` renamed into its place
+// (or `to` moved back when that fails), then the former `to` renamed to `from`.
+void put_folder_in_place_by_moving_aside(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace veltrona::platform

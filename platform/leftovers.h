@@ -22,6 +22,10 @@ void mark_own_temporary(int fd) noexcept;
 // first; the caller then makes another.
 UniqueFd hold_new_folder(const std::filesystem::path& path) noexcept;
 
+// Removes one entry when it is this program's temporary and nobody holds it, as
+// remove_leftovers describes; the entry's name is not looked at.
+void remove_if_abandoned(const std::filesystem::path& path) noexcept;
+
 // Removes the entries of `folder` named `prefix`, six letters or digits (the random part
 // of mkstemp and mkdtemp), then `suffix`, that carry the program's mark and that no live
 // process holds: what interrupted runs left behind. Only a regular file with no other link,

@@ -19,6 +19,9 @@ public:
     std::string hex_digest();
 
 private:
+    // The 32 bytes of the digest.
+    std::string raw_digest();
+
     struct Context;
     std::unique_ptr<Context> context_;
 };

@@ -39,6 +39,10 @@ private:
 // Opens an existing file for reading; an empty descriptor and `error` set when it fails.
 UniqueFd open_for_reading(const std::filesystem::path& path, std::error_code& error);
 
+// Opens a path for reading and tells whether it is a regular file, without waiting for a
+// writer when it names a pipe: an empty descriptor and `error` set when it cannot be opened.
+UniqueFd open_for_reading_at_once(const std::filesystem::path& path, std::error_code& error, bool& regular_file);
+
 // Reads up to `size` bytes; 0 at the end of the file. Interrupted reads are retried.
 std::size_t read_some(const UniqueFd& file, char* buffer, std::size_t size, std::error_code& error);
 

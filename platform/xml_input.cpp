@@ -3,10 +3,6 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace veltrona::platform {
@@ -36,36 +32,26 @@ std::string not_a_regular_file_text(const std::filesystem::path& path) {
 }
 
 XmlInputFile::XmlInputFile(const std::filesystem::path& path) : path_(path) {
-    // Without O_NONBLOCK, opening a pipe with no writer would wait for one.
-    fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    std::error_code error;
+    bool regular = false;
+    fd_ = open_for_reading_at_once(path, error, regular);
     if (!fd_) {
-        open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(errno, path));
-        return;
-    }
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) {
-        open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(errno, path));
-    } else if (!S_ISREG(status.st_mode)) {
+        open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(error.value(), path));
+    } else if (!regular) {
         open_failure_ = input_error("Nie mozna odczytac pliku: " + not_a_regular_file_text(path));
-    } else {
-        // A regular file reads the same with or without O_NONBLOCK; blocking keeps it plain.
-        ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
-        return;
+        fd_.reset();
     }
-    fd_.reset();
 }
 
 int XmlInputFile::read_block(void* input, char* buffer, int length) {
     auto& self = *static_cast<XmlInputFile*>(input);
-    for (;;) {
-        const ssize_t got = ::read(self.fd_.get(), buffer, static_cast<std::size_t>(length));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) return self.screen_.finish() ? -1 : 0;
-        self.screen_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-        // A refused block never reaches the parser.
-        return self.screen_.refused() ? -1 : static_cast<int>(got);
-    }
+    std::error_code error;
+    const std::size_t got = read_some(self.fd_, buffer, static_cast<std::size_t>(length), error);
+    if (error) return -1;
+    if (got == 0) return self.screen_.finish() ? -1 : 0;
+    self.screen_.feed(std::string_view(buffer, got));
+    // A refused block never reaches the parser.
+    return self.screen_.refused() ? -1 : static_cast<int>(got);
 }
 
 // libxml2 reports a failed decoding without the parser's context, so it reaches only the
@@ -105,7 +91,8 @@ XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
     } restore;
     parsing_ = context;
     xmlSetStructuredErrorFunc(this, note_library_error);
-    XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, path_.c_str(), nullptr, options));
+    const std::string address = path_.string();
+    XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, address.c_str(), nullptr, options));
     parsing_ = nullptr;
     return document;
 }

@@ -3,9 +3,6 @@
 #include <libxml/encoding.h>
 #include <libxml/xmlerror.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>

@@ -6,7 +6,9 @@ namespace veltrona::platform {
 
 bool is_zip_archive(const std::filesystem::path& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // libzip takes UTF-8 names on every system.
+    const std::string name = path.string();
+    zip_t* archive = zip_open(name.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive == nullptr) return false;
     zip_discard(archive);
     return true;

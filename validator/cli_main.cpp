@@ -1,10 +1,12 @@
+#include "platform/program_arguments.h"
 #include "validator/cli.h"
 
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    veltrona::platform::use_utf8_console();
+    const std::vector<std::string> arguments = veltrona::platform::program_arguments(argc, argv);
     try {
         return veltrona::validator::main_entry(arguments, std::cout, std::cerr);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "platform/browser.h"
+#include "platform/system.h"
 #include "platform/user_folders.h"
 #include "validator/column_width.h"
 #include "validator/message_box.h"
@@ -93,16 +94,17 @@ WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& win
             }
         }
     }
-#ifdef _WIN32
-    fs::path icon_file = resource_path("assets/mirvano.ico");
-    if (fs::is_regular_file(icon_file, error)) {
-        try {
-            tk.call({"wm", "iconbitmap", window, icon_file.string()});
-            icon.icon_file = icon_file;
-        } catch (const platform::TclError&) {
+    // Windows shows the icon file in the title bar and the task bar.
+    if (platform::ON_WINDOWS) {
+        fs::path icon_file = resource_path("assets/mirvano.ico");
+        if (fs::is_regular_file(icon_file, error)) {
+            try {
+                tk.call({"wm", "iconbitmap", window, icon_file.string()});
+                icon.icon_file = icon_file;
+            } catch (const platform::TclError&) {
+            }
         }
     }
-#endif
     return icon;
 }
 

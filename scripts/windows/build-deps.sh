@@ -28,11 +28,14 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-# Built in a folder of its own and renamed when complete: an interrupted build is never taken
-# for a finished one.
-work=$(mktemp -d "$cache/.building-XXXXXX" 2>/dev/null || { mkdir -p "$cache" && mktemp -d "$cache/.building-XXXXXX"; })
+# Installed right where it stays (the libraries' own files name that folder), and marked
+# complete last: an interrupted build is never taken for a finished one, and the next run
+# starts it over.
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/.building-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-staged="$work/prefix"
+rm -rf "$prefix"
+staged="$prefix"
 mkdir -p "$work/src" "$work/build" "$staged"
 log="$work/build.log"
 step() { echo "  $1" >&2; }
@@ -81,7 +84,5 @@ for name in tcl tk; do
     --enable-threads --prefix="$staged" "${extra[@]}" && run make -j "$(nproc)" && run make install)
 done
 
-touch "$staged/.complete"
-rm -rf "$prefix"
-mv "$staged" "$prefix"
+touch "$prefix/.complete"
 echo "$prefix"

@@ -27,6 +27,26 @@ UniqueFd open_for_reading(const std::filesystem::path& path, std::error_code& er
     return UniqueFd(fd);
 }
 
+UniqueFd open_for_reading_at_once(const std::filesystem::path& path, std::error_code& error, bool& regular_file) {
+    regular_file = false;
+    // Without O_NONBLOCK, opening a pipe with no writer would wait for one.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file) {
+        error = last_error();
+        return file;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        error = last_error();
+        return {};
+    }
+    error.clear();
+    regular_file = S_ISREG(status.st_mode);
+    // A regular file reads the same with or without O_NONBLOCK; blocking keeps it plain.
+    if (regular_file) ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
 std::size_t read_some(const UniqueFd& file, char* buffer, std::size_t size, std::error_code& error) {
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, size);

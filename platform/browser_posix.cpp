@@ -10,24 +10,6 @@ extern char** environ;
 
 namespace veltrona::platform {
 
-std::string file_uri(const std::filesystem::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = std::filesystem::absolute(path).lexically_normal().string();
-    std::string uri = "file://";
-    for (unsigned char byte : text) {
-        bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                     byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (plain) {
-            uri += static_cast<char>(byte);
-        } else {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 15];
-        }
-    }
-    return uri;
-}
-
 bool open_in_browser(const std::string& uri, std::function<void(int status)> on_failure, const std::string& program) {
     std::string name = program;
     std::vector<char*> arguments = {name.data(), const_cast<char*>(uri.c_str()), nullptr};
