@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
-#include <string>
 #include <system_error>
 
 namespace veltrona::platform {

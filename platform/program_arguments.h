@@ -2,7 +2,6 @@
 // The terminal program's arguments and console, the same on every system: arguments as
 // UTF-8 texts, and a console that shows UTF-8 output as such.
 
-#include <algorithm>
 #include <string>
 #include <vector>
 

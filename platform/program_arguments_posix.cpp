@@ -1,5 +1,7 @@
 #include "platform/program_arguments.h"
 
+#include <algorithm>
+
 namespace veltrona::platform {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {

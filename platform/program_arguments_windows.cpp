@@ -6,6 +6,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace veltrona::platform {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
