@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -296,11 +297,11 @@ std::string_view ControlRecord::cell(std::string_view name) const {
 std::vector<ControlRecord> _csv_records(const std::filesystem::path& path,
                                         const std::pair<std::string, std::string>& required,
                                         const CsvLimits& limits) {
-    const std::string name = path.filename().string();
+    const std::string name = platform::utf8_of(path.filename());
     _Utf8File file(path, name, limits);
     std::string first_line = _first_line(file, name, limits);
     // Only the first line decides: a file whose first line is blank is empty even if data follows.
-    if (platform::is_blank(first_line)) throw OptionsError("Plik CSV jest pusty: " + path.string());
+    if (platform::is_blank(first_line)) throw OptionsError("Plik CSV jest pusty: " + platform::utf8_of(path));
     const char separator = _separator(first_line);
 
     _CsvReader reader(std::move(first_line), file, separator, name, limits);

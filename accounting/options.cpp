@@ -3,6 +3,7 @@
 #include "accounting/control_csv.h"
 #include "platform/resolved_path.h"
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 
 #include <array>
 #include <unordered_set>
@@ -18,7 +19,7 @@ bool _given(const std::optional<std::filesystem::path>& path) { return path && !
 bool _means_no_mark(std::string_view mark) { return mark == "-" || mark == "BRAK" || mark == "PUSTE"; }
 
 void _read_pd_map(const std::filesystem::path& path, AccountingOptions& options) {
-    options.pd_map_source = platform::resolved_path(path).string();
+    options.pd_map_source = platform::utf8_of(platform::resolved_path(path));
     std::unordered_set<std::string> seen;
     for (const auto& record : _csv_records(path, {"konto", "znacznik_pd"})) {
         std::string account(record.cell("konto"));
@@ -35,7 +36,7 @@ void _read_pd_map(const std::filesystem::path& path, AccountingOptions& options)
 }
 
 void _read_rpd_expected(const std::filesystem::path& path, AccountingOptions& options) {
-    options.rpd_expected_source = platform::resolved_path(path).string();
+    options.rpd_expected_source = platform::utf8_of(platform::resolved_path(path));
     std::unordered_set<std::string> seen;
     for (const auto& record : _csv_records(path, {"pole", "kwota"})) {
         std::string field = platform::to_upper(record.cell("pole"));

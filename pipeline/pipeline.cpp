@@ -7,8 +7,9 @@
 #include "platform/errors.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
-#include "platform/xml_input.h"
 #include "platform/unique_fd.h"
+#include "platform/utf8_path.h"
+#include "platform/xml_input.h"
 #include "platform/xml_stream.h"
 
 #include <cerrno>
@@ -82,8 +83,8 @@ void report_parse_failure(const std::vector<platform::XmlError>& errors, const s
 
 PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
                           const platform::CompiledSchema* schema) {
-    PreparedFile prepared{FileResult(platform::resolved_path(xml_path).string(),
-                                     xsd_path ? platform::resolved_path(*xsd_path).string() : ""),
+    PreparedFile prepared{FileResult(platform::utf8_of(platform::resolved_path(xml_path)),
+                                     xsd_path ? platform::utf8_of(platform::resolved_path(*xsd_path)) : ""),
                           xsd_path ? schema : nullptr, std::nullopt, false};
     FileResult& result = prepared.result;
     if (!timed_stage("size", [&] { return read_size(xml_path, result); })) {

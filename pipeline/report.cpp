@@ -3,6 +3,7 @@
 #include "pipeline/report_sections.h"
 #include "platform/atomic_file.h"
 #include "platform/local_time.h"
+#include "platform/utf8_path.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
 
 bool names_html_file(const fs::path& destination) {
-    std::string suffix = destination.extension().string();
+    std::string suffix = platform::utf8_of(destination.extension());
     for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return suffix == ".html" || suffix == ".htm";
 }
@@ -89,7 +90,8 @@ ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& de
                                    const std::function<void()>& on_temp_created) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
-    fs::path report = names_html_file(destination) ? destination : destination / report_file_name(now);
+    fs::path report = names_html_file(destination) ? destination
+                                                   : destination / platform::path_of_utf8(report_file_name(now));
     platform::AtomicFileWriter file(report);
     if (on_temp_created) on_temp_created();
     write_document(file, results, generated_at(now));

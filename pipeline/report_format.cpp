@@ -1,6 +1,7 @@
 #include "pipeline/report_format.h"
 
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 
@@ -79,10 +80,10 @@ std::string_view section_xsd_word(std::optional<bool> xsd_valid) {
 
 std::string base_name(std::string_view path) {
     // Trailing separators do not count, as "/a/b/" names "b".
-    std::filesystem::path whole{std::string(path)};
+    std::filesystem::path whole = platform::path_of_utf8(path);
     auto name = whole.filename();
     if (name.empty()) name = whole.parent_path().filename();
-    return name.string();
+    return platform::utf8_of(name);
 }
 
 }  // namespace veltrona::core

@@ -1,9 +1,9 @@
 #include "pipeline/schema.h"
 
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 #include "platform/xml_input.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace veltrona::core {
@@ -23,19 +23,15 @@ std::string joined_messages(const std::vector<platform::XmlError>& errors) {
 }  // namespace
 
 std::filesystem::path default_schema_path() {
-    std::filesystem::path base;
-    if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
-        base = local;
-    } else {
-        base = platform::home_folder() / ".cache";
-    }
+    const std::filesystem::path base =
+        platform::environment_folder("LOCALAPPDATA").value_or(platform::home_folder() / ".cache");
     return base / "Veltrona_Dane" / "xsd_v1-1" / "main.xsd";
 }
 
 platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        throw SchemaSetupError("Brak pliku XSD: " + path.string());
+        throw SchemaSetupError("Brak pliku XSD: " + platform::utf8_of(path));
     }
     if (!std::filesystem::is_regular_file(path, error)) {
         throw SchemaSetupError("Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(path));

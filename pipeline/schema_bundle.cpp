@@ -5,6 +5,7 @@
 #include "pipeline/schema_download.h"
 #include "platform/sha256_stream.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 #include <fstream>
 #include <iterator>
@@ -36,7 +37,7 @@ const BundledFile* file_for(const std::string& address) {
 std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) throw SchemaSetupError("Brak wbudowanego pliku schematu: " + path.string());
+    if (!in && !in.eof()) throw SchemaSetupError("Brak wbudowanego pliku schematu: " + platform::utf8_of(path));
     return bytes;
 }
 
@@ -48,14 +49,15 @@ SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder) {
     return [folder](const std::string& address) {
         const BundledFile* file = file_for(address);
         if (file == nullptr) throw SchemaSetupError("Wbudowany schemat nie zawiera pliku: " + address);
-        const auto path = folder / "official" / std::string(file->name);
+        const auto path = folder / "official" / platform::path_of_utf8(file->name);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) {
-            throw SchemaSetupError("Brak wbudowanego pliku schematu: " + path.string());
+            throw SchemaSetupError("Brak wbudowanego pliku schematu: " + platform::utf8_of(path));
         }
         std::string bytes = file_bytes(path);
         if (platform::sha256_hex(bytes) != file->sha256) {
-            throw SchemaSetupError("Wbudowany plik schematu zostal zmieniony (SHA-256 niezgodne): " + path.string());
+            throw SchemaSetupError("Wbudowany plik schematu zostal zmieniony (SHA-256 niezgodne): " +
+                                   platform::utf8_of(path));
         }
         return bytes;
     };
@@ -63,7 +65,7 @@ SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder) {
 
 std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder) {
     for (const auto& file : kBundledFiles) {
-        const auto path = folder / "local" / std::string(file.name);
+        const auto path = folder / "local" / platform::path_of_utf8(file.name);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
         try {
@@ -73,7 +75,7 @@ std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesyst
         }
     }
     // The main file comes first in the table.
-    return folder / "local" / std::string(kBundledFiles[0].name);
+    return folder / "local" / platform::path_of_utf8(kBundledFiles[0].name);
 }
 
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,

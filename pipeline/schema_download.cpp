@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 #include "platform/url.h"
+#include "platform/utf8_path.h"
 #include "platform/xml.h"
 
 #include <chrono>
@@ -99,7 +100,8 @@ private:
     // "main.xsd" also for files that refer back to it.
     std::filesystem::path local_copy_of(const std::string& address) const {
         auto known = taken_.find(address);
-        return known != taken_.end() ? known->second : staging_ / "deps" / _local_file_name(address);
+        return known != taken_.end() ? known->second
+                                     : staging_ / "deps" / platform::path_of_utf8(_local_file_name(address));
     }
 
     const std::filesystem::path& staging_;
@@ -129,7 +131,7 @@ std::vector<SchemaSetDownload::Reference> SchemaSetDownload::rewrite_references(
         std::string address = _safe_https(platform::resolve_reference(url, location));
         if (address == url) throw SchemaSetupError("Schemat XSD importuje sam siebie.");
         auto local = local_copy_of(address);
-        auto relative = local.lexically_relative(target.parent_path()).generic_string();
+        auto relative = platform::generic_utf8_of(local.lexically_relative(target.parent_path()));
         xmlSetProp(const_cast<xmlNode*>(element), reinterpret_cast<const xmlChar*>("schemaLocation"),
                    reinterpret_cast<const xmlChar*>(relative.c_str()));
         references.push_back({std::move(address), std::move(local)});
@@ -159,13 +161,13 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
     auto references = rewrite_references(root, url, target);
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::create_directories(staging_ / "originals");
-    platform::write_whole_file(staging_ / "originals" / _local_file_name(url), bytes);
+    platform::write_whole_file(staging_ / "originals" / platform::path_of_utf8(_local_file_name(url)), bytes);
     const std::string local_copy = serialised_root(parsed.document.get(), root);
     platform::write_whole_file(target, local_copy);
     files_.push_back(Json{{"url", url},
                           {"sha256_original", platform::sha256_hex(bytes)},
                           {"sha256_local_copy", platform::sha256_hex(local_copy)},
-                          {"path", target.lexically_relative(staging_).generic_string()}});
+                          {"path", platform::generic_utf8_of(target.lexically_relative(staging_))}});
 
     for (const auto& reference : references) process(reference.address, reference.target);
 }
@@ -178,7 +180,8 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
     // A cache folder that cannot be made or written (a file in its place, no rights, a full
     // disk) is named with the cause, like every other reason the schema is not there.
     auto folder_failure = [&](const std::system_error& failure, const std::filesystem::path& path) {
-        return SchemaFolderError("Nie mozna zapisac schematu w folderze " + platform::quoted(cache.string()) + ": " +
+        return SchemaFolderError("Nie mozna zapisac schematu w folderze " + platform::quoted(platform::utf8_of(cache)) +
+                                 ": " +
                                 platform::os_error_text(failure.code().value(), path.empty() ? cache : path));
     };
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/file_sync.h"
 #include "platform/folder_swap.h"
+#include "platform/utf8_path.h"
 
 #include <system_error>
 
@@ -9,7 +10,7 @@ namespace veltrona::core {
 namespace {
 
 std::filesystem::path with_suffix(const std::filesystem::path& folder, const char* suffix) {
-    return folder.parent_path() / (folder.filename().string() + suffix);
+    return folder.parent_path() / platform::path_of_utf8(platform::utf8_of(folder.filename()) + suffix);
 }
 
 }  // namespace

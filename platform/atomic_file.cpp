@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/leftovers.h"
+#include "platform/utf8_path.h"
 
 #include <utility>
 
@@ -26,14 +27,15 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     fs::path folder = target_.parent_path();
     create_folders(folder);
     fs::path where = folder.empty() ? fs::path(".") : folder;
-    remove_leftovers(where, "." + target_.stem().string() + "-", TEMP_SUFFIX);
+    remove_leftovers(where, "." + utf8_of(target_.stem()) + "-", TEMP_SUFFIX);
     open_temporary(where);
     mark_own_temporary(fd_);
     buffer_.reserve(BUFFER_SIZE);
 }
 
 std::string AtomicFileWriter::temp_pattern() const {
-    return (target_.parent_path() / ("." + target_.stem().string() + "-XXXXXX" + std::string(TEMP_SUFFIX))).string();
+    const std::string name = "." + utf8_of(target_.stem()) + "-XXXXXX" + std::string(TEMP_SUFFIX);
+    return utf8_of(target_.parent_path() / path_of_utf8(name));
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

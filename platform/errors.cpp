@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 
 #include <cxxabi.h>
 
@@ -13,7 +14,7 @@ namespace veltrona::platform {
 
 std::string os_error_text(int error_number, const std::filesystem::path& path) {
     return "[Errno " + std::to_string(error_number) + "] " + std::strerror(error_number) + ": " +
-           quoted(path.string());
+           quoted(utf8_of(path));
 }
 
 std::string exception_type_name(const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "platform/file_sync.h"
 
+#include "platform/utf8_path.h"
 #include "platform/windows_text.h"
 
 #include <windows.h>
@@ -22,12 +23,12 @@ HANDLE open_to_flush(const fs::path& path, bool folder) {
 void sync_file(const fs::path& path) {
     const HANDLE file = open_to_flush(path, false);
     if (file == INVALID_HANDLE_VALUE) {
-        throw std::system_error(errno_of_windows_error(::GetLastError()), std::generic_category(), path.string());
+        throw std::system_error(errno_of_windows_error(::GetLastError()), std::generic_category(), utf8_of(path));
     }
     const bool flushed = ::FlushFileBuffers(file) != 0;
     const DWORD error = ::GetLastError();
     ::CloseHandle(file);
-    if (!flushed) throw std::system_error(errno_of_windows_error(error), std::generic_category(), path.string());
+    if (!flushed) throw std::system_error(errno_of_windows_error(error), std::generic_category(), utf8_of(path));
 }
 
 void sync_folder(const fs::path& folder) noexcept {

@@ -1,4 +1,5 @@
 #include "platform/https_client.h"
+#include "platform/utf8_path.h"
 
 #include <curl/curl.h>
 
@@ -240,7 +241,7 @@ HttpsResponse https_get(const HttpsRequest& request, const HttpsConnection& conn
     // The trust decisions of the Windows certificate store.
     if (connection.ca_file.empty()) set_option(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-    std::string ca_file = connection.ca_file.string();
+    std::string ca_file = utf8_of(connection.ca_file);
     if (!ca_file.empty()) {
         set_option(curl, CURLOPT_CAINFO, ca_file.c_str());
         set_option(curl, CURLOPT_CAPATH, static_cast<const char*>(nullptr));

@@ -1,4 +1,5 @@
 #include "platform/leftovers.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +25,7 @@ void remove_leftovers(const fs::path& folder, std::string_view prefix, std::stri
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
          it.increment(error)) {
-        if (is_leftover_name(it->path().filename().string(), prefix, suffix)) remove_if_abandoned(it->path());
+        if (is_leftover_name(utf8_of(it->path().filename()), prefix, suffix)) remove_if_abandoned(it->path());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/leftovers.h"
 #include "platform/random_name.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_text.h"
 
 #include <windows.h>
@@ -13,8 +14,8 @@ namespace veltrona::platform {
 OwnTemporaryFolder::OwnTemporaryFolder(const std::filesystem::path& parent, const std::string& prefix) {
     remove_leftovers(parent, prefix, "");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = with_random_letters((parent / (prefix + "XXXXXX")).string());
-        path_ = name;
+        const std::string name = with_random_letters(utf8_of(parent / path_of_utf8(prefix + "XXXXXX")));
+        path_ = path_of_utf8(name);
         if (!::CreateDirectoryW(path_.c_str(), nullptr)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_ALREADY_EXISTS) continue;
@@ -24,7 +25,7 @@ OwnTemporaryFolder::OwnTemporaryFolder(const std::filesystem::path& parent, cons
         held_ = hold_new_folder(path_);
         if (held_) return;
     }
-    throw std::system_error(EEXIST, std::generic_category(), (parent / prefix).string());
+    throw std::system_error(EEXIST, std::generic_category(), utf8_of(parent / path_of_utf8(prefix)));
 }
 
 OwnTemporaryFolder::~OwnTemporaryFolder() {

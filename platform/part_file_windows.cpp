@@ -1,6 +1,7 @@
 #include "platform/part_file.h"
 
 #include "platform/leftovers.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_files.h"
 
 #include <io.h>
@@ -9,7 +10,7 @@
 namespace veltrona::platform {
 
 PartFile::PartFile(const std::filesystem::path& folder, const std::string& prefix, const std::string& suffix) {
-    fd_ = create_new_file((folder / (prefix + "XXXXXX" + suffix)).string(), path_);
+    fd_ = create_new_file(utf8_of(folder / path_of_utf8(prefix + "XXXXXX" + suffix)), path_);
     mark_own_temporary(fd_);
 }
 

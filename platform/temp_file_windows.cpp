@@ -3,6 +3,7 @@
 #include "platform/random_name.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_text.h"
 
 #include <fcntl.h>
@@ -17,13 +18,13 @@ namespace {
 
 [[noreturn]] void throw_last_error(const std::string& what, const std::filesystem::path& folder) {
     throw std::system_error(errno_of_windows_error(::GetLastError()), std::generic_category(),
-                            what + " w folderze " + quoted(folder.string()));
+                            what + " w folderze " + quoted(utf8_of(folder)));
 }
 
 // A file that Windows deletes when its last handle closes, however the process ends.
 int open_anonymous(const std::filesystem::path& folder) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path name = with_random_letters((folder / "veltrona-spool-XXXXXX").string());
+        const std::filesystem::path name = path_of_utf8(with_random_letters(utf8_of(folder / "veltrona-spool-XXXXXX")));
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

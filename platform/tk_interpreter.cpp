@@ -1,12 +1,16 @@
 #include "platform/tk_interpreter.h"
 
 #include "platform/errors.h"
+#include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 #include <tcl.h>
 #include <tk.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace veltrona::platform {
 namespace {
@@ -50,6 +54,18 @@ void release_command(ClientData data) {
     std::unique_ptr<Command> owned(static_cast<Command*>(data));
 }
 
+// Tcl's and Tk's own scripts shipped in "lib/" beside the program (as on Windows, where no
+// system copy exists) come before any other; elsewhere Tcl finds the system's.
+void use_shipped_library_scripts(Tcl_Interp* interp) {
+    const std::filesystem::path shipped = program_folder() / "lib";
+    std::error_code error;
+    for (const auto& [variable, folder, script] :
+         {std::tuple{"tcl_library", "tcl8.6", "init.tcl"}, std::tuple{"tk_library", "tk8.6", "tk.tcl"}}) {
+        if (!std::filesystem::is_regular_file(shipped / folder / script, error)) continue;
+        Tcl_SetVar(interp, variable, utf8_of(shipped / folder).c_str(), TCL_GLOBAL_ONLY);
+    }
+}
+
 }  // namespace
 
 TkInterpreter::TkInterpreter() {
@@ -57,6 +73,7 @@ TkInterpreter::TkInterpreter() {
     std::call_once(located, [] { Tcl_FindExecutable(nullptr); });
     interp_ = Tcl_CreateInterp();
     Tcl_Preserve(interp_);
+    use_shipped_library_scripts(interp_);
     if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
         TclError error = last_error(interp_);
         Tcl_DeleteInterp(interp_);

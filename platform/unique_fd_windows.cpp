@@ -1,4 +1,5 @@
 #include "platform/unique_fd.h"
+#include "platform/utf8_path.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -58,14 +59,14 @@ PathKind path_kind(const std::filesystem::path& path, std::error_code& error) {
 void write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
     UniqueFd file(::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                            _S_IREAD | _S_IWRITE));
-    if (!file) throw std::system_error(errno, std::generic_category(), path.string());
+    if (!file) throw std::system_error(errno, std::generic_category(), utf8_of(path));
     while (!bytes.empty()) {
         const int written =
             ::_write(file.get(), bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX)));
-        if (written < 0) throw std::system_error(errno, std::generic_category(), path.string());
+        if (written < 0) throw std::system_error(errno, std::generic_category(), utf8_of(path));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::_close(file.release()) != 0) throw std::system_error(errno, std::generic_category(), path.string());
+    if (::_close(file.release()) != 0) throw std::system_error(errno, std::generic_category(), utf8_of(path));
 }
 
 }  // namespace veltrona::platform

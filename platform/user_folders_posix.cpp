@@ -15,6 +15,12 @@ std::filesystem::path home_folder() {
     return std::filesystem::current_path();
 }
 
+std::optional<std::filesystem::path> environment_folder(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::filesystem::path(value);
+}
+
 std::filesystem::path program_folder() {
     std::error_code error;
     auto executable = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace veltrona::platform {
@@ -10,6 +11,12 @@ namespace veltrona::platform {
 std::filesystem::path home_folder() {
     if (const wchar_t* home = ::_wgetenv(L"USERPROFILE"); home != nullptr && *home != L'\0') return home;
     return std::filesystem::current_path();
+}
+
+std::optional<std::filesystem::path> environment_folder(const char* name) {
+    const wchar_t* value = ::_wgetenv(std::wstring(name, name + std::char_traits<char>::length(name)).c_str());
+    if (value == nullptr || *value == L'\0') return std::nullopt;
+    return std::filesystem::path(value);
 }
 
 std::filesystem::path program_folder() {

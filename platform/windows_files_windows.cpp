@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/random_name.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_text.h"
 
 #include <fcntl.h>
@@ -23,24 +24,24 @@ namespace {
 
 int create_new_file(const std::string& pattern, std::filesystem::path& created) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path name = with_random_letters(pattern);
+        const std::filesystem::path name = path_of_utf8(with_random_letters(pattern));
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            throw FileError(errno_of_windows_error(error), pattern);
+            throw FileError(errno_of_windows_error(error), path_of_utf8(pattern));
         }
         const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
         if (fd < 0) {
             ::CloseHandle(file);
             ::DeleteFileW(name.c_str());
-            throw FileError(EMFILE, pattern);
+            throw FileError(EMFILE, path_of_utf8(pattern));
         }
         created = name;
         return fd;
     }
-    throw FileError(EEXIST, pattern);
+    throw FileError(EEXIST, path_of_utf8(pattern));
 }
 
 void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {

@@ -1,7 +1,8 @@
 #include "platform/xml.h"
 
-#include "platform/xml_reading.h"
+#include "platform/utf8_path.h"
 #include "platform/xml_input.h"
+#include "platform/xml_reading.h"
 #include "platform/xml_screen.h"
 
 #include <libxml/parser.h>
@@ -72,16 +73,14 @@ void collect_error(void* data, xmlError* error) {
 bool is_local_resource(const char* url) {
     if (url == nullptr) return false;
     std::string_view text(url);
-    auto scheme_end = text.find("://");
-    if (scheme_end == std::string_view::npos) {
-        // "scheme:" without slashes (e.g. "ftp:x") is no local path either, except a drive letter.
-        auto colon = text.find(':');
-        auto slash = text.find('/');
-        if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
-            return true;
-        return colon == 1;
-    }
-    std::string scheme(text.substr(0, scheme_end));
+    // A path without a scheme (a colon after a slash belongs to a name) or with a drive letter.
+    const auto colon = text.find(':');
+    const auto slash = text.find_first_of("/\\");
+    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) return true;
+    if (colon == 1) return true;
+    // Otherwise only "file:" counts, with any number of slashes: libxml2 itself writes
+    // "file:/C:/..." for a file beside a schema on a Windows drive.
+    std::string scheme(text.substr(0, colon));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return scheme == "file";
@@ -206,7 +205,7 @@ XmlParseOutcome parse_xml_file(const std::filesystem::path& path) {
     XmlInputFile input(path);
     if (input.open_failure()) return refused(*input.open_failure());
     XmlParseOutcome outcome = parse_with(
-        [&](xmlParserCtxt* context) { return input.parse(context, XML_READ_OPTIONS).release(); }, path.string());
+        [&](xmlParserCtxt* context) { return input.parse(context, XML_READ_OPTIONS).release(); }, utf8_of(path));
     if (auto reason = input.refusal(outcome.errors)) return refused(std::move(*reason));
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 
@@ -28,7 +29,7 @@ std::string undecodable_text(const std::string& bytes, const std::string& encodi
 }  // namespace
 
 std::string not_a_regular_file_text(const std::filesystem::path& path) {
-    return quoted(path.string()) + " nie jest zwykłym plikiem.";
+    return quoted(utf8_of(path)) + " nie jest zwykłym plikiem.";
 }
 
 XmlInputFile::XmlInputFile(const std::filesystem::path& path) : path_(path) {
@@ -91,7 +92,7 @@ XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
     } restore;
     parsing_ = context;
     xmlSetStructuredErrorFunc(this, note_library_error);
-    const std::string address = path_.string();
+    const std::string address = utf8_of(path_);
     XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, address.c_str(), nullptr, options));
     parsing_ = nullptr;
     return document;

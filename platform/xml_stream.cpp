@@ -1,5 +1,6 @@
 #include "platform/xml_stream.h"
 
+#include "platform/utf8_path.h"
 #include "platform/xml_input.h"
 #include "platform/xml_reading.h"
 
@@ -505,7 +506,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     outcome.well_formed = well_formed;
     if (well_formed && !outcome.has_dtd) handler.end(xmlDocGetRootElement(document.get()));
     if (!well_formed && !outcome.has_dtd && outcome.errors.empty()) {
-        outcome.failure = "Nie mozna wczytac pliku XML: " + path.string();
+        outcome.failure = "Nie mozna wczytac pliku XML: " + utf8_of(path);
     }
     return outcome;
 }

@@ -1,10 +1,11 @@
 #include "updates/package_download.h"
 
-#include "platform/errors.h"
 #include "platform/atomic_file.h"
+#include "platform/errors.h"
 #include "platform/leftovers.h"
 #include "platform/part_file.h"
 #include "platform/sha256_stream.h"
+#include "platform/utf8_path.h"
 #include "platform/zip_archive.h"
 #include "updates/update_settings.h"
 
@@ -69,7 +70,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     platform::HttpsRequest request;
     request.url = _https_url(update.download_url, "pobierania");
     if (!is_sha256_form(update.sha256)) throw UpdateCheckError("Brak prawidłowej sumy kontrolnej SHA-256.");
-    if (lower_ascii(destination.extension().string()) != ".zip") {
+    if (lower_ascii(platform::utf8_of(destination.extension())) != ".zip") {
         throw UpdateCheckError("Plik aktualizacji musi mieć rozszerzenie .zip.");
     }
     const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");

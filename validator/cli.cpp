@@ -9,6 +9,7 @@
 #include "pipeline/schema_download.h"
 #include "pipeline/stage_timer.h"
 #include "platform/errors.h"
+#include "platform/utf8_path.h"
 #include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool name_ends_with(const fs::path& path, std::string_view suffix) {
-    std::string name = path.filename().string();
+    std::string name = platform::utf8_of(path.filename());
     return name.size() > suffix.size() && name.ends_with(suffix);
 }
 
@@ -107,7 +108,7 @@ std::string unread_folder_message(const UnreadFolder& unread) {
 // A folder that could not be read becomes a result of its own whose finding is an error: the
 // report names it, and the exit status is 1, never 0, as for a named file that cannot be read.
 core::FileResult unread_folder_result(const UnreadFolder& unread) {
-    core::FileResult result(unread.folder.string());
+    core::FileResult result(platform::utf8_of(unread.folder));
     result.add(core::LEVEL_ERROR, "PLIK", "NIEODCZYTANY_FOLDER", unread_folder_message(unread));
     return result;
 }
@@ -122,12 +123,14 @@ int exit_status(const std::vector<core::FileResult>& results) {
 }  // namespace
 
 std::optional<CollectedFiles> collect_xml_files(const CliOptions& options) {
-    std::vector<fs::path> candidates(options.xml.begin(), options.xml.end());
+    std::vector<fs::path> candidates;
+    for (const auto& name : options.xml) candidates.push_back(platform::path_of_utf8(name));
     CollectedFiles collected;
     if (options.folder) {
+        const fs::path folder = platform::path_of_utf8(*options.folder);
         std::error_code error;
-        if (!fs::is_directory(*options.folder, error)) return std::nullopt;
-        FolderWalk walk = walk_folder(*options.folder, options.recursive);
+        if (!fs::is_directory(folder, error)) return std::nullopt;
+        FolderWalk walk = walk_folder(folder, options.recursive);
         candidates.insert(candidates.end(), walk.lower.begin(), walk.lower.end());
         candidates.insert(candidates.end(), walk.upper.begin(), walk.upper.end());
         for (auto& unread : walk.unread) collected.unread_folders.push_back({absolute_normal(unread.folder), unread.error});
@@ -163,7 +166,8 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         return 2;
     }
     std::optional<fs::path> schema_path;
-    if (!options.without_xsd) schema_path = options.xsd ? fs::path(*options.xsd) : core::default_schema_path();
+    if (!options.without_xsd)
+        schema_path = options.xsd ? platform::path_of_utf8(*options.xsd) : core::default_schema_path();
 
     if (options.download_xsd) {
         if (options.xsd) {
@@ -196,7 +200,7 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         }
     }
     if (nothing_to_validate) {
-        out << "Zapisano schemat: " << terminal_text(schema_path->string()) << "\n";
+        out << "Zapisano schemat: " << terminal_text(platform::utf8_of(*schema_path)) << "\n";
         return 0;
     }
 
@@ -213,7 +217,7 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
     accounting::AccountingOptions accounting_options;
     try {
         auto path_or_none = [](const std::optional<std::string>& text) {
-            return text && !text->empty() ? std::optional<fs::path>(*text) : std::nullopt;
+            return text && !text->empty() ? std::optional<fs::path>(platform::path_of_utf8(*text)) : std::nullopt;
         };
         accounting_options =
             accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
@@ -241,10 +245,11 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
         print_result(results.back(), options.show_issues, out);
     }
 
-    fs::path destination = options.out ? fs::path(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
+    fs::path destination =
+        options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
     auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
     out << "Raport HTML:\n";
-    for (const auto& [kind, path] : written) out << "  " << terminal_text(path.string()) << "\n";
+    for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
     return exit_status(results);
 }
 

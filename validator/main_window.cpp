@@ -4,6 +4,7 @@
 #include "platform/browser.h"
 #include "platform/system.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 #include "validator/column_width.h"
 #include "validator/message_box.h"
 
@@ -82,7 +83,7 @@ WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& win
     std::error_code error;
     if (fs::is_regular_file(image_file, error)) {
         try {
-            icon.image = tk.call({"image", "create", "photo", "-file", image_file.string()});
+            icon.image = tk.call({"image", "create", "photo", "-file", platform::utf8_of(image_file)});
         } catch (const platform::TclError&) {
             // An unreadable image leaves the toolkit's own icon.
         }
@@ -99,7 +100,7 @@ WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& win
         fs::path icon_file = resource_path("assets/mirvano.ico");
         if (fs::is_regular_file(icon_file, error)) {
             try {
-                tk.call({"wm", "iconbitmap", window, icon_file.string()});
+                tk.call({"wm", "iconbitmap", window, platform::utf8_of(icon_file)});
                 icon.icon_file = icon_file;
             } catch (const platform::TclError&) {
             }
@@ -280,7 +281,7 @@ void App::build_header(const std::string& outer) {
     std::error_code error;
     if (fs::is_regular_file(logo_file, error)) {
         try {
-            logo_image = tk.call({"image", "create", "photo", "-file", logo_file.string()});
+            logo_image = tk.call({"image", "create", "photo", "-file", platform::utf8_of(logo_file)});
         } catch (const platform::TclError&) {
             logo_image.reset();
         }
@@ -431,7 +432,7 @@ void App::add_files() {
                               platform::make_tcl_list({platform::make_tcl_list({"Pliki XML", "*.xml *.XML"}),
                                                        platform::make_tcl_list({"Wszystkie pliki", "*.*"})})});
     std::vector<fs::path> paths;
-    for (auto& path : platform::split_tcl_list(chosen)) paths.emplace_back(path);
+    for (auto& path : platform::split_tcl_list(chosen)) paths.push_back(platform::path_of_utf8(path));
     insert_files(paths);
 }
 
@@ -440,10 +441,11 @@ void App::add_folder() {
     if (chosen.empty()) return;
     std::vector<fs::path> paths;
     std::error_code error;
-    for (fs::directory_iterator entry(chosen, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path folder = platform::path_of_utf8(chosen);
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         std::error_code kind_error;
         if (!entry->is_regular_file(kind_error)) continue;
-        std::string extension = entry->path().extension().string();
+        std::string extension = platform::utf8_of(entry->path().extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension == ".xml") paths.push_back(entry->path());
@@ -463,8 +465,8 @@ void App::insert_files(const std::vector<fs::path>& paths) {
         files.push_back(absolute);
         int index = static_cast<int>(files.size()) - 1;
         root->call({file_tree, "insert", "", "end", "-id", std::to_string(index), "-values",
-                    platform::make_tcl_list({absolute.filename().string(), absolute.parent_path().string(), kWaiting,
-                                             kDash, kDash, kDash}),
+                    platform::make_tcl_list({platform::utf8_of(absolute.filename()),
+                                             platform::utf8_of(absolute.parent_path()), kWaiting, kDash, kDash, kDash}),
                     "-tags", "pending"});
         added = true;
     }
@@ -480,7 +482,8 @@ void App::set_waiting_row(int index) {
     const fs::path& path = files[static_cast<std::size_t>(index)];
     root->call({file_tree, "item", std::to_string(index), "-values",
                 platform::make_tcl_list(
-                    {path.filename().string(), path.parent_path().string(), kWaiting, kDash, kDash, kDash}),
+                    {platform::utf8_of(path.filename()), platform::utf8_of(path.parent_path()), kWaiting, kDash, kDash,
+                     kDash}),
                 "-tags", "pending"});
 }
 
@@ -547,8 +550,9 @@ std::optional<int> App::selected_file_row() {
     return std::stoi(selection.front());
 }
 
-void gui(const WindowServices& services) {
+void gui(const WindowServices& services, const std::vector<std::filesystem::path>& files) {
     App app(services);
+    app.insert_files(files);
     app.run();
 }
 

@@ -189,7 +189,8 @@ private:
     BackgroundRelease release_;   // drops the results of earlier runs
 };
 
-// Builds the window and runs it until the user closes it.
-void gui(const WindowServices& services = {});
+// Builds the window with `files` in its list and runs it until the user closes it. Windows
+// starts the program with the files dropped on its icon or opened with it.
+void gui(const WindowServices& services = {}, const std::vector<std::filesystem::path>& files = {});
 
 }  // namespace veltrona::validator

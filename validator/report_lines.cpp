@@ -1,6 +1,7 @@
 #include "validator/report_lines.h"
 
 #include "platform/text.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 
@@ -12,7 +13,8 @@ std::string file_line(const core::FileResult& result) {
     std::size_t width = platform::code_point_count(status);
     if (width < 13) status.append(13 - width, ' ');
     const char* outcome = !result.xsd_valid ? "None" : (*result.xsd_valid ? "True" : "False");
-    return status + " " + platform::printable_form(std::filesystem::path(result.filename).filename().string()) +
+    const std::string name = platform::utf8_of(platform::path_of_utf8(result.filename).filename());
+    return status + " " + platform::printable_form(name) +
            "  |  XSD=" + outcome + "  bledy=" + std::to_string(result.errors()) +
            " ostrzezenia=" + std::to_string(result.warnings());
 }

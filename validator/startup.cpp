@@ -3,9 +3,9 @@
 #include "platform/errors.h"
 #include "platform/local_time.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 #include "validator/message_box.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -13,11 +13,6 @@ namespace veltrona::validator {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string environment_folder(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // The kind of the error, its message and, for toolkit errors, Tcl's chain of calls.
 std::string describe(const std::exception& error) {
@@ -30,15 +25,9 @@ std::string describe(const std::exception& error) {
 }  // namespace
 
 fs::path log_file() {
-    fs::path base;
-    if (auto local = environment_folder("LOCALAPPDATA"); !local.empty()) {
-        base = local;
-    } else if (auto temp = environment_folder("TEMP"); !temp.empty()) {
-        base = temp;
-    } else {
-        base = platform::home_folder();
-    }
-    return base / "Veltrona_Dane" / "startup.log";
+    auto base = platform::environment_folder("LOCALAPPDATA");
+    if (!base) base = platform::environment_folder("TEMP");
+    return base.value_or(platform::home_folder()) / "Veltrona_Dane" / "startup.log";
 }
 
 void log_event(const std::string& event) {
@@ -62,18 +51,18 @@ void show_startup_error(const std::string& details, const std::function<void(pla
         if (prepare) prepare(tk);
         tk.call({"wm", "withdraw", "."});
         message_box(tk, ".", "error", "JPK_KR_PD - blad uruchomienia",
-                    "Program nie mogl sie uruchomic.\n\nSzczegoly zapisano tutaj:\n" + log_file().string() +
+                    "Program nie mogl sie uruchomic.\n\nSzczegoly zapisano tutaj:\n" + platform::utf8_of(log_file()) +
                         "\n\nUruchom DIAGNOSTYKA_Windows.bat, jezeli problem sie powtarza.");
     } catch (...) {
         // Without a toolkit there is no box; the log keeps the details.
     }
 }
 
-int run_app(bool popup_errors, const WindowServices& services) {
+int run_app(bool popup_errors, const WindowServices& services, const std::vector<std::filesystem::path>& files) {
     log_event("START app");
     std::string details;
     try {
-        gui(services);
+        gui(services, files);
         log_event("STOP app (normal close)");
         return 0;
     } catch (const std::exception& error) {

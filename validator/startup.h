@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace veltrona::validator {
 
@@ -24,6 +25,7 @@ void show_startup_error(const std::string& details,
 
 // Runs the window once: 0 after a normal close, 1 after a failure (logged, written to the
 // error stream and, with `popup_errors`, shown in a box).
-int run_app(bool popup_errors = true, const WindowServices& services = {});
+int run_app(bool popup_errors = true, const WindowServices& services = {},
+            const std::vector<std::filesystem::path>& files = {});
 
 }  // namespace veltrona::validator

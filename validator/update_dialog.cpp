@@ -2,6 +2,7 @@
 
 #include "platform/message_queue.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 #include "updates/package_download.h"
 #include "validator/dialog_window.h"
 #include "validator/message_box.h"
@@ -61,12 +62,13 @@ struct UpdateDialog {
         fs::path home = platform::home_folder();
         std::error_code error;
         fs::path folder = fs::is_directory(home / "Downloads", error) ? home / "Downloads" : home;
-        std::string target = root->call({"tk_getSaveFile", "-parent", top, "-title", "Zapisz aktualizację walidatora",
-                                         "-initialdir", folder.string(), "-initialfile",
-                                         "VELTRONA_" + update.latest_version + ".zip", "-defaultextension", ".zip",
-                                         "-filetypes",
-                                         platform::make_tcl_list({platform::make_tcl_list({"Archiwum ZIP", "*.zip"})})});
-        if (target.empty()) return;
+        const std::string chosen =
+            root->call({"tk_getSaveFile", "-parent", top, "-title", "Zapisz aktualizację walidatora", "-initialdir",
+                        platform::utf8_of(folder), "-initialfile", "VELTRONA_" + update.latest_version + ".zip",
+                        "-defaultextension", ".zip", "-filetypes",
+                        platform::make_tcl_list({platform::make_tcl_list({"Archiwum ZIP", "*.zip"})})});
+        if (chosen.empty()) return;
+        const fs::path target = platform::path_of_utf8(chosen);
         downloading = true;
         root->call({later(), "configure", "-state", "disabled"});
         root->call({download(), "configure", "-state", "disabled"});
@@ -85,7 +87,7 @@ struct UpdateDialog {
                         queue->post({.kind = DownloadEvent::progress, .received = received, .total = total});
                     },
                     connection);
-                queue->post({.kind = DownloadEvent::done, .text = saved.string()});
+                queue->post({.kind = DownloadEvent::done, .text = platform::utf8_of(saved)});
             } catch (const DownloadStopped&) {
                 // The window is closing: nobody waits for an answer.
             } catch (const updates::UpdateCheckError& error) {

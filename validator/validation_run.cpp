@@ -10,6 +10,7 @@
 #include "platform/browser.h"
 #include "platform/errors.h"
 #include "platform/local_time.h"
+#include "platform/utf8_path.h"
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
@@ -99,7 +100,7 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     for (std::size_t i = 0; i < files.size(); ++i) {
         stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
-                    files[i].filename().string());
+                    platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
         auto result = std::make_shared<const core::FileResult>(
             core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &options));
@@ -242,9 +243,9 @@ void App::_update_file_result(int index, const SharedResult& result) {
     results_by_row[index] = result;
     const fs::path& path = files[static_cast<std::size_t>(index)];
     root->call({file_tree, "item", row, "-values",
-                platform::make_tcl_list({path.filename().string(), path.parent_path().string(), core::status_text(result->status()),
-                                         xsd_word(result->xsd_valid), std::to_string(result->errors()),
-                                         std::to_string(result->warnings())}),
+                platform::make_tcl_list({platform::utf8_of(path.filename()), platform::utf8_of(path.parent_path()),
+                                         core::status_text(result->status()), xsd_word(result->xsd_valid),
+                                         std::to_string(result->errors()), std::to_string(result->warnings())}),
                 "-tags", status_tag(result->status())});
     if (selected_file_row() == index) show_issues();
 }
@@ -315,7 +316,8 @@ void App::save_reports() {
         core::ResultRefs refs;
         for (const auto& result : reported) refs.push_back(std::cref(*result));
         try {
-            queue->post({.kind = WindowEvent::report_saved, .reports = core::write_reports(refs, chosen)});
+            queue->post({.kind = WindowEvent::report_saved,
+                         .reports = core::write_reports(refs, platform::path_of_utf8(chosen))});
         } catch (const std::system_error& error) {  // platform::FileError among them
             queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::invalid_argument& error) {
@@ -340,7 +342,7 @@ void App::finish_report(const WindowMessage& message) {
     }
     last_reports = message.reports;
     set_state(open_btn, true);
-    std::string path = last_reports.at("html").string();
+    std::string path = platform::utf8_of(last_reports.at("html"));
     set_status("Zapisano raport HTML: " + path);
     message_box(*root, ".", "info", "Gotowe",
                 "Zapisano jeden zbiorczy raport HTML dla " + std::to_string(results.size()) + " plików.\n" + path);
@@ -357,7 +359,7 @@ void App::show_browser_error(const std::string& uri) {
     // Only for the report still remembered: an answer about an older one is of no use.
     auto found = last_reports.find("html");
     if (found == last_reports.end() || platform::file_uri(fs::absolute(found->second)) != uri) return;
-    std::string path = fs::absolute(found->second).string();
+    std::string path = platform::utf8_of(fs::absolute(found->second));
     set_status("Nie udało się otworzyć raportu HTML w przeglądarce: " + path);
     message_box(*root, ".", "warning", "Nie można otworzyć raportu",
                 "Nie udało się uruchomić przeglądarki internetowej, aby otworzyć raport HTML.\n\nRaport jest zapisany "
@@ -379,7 +381,7 @@ void App::refresh_schema() {
         };
         try {
             auto path = core::download_official_schema(progress, core::default_schema_path(), fetch);
-            queue->post({.kind = WindowEvent::schema_refreshed, .text = path.string()});
+            queue->post({.kind = WindowEvent::schema_refreshed, .text = platform::utf8_of(path)});
         } catch (const RunStopped&) {
             // The window is closing.
         } catch (const core::SchemaSetupError& error) {
@@ -396,9 +398,9 @@ void App::choose_local_schema() {
          platform::make_tcl_list({platform::make_tcl_list({"Schemat XSD", "*.xsd *.XSD"}),
                                   platform::make_tcl_list({"Wszystkie pliki", "*"})})});
     if (chosen.empty()) return;
-    local_schema = fs::absolute(chosen).lexically_normal();
-    set_schema_note("Schemat: plik lokalny " + local_schema->filename().string());
-    set_status("Kolejne kontrole użyją lokalnego schematu: " + local_schema->string());
+    local_schema = fs::absolute(platform::path_of_utf8(chosen)).lexically_normal();
+    set_schema_note("Schemat: plik lokalny " + platform::utf8_of(local_schema->filename()));
+    set_status("Kolejne kontrole użyją lokalnego schematu: " + platform::utf8_of(*local_schema));
     root->call({help_menu, "entryconfigure", "5", "-state", "normal"});
 }
 

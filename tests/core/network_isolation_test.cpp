@@ -81,6 +81,25 @@ TEST(NetworkIsolation, SchemaImportsFromTheNetworkAreRefused) {
     EXPECT_FALSE(listener.was_contacted());
 }
 
+// libxml2 names an imported file "file:/C:/..." when the including schema lies on a Windows
+// drive; every form of a local address must still load.
+TEST(NetworkIsolation, SchemaImportsOfLocalFilesLoadInEveryAddressForm) {
+    testing::TempFolder folder;
+    folder.write("b.xsd",
+                 "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:b'>"
+                 "<xs:simpleType name='digit'><xs:restriction base='xs:string'><xs:pattern value='[0-9]'/>"
+                 "</xs:restriction></xs:simpleType></xs:schema>");
+    const std::string absolute = std::filesystem::absolute(folder.path() / "b.xsd").generic_string();
+    for (const std::string& location : {std::string("b.xsd"), absolute, "file:" + absolute, "file://" + absolute}) {
+        auto schema = folder.write(
+            "main.xsd",
+            "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:b='urn:b' targetNamespace='urn:a'>"
+            "<xs:import namespace='urn:b' schemaLocation='" + location + "'/>"
+            "<xs:element name='a' type='b:digit'/></xs:schema>");
+        EXPECT_NO_THROW(compile_schema(schema)) << location;
+    }
+}
+
 TEST(NetworkIsolation, SchemaWithDoctypeIsRefusedBeforeCompiling) {
     testing::TempFolder folder;
     auto schema = folder.write("dtd.xsd",

@@ -57,6 +57,24 @@ TEST_F(StartUp, ANormalRunLogsStartAndStop) {
     EXPECT_EQ(log_lines(validator::log_file()).size(), 4u);
 }
 
+// Windows starts the program with the files dropped on its icon: they wait in the list, once each.
+TEST_F(StartUp, FilesGivenToTheProgramWaitInTheList) {
+    const fs::path first = folder.write("Księga główna 2026.xml", valid_sample());
+    const fs::path second = folder.write("b.xml", valid_sample());
+    std::vector<std::string> listed;
+    services.prepare_interpreter = [&listed](platform::TkInterpreter& tk) {
+        tk.define("::test::capture", [&listed, &tk](const TclWords&) {
+            const std::string tree = ".outer.panes.files.tree";
+            for (const auto& row : platform::split_tcl_list(tk.call({tree, "children", ""})))
+                listed.push_back(platform::split_tcl_list(tk.call({tree, "item", row, "-values"})).at(0));
+            return std::string();
+        });
+        tk.call({"after", "300", "::test::capture; destroy ."});
+    };
+    EXPECT_EQ(validator::run_app(true, services, {first, second, first}), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Księga główna 2026.xml", "b.xml"}));
+}
+
 TEST_F(StartUp, AFailureWhileBuildingIsLoggedShownAndEndsWithOne) {
     for (bool popup : {true, false}) {
         SCOPED_TRACE(popup);
