@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: an optimised build and a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly.
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly;
+# then the Windows programs, cross-built and installed under Wine, beside the Linux build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -15,3 +16,12 @@ ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"
 
 # A short run of every fuzz target (clang, libFuzzer, ASan/UBSan); scripts/fuzz.sh runs longer on request.
 "$root/scripts/fuzz.sh" 15 "$root/build-fuzz"
+
+# Windows: what differs between the systems stays in platform/; the cross-build (its libraries
+# are built once into ~/.cache/veltrona-windows), the installer, and the tests under Wine.
+if git -C "$root" grep -n '_WIN32' -- ':!platform'; then
+  echo "Windows conditions outside platform/" >&2
+  exit 1
+fi
+BUILD_DIR="$root/build-windows" "$root/scripts/build-windows.sh"
+"$root/tests/windows/wine_tests.sh" "$root/build-windows" "$root/build"

@@ -18,4 +18,4 @@ fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev cmake ninja-build make nsis \
-  wine64 xvfb zip >/dev/null
+  wine64 xvfb xdotool imagemagick zip >/dev/null
