@@ -8,7 +8,8 @@
 namespace veltrona::core {
 
 inline constexpr std::string_view APP_NAME = "Veltrona";
-inline constexpr std::string_view APP_VERSION = "3.0.2";
+// The version of project() in CMakeLists.txt, the one place it is kept.
+inline constexpr std::string_view APP_VERSION = VELTRONA_VERSION;
 inline constexpr std::string_view SCHEMA_VERSION = "JPK_KR_PD(1), XSD v1-1";
 
 inline constexpr std::string_view OFFICIAL_PAGE = "https://www.gov.pl/web/kas/struktury-jpk-w-podatkach-dochodowych";

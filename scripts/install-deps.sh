@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev
   libutf8proc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3
+  python3 python3-jsonschema
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
   chromium poppler-utils
   tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core

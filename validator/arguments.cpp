@@ -42,6 +42,9 @@ constexpr OptionSpec kOptions[] = {
     {"--without-xsd", nullptr, Arity::Switch,
      "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
     {"--out", "OUT", Arity::One, "Folder na raport HTML lub nazwa pliku .html."},
+    {"--json", "JSON", Arity::One,
+     "Zapisz takze wynik w formacie JSON do pliku; '-' wypisuje go na standardowe wyjscie (wiersze o plikach "
+     "trafiaja wtedy na standardowe wyjscie bledow)."},
     {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
     {"--jobs", "JOBS", Arity::One, "Liczba plikow sprawdzanych naraz; domyslnie liczba rdzeni procesora."},
     {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
@@ -76,7 +79,7 @@ void print_help(std::ostream& out) {
 }
 
 bool looks_like_option(std::string_view argument) {
-    if (argument.size() < 2 || argument[0] != '-') return false;
+    if (argument.size() < 2 || argument[0] != '-') return false;  // "-" alone names standard output
     // A text with a space in it is a value, such as "-2 "; no option name holds one.
     if (argument.find(' ') != std::string_view::npos) return false;
     // Negative numbers are values, as in the usual argument parsers.
@@ -173,6 +176,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--rpd-expected") options.rpd_expected = values[0];
         else if (key == "--tolerance") options.tolerance = values[0];
         else if (key == "--out") options.out = values[0];
+        else if (key == "--json") options.json = values[0];
         else if (key == "--download-xsd") options.download_xsd = true;
         else if (key == "--without-xsd") options.without_xsd = true;
         else if (key == "--gui") options.gui = true;

@@ -20,6 +20,7 @@ struct CliOptions {
     bool download_xsd = false;
     bool without_xsd = false;
     std::optional<std::string> out;
+    std::optional<std::string> json;  // "-": standard output
     long show_issues = 8;
     std::optional<int> jobs;  // files validated at once; none: one per core
     bool gui = false;

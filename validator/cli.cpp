@@ -2,6 +2,7 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
+#include "pipeline/json_result.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
 #include "pipeline/schema.h"
@@ -15,6 +16,7 @@
 #include "validator/schema_choice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <ostream>
 #include <set>
@@ -145,8 +147,13 @@ std::optional<CollectedFiles> collect_xml_files(const CliOptions& options) {
     return collected;
 }
 
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch,
+int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err, const core::SchemaFetch& fetch,
         const fs::path& bundled_schema) {
+    const auto started = std::chrono::system_clock::now();
+    // With the JSON result on standard output, the lines for people go to the error stream:
+    // the output stays one JSON document for the program that reads it.
+    const bool json_to_standard_out = options.json == "-";
+    std::ostream& out = json_to_standard_out ? err : standard_out;
     auto collected = collect_xml_files(options);
     if (!collected) {
         err << "Nie znaleziono folderu: " << terminal_text(*options.folder) << "\n";
@@ -250,6 +257,20 @@ int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const c
     auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
     out << "Raport HTML:\n";
     for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
+    if (options.json) {
+        core::RunDescription run{.started = started, .schema = schema_path};
+        for (const auto& result : results)
+            if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
+        const core::ResultRefs refs(results.begin(), results.end());
+        if (json_to_standard_out) {
+            core::write_json_result(refs, run, [&standard_out](std::string_view bytes) { standard_out << bytes; });
+            standard_out << std::flush;
+        } else {
+            const fs::path json_path = platform::path_of_utf8(*options.json);
+            core::timed_stage("json", [&] { core::write_json_result_file(refs, run, json_path); });
+            out << "Wynik JSON:\n  " << terminal_text(*options.json) << "\n";
+        }
+    }
     return exit_status(results);
 }
 

@@ -1,0 +1,107 @@
+#include "pipeline/json_result.h"
+
+#include "model/constants.h"
+#include "platform/atomic_file.h"
+#include "platform/local_time.h"
+#include "platform/utf8_path.h"
+
+#include <ctime>
+
+namespace veltrona::core {
+namespace {
+
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// "2026-12-15T09:05:33Z"
+std::string utc_text(std::chrono::system_clock::time_point moment) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    const std::tm parts = platform::utc_calendar(seconds);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+Json optional_text(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json finding(const Issue& issue) {
+    Json object = Json::object();
+    object["level"] = level_text(issue.level);
+    object["category"] = issue.category;
+    object["code"] = issue.code;
+    object["message"] = issue.message;
+    object["line"] = issue.line ? Json(*issue.line) : Json(nullptr);
+    object["column"] = issue.column ? Json(*issue.column) : Json(nullptr);
+    object["place"] = optional_text(issue.field_path);
+    object["xpath"] = optional_text(issue.path);
+    object["account"] = issue.account_number.empty() && issue.account_name.empty()
+                            ? Json(nullptr)
+                            : Json{{"number", issue.account_number}, {"name", issue.account_name}};
+    object["value"] = issue.field_value ? Json(*issue.field_value) : Json(nullptr);
+    object["technical"] = optional_text(issue.technical);
+    return object;
+}
+
+// Everything of a file but its rows and findings, which follow it streamed.
+Json file_head(const FileResult& result) {
+    Json object = Json::object();
+    object["path"] = result.filename;
+    object["size_bytes"] = result.size_bytes;
+    object["status"] = status_text(result.status());
+    object["xml_valid"] = result.xml_valid;
+    object["xsd_valid"] = result.xsd_valid ? Json(*result.xsd_valid) : Json(nullptr);
+    object["counts"] = {{"errors", result.errors()},
+                        {"warnings", result.warnings()},
+                        {"findings", result.issues_total()},
+                        {"reconciliation_rows", result.reconciliation_total()}};
+    object["metadata"] = result.metadata;
+    object["accounting"] = result.accounting;
+    object["control_sums"] = result.counters;
+    object["tax_summary"] = Json(result.tax_summary);
+    return object;
+}
+
+}  // namespace
+
+void write_json_result(const ResultRefs& results, const RunDescription& run,
+                       const std::function<void(std::string_view)>& write) {
+    Json head = Json::object();
+    head["format_version"] = JSON_RESULT_FORMAT_VERSION;
+    head["program"] = {{"name", APP_NAME}, {"version", APP_VERSION}};
+    head["started_at"] = utc_text(run.started);
+    head["schema"] = run.schema ? Json{{"path", platform::utf8_of(*run.schema)}, {"sha256", run.schema_sha256}}
+                                : Json(nullptr);
+    std::string text = dumped(head);
+    text.pop_back();  // the closing brace: the files follow
+    write(text + ",\"files\":[");
+    bool first_file = true;
+    for (const FileResult& result : results) {
+        std::string file = dumped(file_head(result));
+        file.pop_back();
+        write((first_file ? "\n" : ",\n") + file + ",\"reconciliation\":[");
+        first_file = false;
+        auto rows = result.iter_all_reconciliation();
+        bool first = true;
+        while (auto row = rows.next()) {
+            write((first ? "" : ",") + dumped(*row));
+            first = false;
+        }
+        write("],\"findings\":[");
+        auto issues = result.iter_all_issues();
+        first = true;
+        while (auto issue = issues.next()) {
+            write((first ? "\n" : ",\n") + dumped(finding(*issue)));
+            first = false;
+        }
+        write("]}");
+    }
+    write("\n]}\n");
+}
+
+void write_json_result_file(const ResultRefs& results, const RunDescription& run,
+                            const std::filesystem::path& destination) {
+    platform::AtomicFileWriter file(destination);
+    write_json_result(results, run, [&file](std::string_view bytes) { file.write(bytes); });
+    file.commit();
+}
+
+}  // namespace veltrona::core

@@ -1,0 +1,36 @@
+#pragma once
+// The JSON result of one validation run, for programs that check files before sending
+// them: the run, then every file with its figures and every finding. Its format is
+// described in docs/json-result.md and docs/json-result.schema.json.
+
+#include "pipeline/report.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrona::core {
+
+inline constexpr int JSON_RESULT_FORMAT_VERSION = 1;
+
+struct RunDescription {
+    std::chrono::system_clock::time_point started;
+    std::optional<std::filesystem::path> schema;  // none: validated without a schema
+    std::string schema_sha256;
+};
+
+// Writes the document piece by piece to `write`: findings and reconciliation rows are read
+// from the results' spools one at a time, so a million findings take no more memory than
+// one. Texts that are not valid UTF-8 (a file name in another encoding) get U+FFFD.
+void write_json_result(const ResultRefs& results, const RunDescription& run,
+                       const std::function<void(std::string_view)>& write);
+
+// The same into `destination`, through a temporary file beside it that replaces the file in
+// one rename; its missing folders are created. Throws platform::FileError.
+void write_json_result_file(const ResultRefs& results, const RunDescription& run,
+                            const std::filesystem::path& destination);
+
+}  // namespace veltrona::core

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""The terminal program's JSON result, read by a real JSON Schema validator.
+
+Usage: json_result_check.py VELTRONA_BINARY JSON_SCHEMA SOURCE_DIR
+
+Runs the program on the bundled examples (against the shipped official schema and without a
+schema), with a file whose name is not UTF-8 and one full of hostile text, writes the JSON
+result to a file and to standard output, and checks for each run that
+  * the document is valid against docs/json-result.schema.json (Draft 2020-12),
+  * it survives a round trip through Python's JSON parser unchanged,
+  * the exit status is that of the same run without --json,
+  * standard output with "--json -" is the JSON document alone, equal to the file's,
+  * the findings and counts agree with the program's own lines (errors and warnings).
+Exit status 1 on any failure.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import jsonschema
+
+
+def main():
+    binary, schema_path, source = sys.argv[1:4]
+    with open(schema_path, encoding="utf-8") as handle:
+        schema = json.load(handle)
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+    official = os.path.join(source, "schemas", "jpk_kr_pd_1-1", "local", "Schemat_JPK_KR_PD(1)_v1-1.xsd")
+    failures = []
+
+    with tempfile.TemporaryDirectory() as work:
+        examples = []
+        for name in ("przyklad_poprawny.xml", "przyklad_z_bledami.xml"):
+            shutil.copy(os.path.join(source, "examples", name), os.path.join(work, name))
+            examples.append(name)
+        # A name in Latin-2 bytes, as old archives carry them: the JSON must stay UTF-8.
+        latin2 = os.path.join(work.encode(), b"ksi\xeaga.xml")
+        shutil.copy(os.path.join(source, "examples", "przyklad_z_bledami.xml"), latin2)
+        hostile = os.path.join(work, "wrogi.xml")
+        with open(hostile, "w", encoding="utf-8") as handle:
+            handle.write('<?xml version="1.0"?><JPK>"\\</script>[exec rm]\u2028\x01</JPK>')
+
+        runs = {
+            "examples": ["--xml", *examples, "--xsd", official],
+            "without_schema": ["--without-xsd", "--xml", *examples],
+            "odd_names": ["--xml", latin2, hostile, "--xsd", official],
+        }
+        for label, arguments in runs.items():
+            plain = subprocess.run([binary, *arguments, "--out", "plain.html"], cwd=work, capture_output=True)
+            to_file = subprocess.run([binary, *arguments, "--out", "r.html", "--json", "wynik.json"], cwd=work,
+                                     capture_output=True)
+            to_stdout = subprocess.run([binary, *arguments, "--out", "r2.html", "--json", "-"], cwd=work,
+                                       capture_output=True)
+            if not (plain.returncode == to_file.returncode == to_stdout.returncode):
+                failures.append(f"{label}: exit status {plain.returncode} without --json, "
+                                f"{to_file.returncode} with a file, {to_stdout.returncode} with '-'")
+            with open(os.path.join(work, "wynik.json"), "rb") as handle:
+                raw = handle.read()
+            try:
+                document = json.loads(raw.decode("utf-8"))
+                from_stdout = json.loads(to_stdout.stdout.decode("utf-8"))
+            except (UnicodeDecodeError, json.JSONDecodeError) as error:
+                failures.append(f"{label}: not UTF-8 JSON: {error}")
+                continue
+            errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
+            for error in errors[:5]:
+                failures.append(f"{label}: {list(error.path)}: {error.message}")
+            if json.loads(json.dumps(document)) != document:
+                failures.append(f"{label}: the round trip changed the document")
+            document.pop("started_at")
+            from_stdout.pop("started_at")
+            if document != from_stdout:
+                failures.append(f"{label}: standard output differs from the file")
+            lines = plain.stdout.decode("utf-8", "replace")
+            for entry in document["files"]:
+                counts = entry["counts"]
+                if counts["findings"] != len(entry["findings"]):
+                    failures.append(f"{label}: {counts['findings']} findings counted, {len(entry['findings'])} listed")
+                levels = [finding["level"] for finding in entry["findings"]]
+                if levels.count("BŁĄD") != counts["errors"] or levels.count("OSTRZEŻENIE") != counts["warnings"]:
+                    failures.append(f"{label}: levels of the findings disagree with the counts")
+                if f"bledy={counts['errors']} ostrzezenia={counts['warnings']}" not in lines:
+                    failures.append(f"{label}: the lines show no file with {counts}")
+            print(f"{label}: {len(document['files'])} files, status {to_file.returncode}, "
+                  f"{sum(len(f['findings']) for f in document['files'])} findings")
+
+    for failure in failures:
+        print("FAIL", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
