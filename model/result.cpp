@@ -65,6 +65,7 @@ void FileResult::add(Issue issue) {
         if (spool_failure_noted_) return;
         spool_failure_noted_ = true;
     }
+    note_place(issue);
     if (issues.size() < MAX_ISSUES) {
         issues.push_back(std::move(issue));
         return;
@@ -78,6 +79,26 @@ void FileResult::add(Issue issue) {
         issues_after_spool_.push_back(std::move(issue));
         note_spool_failure();
     }
+}
+
+namespace {
+ExcerptPlace place_of(const IssueDetails& finding) { return {*finding.line, finding.column.value_or(0)}; }
+}  // namespace
+
+void FileResult::note_place(const IssueDetails& finding) {
+    if (!finding.line) return;
+    const ExcerptPlace place = place_of(finding);
+    if (excerpt_places_.size() < MAX_EXCERPT_PLACES) {
+        excerpt_places_.insert(place);
+    } else if (!excerpt_places_.contains(place)) {
+        ++findings_without_excerpt;
+    }
+}
+
+const Excerpt* FileResult::excerpt_of(const IssueDetails& finding) const {
+    if (!finding.line) return nullptr;
+    const auto found = excerpts.find(place_of(finding));
+    return found != excerpts.end() ? &found->second : nullptr;
 }
 
 void FileResult::add_reconciliation(Json row) {

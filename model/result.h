@@ -4,13 +4,16 @@
 // limits go to spools owned by the result, kept in the process's shared spool file
 // (platform/spool_store.h), so any number of results needs one open descriptor.
 
+#include "model/excerpt.h"
 #include "platform/spool_store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +124,15 @@ public:
     std::int64_t overflow_errors = 0;
     std::int64_t overflow_warnings = 0;
 
+    // The file's lines behind the findings, by place, for the first MAX_EXCERPT_PLACES
+    // places of findings with a line (pipeline/excerpts.h fills them in after the checks).
+    std::map<ExcerptPlace, Excerpt> excerpts;
+    // Findings with a line whose place came after those.
+    std::int64_t findings_without_excerpt = 0;
+    // The places the excerpts are for, and the excerpt of a finding, if any.
+    const std::set<ExcerptPlace>& excerpt_places() const { return excerpt_places_; }
+    const Excerpt* excerpt_of(const IssueDetails& finding) const;
+
     void add(Level level, std::string category, std::string code, std::string message,
              IssueDetails details = {});
     // An issue made elsewhere, as it is.
@@ -142,6 +154,9 @@ private:
     bool spooled(std::unique_ptr<platform::Spool>& spool, const std::string& line);
     void note_spool_failure();
 
+    void note_place(const IssueDetails& finding);
+
+    std::set<ExcerptPlace> excerpt_places_;
     std::unique_ptr<platform::Spool> issues_temp_;
     std::unique_ptr<platform::Spool> reconciliation_temp_;
     // When the temporary folder refuses (full, removed, closed), what comes later stays in

@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "platform/atomic_file.h"
 #include "platform/local_time.h"
+#include "platform/text.h"
 #include "platform/utf8_path.h"
 
 #include <ctime>
@@ -23,7 +24,29 @@ std::string utc_text(std::chrono::system_clock::time_point moment) {
 
 Json optional_text(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-Json finding(const Issue& issue) {
+// The lines behind a finding, and where its value stands in its own line (in characters).
+Json excerpt_json(const Excerpt* excerpt, const Issue& issue) {
+    if (excerpt == nullptr) return nullptr;
+    Json lines = Json::array();
+    Json value_at = nullptr;
+    for (const auto& line : excerpt->lines) {
+        lines.push_back({{"number", line.number},
+                         {"text", line.piece.text},
+                         {"cut_before", line.piece.cut_before},
+                         {"cut_after", line.piece.cut_after}});
+        if (line.number != issue.line || !issue.field_value) continue;
+        if (auto found = value_in_line(line.piece.text, *issue.field_value)) {
+            const std::string_view text = line.piece.text;
+            const auto start = platform::code_point_count(text.substr(0, found->first));
+            value_at = {{"line", line.number},
+                        {"start", start},
+                        {"end", start + platform::code_point_count(text.substr(found->first, found->second - found->first))}};
+        }
+    }
+    return {{"lines", std::move(lines)}, {"value_at", std::move(value_at)}};
+}
+
+Json finding(const Issue& issue, const FileResult& result) {
     Json object = Json::object();
     object["level"] = level_text(issue.level);
     object["category"] = issue.category;
@@ -38,6 +61,7 @@ Json finding(const Issue& issue) {
                             : Json{{"number", issue.account_number}, {"name", issue.account_name}};
     object["value"] = issue.field_value ? Json(*issue.field_value) : Json(nullptr);
     object["technical"] = optional_text(issue.technical);
+    object["excerpt"] = excerpt_json(result.excerpt_of(issue), issue);
     return object;
 }
 
@@ -57,6 +81,7 @@ Json file_head(const FileResult& result) {
     object["accounting"] = result.accounting;
     object["control_sums"] = result.counters;
     object["tax_summary"] = Json(result.tax_summary);
+    object["findings_without_excerpt"] = result.findings_without_excerpt;
     return object;
 }
 
@@ -89,7 +114,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         auto issues = result.iter_all_issues();
         first = true;
         while (auto issue = issues.next()) {
-            write((first ? "\n" : ",\n") + dumped(finding(*issue)));
+            write((first ? "\n" : ",\n") + dumped(finding(*issue, result)));
             first = false;
         }
         write("]}");

@@ -1,6 +1,7 @@
 #include "pipeline/pipeline.h"
 
 #include "pipeline/document_facts.h"
+#include "pipeline/excerpts.h"
 #include "pipeline/schema.h"
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
@@ -127,10 +128,11 @@ FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutc
 
 }  // namespace
 
-FileResult validate_file(const std::filesystem::path& xml_path,
-                         const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options, int* readings) {
+namespace {
+
+FileResult checked_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
+                        const platform::CompiledSchema* schema,
+                        const accounting::AccountingOptions* accounting_options, int* readings) {
     if (readings != nullptr) *readings = 0;
     PreparedFile prepared = prepare_file(xml_path, xsd_path, schema);
     FileResult& result = prepared.result;
@@ -152,6 +154,17 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     outcome = timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, ordered); });
     if (readings != nullptr) *readings = 2;
     return _finish_reading(ordered, outcome, std::move(result));
+}
+
+}  // namespace
+
+FileResult validate_file(const std::filesystem::path& xml_path,
+                         const std::optional<std::filesystem::path>& xsd_path,
+                         const platform::CompiledSchema* schema,
+                         const accounting::AccountingOptions* accounting_options, int* readings) {
+    FileResult result = checked_file(xml_path, xsd_path, schema, accounting_options, readings);
+    timed_stage("excerpts", [&] { attach_excerpts(xml_path, result); });
+    return result;
 }
 
 }  // namespace veltrona::core

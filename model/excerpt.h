@@ -1,0 +1,37 @@
+#pragma once
+// The lines of a file behind a finding: the line before, the finding's own line and the
+// line after, each cut around the finding's column when long.
+
+#include "platform/line_pieces.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veltrona::core {
+
+// Places of findings per file that get their lines; findings past them say so instead.
+inline constexpr std::size_t MAX_EXCERPT_PLACES = 1000;
+// Characters of a line shown around the column.
+inline constexpr std::size_t EXCERPT_WIDTH = 200;
+
+struct ExcerptLine {
+    long number = 0;
+    platform::LinePiece piece;
+};
+
+struct Excerpt {
+    std::vector<ExcerptLine> lines;  // in file order; the finding's own line among them
+};
+
+// A finding's place: its line and column (0 when it has none).
+using ExcerptPlace = platform::LinePlace;
+
+// Where `value` stands in `text`, the finding's own line: the byte range [first, second) of
+// its first occurrence, or none.
+std::optional<std::pair<std::size_t, std::size_t>> value_in_line(std::string_view text, std::string_view value);
+
+}  // namespace veltrona::core
