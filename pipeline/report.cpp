@@ -73,7 +73,7 @@ void write_document(platform::AtomicFileWriter& file, const ResultRefs& results,
         emit();
         auto issues = result.iter_all_issues();
         while (auto issue = issues.next()) {
-            append_issue_row(piece, *issue);
+            append_issue_row(piece, *issue, result.excerpt_of(*issue));
             emit();
         }
         append_section_end(piece, result);

@@ -203,7 +203,39 @@ void append_issues_start(std::string& out, const FileResult& result) {
     }
 }
 
-void append_issue_row(std::string& out, const Issue& issue) {
+namespace {
+
+// The lines as in an editor: numbers, the finding's own line marked, its value highlighted,
+// "…" where a long line goes on.
+void append_excerpt(std::string& out, const Excerpt& excerpt, const Issue& issue) {
+    const long first = excerpt.lines.front().number;
+    const long last = excerpt.lines.back().number;
+    out += "<details><summary>Fragment pliku (";
+    out += first == last ? "wiersz " + std::to_string(first) : "wiersze " + std::to_string(first) + "–" + std::to_string(last);
+    out += ")</summary><pre class=\"excerpt\">";
+    for (const auto& line : excerpt.lines) {
+        const bool own = issue.line && line.number == *issue.line;
+        out += own ? "<span class=\"line hit\">" : "<span class=\"line\">";
+        out += "<span class=\"ln\">" + std::to_string(line.number) + "</span>";
+        if (line.piece.cut_before) out += "…";
+        const std::string_view text = line.piece.text;
+        const auto value = own && issue.field_value ? value_in_line(text, *issue.field_value) : std::nullopt;
+        if (value) {
+            append_escaped(out, text.substr(0, value->first));
+            append_element(out, "<mark>", text.substr(value->first, value->second - value->first), "</mark>");
+            append_escaped(out, text.substr(value->second));
+        } else {
+            append_escaped(out, text);
+        }
+        if (line.piece.cut_after) out += "…";
+        out += "</span>";
+    }
+    out += "</pre></details>";
+}
+
+}  // namespace
+
+void append_issue_row(std::string& out, const Issue& issue, const Excerpt* excerpt) {
     append_element(out, "<tr><td>", level_text(issue.level), "<div class=\"muted small\">");
     append_escaped(out, issue.category);
     append_element(out, " | ", issue.code, "</div></td><td>");
@@ -225,6 +257,7 @@ void append_issue_row(std::string& out, const Issue& issue) {
         append_element(out, "<details><summary>Oryginalny komunikat techniczny</summary><pre class=\"technical\">",
                        issue.technical, "</pre></details>");
     }
+    if (excerpt != nullptr && !excerpt->lines.empty()) append_excerpt(out, *excerpt, issue);
     out += "</td></tr>";
 }
 
@@ -236,6 +269,13 @@ void append_section_end(std::string& out, const FileResult& result) {
         out += " z ";
         append_number(out, result.issues_total());
         out += " komunikatów. Ten raport zawiera wszystkie.</p>";
+    }
+    if (result.findings_without_excerpt != 0) {
+        out += "<p class=\"muted small\">Fragmenty pliku dołączono do pierwszych ";
+        append_number(out, static_cast<std::int64_t>(MAX_EXCERPT_PLACES));
+        out += " miejsc z nieprawidłowościami; pozostałe komunikaty (";
+        append_number(out, result.findings_without_excerpt);
+        out += ") ich nie mają.</p>";
     }
     out += "</section>";
 }

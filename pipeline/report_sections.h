@@ -31,8 +31,10 @@ void append_tax_summary(std::string& out, const FileResult& result);
 // The heading of the issues, then the table head when there are issues or the
 // "nothing found" paragraph when there are none.
 void append_issues_start(std::string& out, const FileResult& result);
-void append_issue_row(std::string& out, const Issue& issue);
-// Closes the issue table, adds the note about issues beyond the window's list, closes the section.
+// A finding; with `excerpt`, the file's lines behind it under it, closed until opened.
+void append_issue_row(std::string& out, const Issue& issue, const Excerpt* excerpt = nullptr);
+// Closes the issue table, adds the notes about issues beyond the window's list and findings
+// without the file's lines, closes the section.
 void append_section_end(std::string& out, const FileResult& result);
 
 void append_document_end(std::string& out);

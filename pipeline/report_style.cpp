@@ -8,7 +8,7 @@
 namespace veltrona::core {
 namespace {
 
-constexpr std::array<std::string_view, 27> RULES = {
+constexpr std::array<std::string_view, 32> RULES = {
     ":root{color-scheme:light}",
     "*{box-sizing:border-box}",
     "body{font-family:\"Segoe UI\",Arial,sans-serif;color:#213049;background:#f3f6fa;margin:0}",
@@ -38,6 +38,12 @@ constexpr std::array<std::string_view, 27> RULES = {
     "details summary{cursor:pointer;color:#235fa2}",
     "details{margin:5px 0}",
     ".issue-description{max-width:550px}",
+    ".excerpt{white-space:pre-wrap;overflow-wrap:anywhere;font-family:Consolas,\"DejaVu Sans Mono\",monospace;"
+    "font-size:12px;background:#f3f5f9;border-radius:6px;padding:6px 0;margin:4px 0}",
+    ".excerpt .line{display:block;padding:0 9px}",
+    ".excerpt .hit{background:#fff0c2}",
+    ".excerpt .ln{display:inline-block;min-width:6ch;margin-right:1ch;color:#6b7b8e;text-align:right;user-select:none}",
+    ".excerpt mark{background:#f7c948;color:inherit;border-radius:2px}",
     "@media print{body{background:#fff}main{margin:0;padding:0;max-width:none}"
     ".card,.overview{border:none;box-shadow:none;break-inside:auto}tr{break-inside:avoid}"
     "a{color:inherit;text-decoration:none}details,details .technical{display:block}"

@@ -3,11 +3,56 @@
 #include "validator/dialog_window.h"
 #include "validator/typography.h"
 
+#include <algorithm>
+
 namespace veltrona::validator {
 namespace {
 
 std::string line_or_dash(const std::optional<long>& value) {
     return value ? std::to_string(*value) : "—";
+}
+
+// The lines of the file behind the finding, as an editor shows them: numbers, the finding's
+// line highlighted, its value marked. The texts go in as words of a command, never as a
+// script, so whatever the file holds stays text.
+void show_excerpt(platform::TkInterpreter& root, const std::string& frame, const core::Excerpt& excerpt,
+                  const core::Issue& issue, const Typography& fonts) {
+    root.call({"ttk::frame", frame, "-padding", "18 0 18 10"});
+    root.call({"ttk::label", frame + ".title", "-text", "Fragment pliku", "-anchor", "w", "-font",
+               font_spec(fonts.body, 10, true), "-foreground", "#736d82"});
+    root.call({"pack", frame + ".title", "-side", "top", "-anchor", "w", "-pady", "0 4"});
+    const std::string text = frame + ".lines";
+    root.call({"text", text, "-wrap", "none", "-font", font_spec(fonts.mono, 10), "-height",
+               std::to_string(excerpt.lines.size()), "-padx", "8", "-pady", "6", "-background", "#f6f5fa",
+               "-borderwidth", "1", "-relief", "solid", "-xscrollcommand", frame + ".xscroll set"});
+    root.call({"ttk::scrollbar", frame + ".xscroll", "-orient", "horizontal", "-command", text + " xview"});
+    root.call({"pack", text, "-side", "top", "-fill", "x"});
+    root.call({"pack", frame + ".xscroll", "-side", "top", "-fill", "x"});
+    root.call({text, "tag", "configure", "number", "-foreground", "#8a8599"});
+    root.call({text, "tag", "configure", "hit", "-background", "#fff0c2"});
+    root.call({text, "tag", "configure", "value", "-background", "#f7c948"});
+    std::size_t width = 1;
+    for (const auto& line : excerpt.lines) width = std::max(width, std::to_string(line.number).size());
+    for (const auto& line : excerpt.lines) {
+        const bool own = issue.line && line.number == *issue.line;
+        const std::string line_tag = own ? "hit" : "";
+        std::string number = std::to_string(line.number);
+        number.insert(0, width - number.size(), ' ');
+        root.call({text, "insert", "end", number + "  ", platform::make_tcl_list({"number", line_tag})});
+        if (line.piece.cut_before) root.call({text, "insert", "end", "…", line_tag});
+        const std::string& piece = line.piece.text;
+        const auto value = own && issue.field_value ? core::value_in_line(piece, *issue.field_value) : std::nullopt;
+        if (value) {
+            root.call({text, "insert", "end", piece.substr(0, value->first), line_tag,
+                       piece.substr(value->first, value->second - value->first), platform::make_tcl_list({"value", line_tag}),
+                       piece.substr(value->second), line_tag});
+        } else {
+            root.call({text, "insert", "end", piece, line_tag});
+        }
+        if (line.piece.cut_after) root.call({text, "insert", "end", "…", line_tag});
+        if (&line != &excerpt.lines.back()) root.call({text, "insert", "end", "\n", line_tag});
+    }
+    root.call({text, "configure", "-state", "disabled"});
 }
 
 }  // namespace
@@ -59,7 +104,7 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileRes
     Typography fonts = current_typography(root);
     std::string top = open_dialog_window(root, "issue", "Szczegóły błędu — " + issue.category, 930, 615, 640, 420, icon);
     root.call({"grid", "columnconfigure", top, "0", "-weight", "1"});
-    root.call({"grid", "rowconfigure", top, "1", "-weight", "1"});
+    root.call({"grid", "rowconfigure", top, "2", "-weight", "1"});
 
     const std::string header = top + ".header";
     root.call({"ttk::frame", header, "-padding", "18 15 18 12"});
@@ -89,9 +134,14 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileRes
         return std::string();
     });
 
+    if (const core::Excerpt* excerpt = file_result.excerpt_of(issue); excerpt != nullptr && !excerpt->lines.empty()) {
+        show_excerpt(root, top + ".excerpt", *excerpt, issue, fonts);
+        root.call({"grid", top + ".excerpt", "-row", "1", "-column", "0", "-sticky", "ew"});
+    }
+
     const std::string area = top + ".area";
     root.call({"ttk::frame", area, "-padding", "18 0"});
-    root.call({"grid", area, "-row", "1", "-column", "0", "-sticky", "nsew"});
+    root.call({"grid", area, "-row", "2", "-column", "0", "-sticky", "nsew"});
     const std::string text = area + ".text";
     root.call({"text", text, "-wrap", "word", "-font", font_spec(fonts.mono, 10), "-padx", "12", "-pady", "12",
                "-background", "#ffffff", "-borderwidth", "1", "-relief", "solid", "-yscrollcommand",
@@ -106,7 +156,7 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileRes
 
     const std::string commands = top + ".commands";
     root.call({"ttk::frame", commands, "-padding", "12 11"});
-    root.call({"grid", commands, "-row", "2", "-column", "0", "-sticky", "ew"});
+    root.call({"grid", commands, "-row", "3", "-column", "0", "-sticky", "ew"});
     root.call({"ttk::button", commands + ".close", "-text", "Zamknij", "-command", platform::make_tcl_list({"destroy", top})});
     root.define(dialog_command(top, "copy"), [&root, copy = issue_copy_text(file_result, issue)](const platform::TclWords&) {
         root.call({"clipboard", "clear"});

@@ -1,4 +1,5 @@
 // The report as Chromium lays it out on a narrow screen and prints it to PDF.
+#include "pipeline/pipeline.h"
 #include "pipeline/report.h"
 
 #include "support/files.h"
@@ -201,6 +202,85 @@ TEST_F(ReportInBrowser, HeadingsKeysPillsAndLevelsStayWholeOnANarrowScreenAndInP
                 << word << " is the start of " << token << " alone";
         }
     }
+}
+
+// Lists, for every excerpt, whether it is closed, then opens it and gives its lines, the
+// marked line and the marked value, in <pre id="fragmenty">, one excerpt a line, fields
+// separated by " ¦ " (the browser's text, so escaping shows as what a reader sees).
+constexpr const char* kExcerptProbe = R"(<script>
+(() => {
+  const rows = [];
+  for (const pre of document.querySelectorAll('pre.excerpt')) {
+    const details = pre.closest('details');
+    const closed = !details.open;
+    details.open = true;
+    const lines = [...pre.querySelectorAll('.line')].map(line => line.textContent).join(' / ');
+    const hit = pre.querySelector('.hit');
+    const mark = pre.querySelector('mark');
+    rows.push([closed ? 'zamkniety' : 'otwarty', details.querySelector('summary').textContent, lines,
+               hit ? hit.textContent : '', mark ? mark.textContent : ''].join(' ¦ '));
+  }
+  const out = document.createElement('pre');
+  out.id = 'fragmenty';
+  out.textContent = rows.join('\n');
+  document.body.append(out);
+})();
+</script>)";
+
+// The rows the probe wrote, as the browser has them.
+std::vector<std::string> excerpt_rows(testing::HeadlessChromium& browser, const fs::path& report,
+                                      const fs::path& probed) {
+    testing::write_text(probed, read_text(report) + kExcerptProbe);
+    auto dumped = browser.open(probed, {"--dump-dom"});
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
+    const auto start = dumped.out.find("<pre id=\"fragmenty\">");
+    if (start == std::string::npos) return {};
+    const auto from = start + std::string("<pre id=\"fragmenty\">").size();
+    std::string text = dumped.out.substr(from, dumped.out.find("</pre>", from) - from);
+    // --dump-dom serialises the text again: undo its three escapes.
+    for (const auto& [escaped, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (auto at = text.find(escaped); at != std::string::npos; at = text.find(escaped, at + 1))
+            text.replace(at, std::string(escaped).size(), plain);
+    std::vector<std::string> rows;
+    std::stringstream lines(text);
+    for (std::string row; std::getline(lines, row);) rows.push_back(row);
+    return rows;
+}
+
+TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnPaper) {
+    const fs::path example = folder_.path() / "przyklad_z_bledami.xml";
+    testing::write_text(example, testing::example_text("przyklad_z_bledami.xml"));
+    std::vector<FileResult> results;
+    results.push_back(validate_file(example, testing::official_schema()));
+    const fs::path report = write(std::move(results));
+
+    const auto rows = excerpt_rows(*browser_, report, folder_.path() / "z_sonda.html");
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[0],
+              "zamkniety ¦ Fragment pliku (wiersze 25–27) ¦ 25    <tns:IdentyfikatorPodmiotu> / "
+              "26      <etd:NIP>123456789</etd:NIP> / 27      <etd:PelnaNazwa>Drukarnia Wisła Sp. z o.o."
+              "</etd:PelnaNazwa> ¦ 26      <etd:NIP>123456789</etd:NIP> ¦ 123456789");
+    for (const auto& row : rows) EXPECT_TRUE(row.starts_with("zamkniety ¦ Fragment pliku (wiersz")) << row;
+
+    // Printed, every excerpt is open.
+    const std::string printed = unspaced(printed_text(report));
+    EXPECT_EQ(count_of(printed, unspaced("Fragment pliku")), rows.size());
+    EXPECT_NE(printed.find(unspaced("26 <etd:NIP>123456789</etd:NIP>")), std::string::npos) << printed;
+}
+
+TEST_F(ReportInBrowser, HostileLinesStayText) {
+    // Markup, a Tcl command and a control character on the line of a finding.
+    const fs::path hostile = folder_.path() / "wrogi.xml";
+    testing::write_text(hostile, "<a>\n<b><![CDATA[</script><script>document.title='x'</script>[exec rm]]]></c>\n</a>\n");
+    std::vector<FileResult> results;
+    results.push_back(validate_file(hostile, std::nullopt));
+    const fs::path report = write(std::move(results));
+    const auto rows = excerpt_rows(*browser_, report, folder_.path() / "wrogi_sonda.html");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0].find("2<b><![CDATA[</script><script>document.title='x'</script>[exec rm]]]></c>"),
+              std::string::npos)
+        << rows[0];
+    EXPECT_EQ(read_text(report).find("<script>document"), std::string::npos);
 }
 
 }  // namespace
