@@ -154,8 +154,10 @@ entries=$(( findings / 20 ))
 limit=${FINDINGS_TIMEOUT:-600}
 printf "== up to %s findings beside none, same size (%s entries of 20 postings, at most %s s a run)\n" "$findings" "$entries" "$limit"
 printf "   %-28s %8s %9s %11s   %s\n" "case" "MB" "seconds" "peak MiB" "veltrona result"
-declare -A findings_time=() findings_memory=()
-for density in 0 1; do
+declare -A findings_time=() findings_memory=() excerpts_time=()
+# A thousandth of the postings spoiled spreads findings over the whole file: the reading of
+# their lines then goes to its end, the most that reading can cost.
+for density in 0 0.001 1; do
   file="$work/findings_$density.xml"
   "$generate" --out "$file" --entries "$entries" --postings 20 --accounts 2000 --contractors $(( entries / 2 )) \
     --error-density "$density" --error-kinds amount >"$work/generate.out"
@@ -166,13 +168,18 @@ for density in 0 1; do
   result=$(count_findings "$work/findings.out")
   [ "$status" = 124 ] && result="stopped after $limit s; last finished stage: $(awk 'END { print $1 }' "$work/stages.txt")"
   printf "   %-28s %8s %9.2f %11.1f   %s\n" "$label" "$(file_mb "$file")" "$seconds" "$mib" "$result"
-  [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "stream|finish|report|other"
+  [ "$status" != 124 ] && stage_table "$work/stages.txt" "$seconds" | grep -E "stream|finish|excerpts|report|other"
+  excerpts_time[$density]=$(awk '$1 == "excerpts" { sum += $2 } END { printf "%.3f", sum }' "$work/stages.txt")
   findings_time[$density]=$seconds
   findings_memory[$density]=$mib
   rm -f "$file" "$work/report_findings.html"
 done
 awk -v t="${findings_time[1]}" -v m1="${findings_memory[1]}" -v m0="${findings_memory[0]}" \
   'BEGIN { printf "   with findings: %.2f s; peak memory %.1f MiB above the valid file\n", t, m1 - m0 }'
+for density in 0.001 1; do
+  awk -v d="$density" -v e="${excerpts_time[$density]}" -v t="${findings_time[$density]}" \
+    'BEGIN { printf "   lines behind the findings (density %s): %.3f s of %.2f s = %.1f %% more than without\n", d, e, t, 100 * e / (t - e) }'
+done
 echo
 
 # Many files in one run: each result stays in memory until the report is written. The

@@ -19,7 +19,7 @@ ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"
 
 # Windows: what differs between the systems stays in platform/; the cross-build (its libraries
 # are built once into ~/.cache/veltrona-windows), the installer, and the tests under Wine.
-if git -C "$root" grep -n '_WIN32' -- ':!platform'; then
+if git -C "$root" grep -n '_WIN[3]2' -- ':!platform'; then
   echo "Windows conditions outside platform/" >&2
   exit 1
 fi
