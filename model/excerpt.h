@@ -31,7 +31,9 @@ struct Excerpt {
 using ExcerptPlace = platform::LinePlace;
 
 // Where `value` stands in `text`, the finding's own line: the byte range [first, second) of
-// its first occurrence, or none.
+// the value as an element's content (">value<"), else as an attribute's ("\"value\"" or
+// "'value'"), else its first occurrence; none when it is not there. A value such as "1"
+// then marks the content of <S_1>1</S_1>, not the digit of the name.
 std::optional<std::pair<std::size_t, std::size_t>> value_in_line(std::string_view text, std::string_view value);
 
 }  // namespace veltrona::core

@@ -182,5 +182,23 @@ TEST(ResultModel, PlainFormListsInMemoryFindingsAndComputedValues) {
     EXPECT_EQ(plain["status"], "BŁĄD");
 }
 
+TEST(ResultModel, TheFirstThousandPlacesOfFindingsGetTheirLines) {
+    FileResult result("plik.xml");
+    result.add(LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez wiersza.");
+    for (long line = 1; line <= static_cast<long>(MAX_EXCERPT_PLACES) + 5; ++line)
+        result.add(LEVEL_ERROR, "XSD", "K", "Komunikat.", {.line = line, .column = 3});
+    result.add(LEVEL_ERROR, "XSD", "K", "Drugi w tym samym miejscu.", {.line = 2, .column = 3});
+    result.add(LEVEL_ERROR, "XSD", "K", "Inna kolumna po limicie.", {.line = 2, .column = 9});
+    EXPECT_EQ(result.excerpt_places().size(), MAX_EXCERPT_PLACES);
+    EXPECT_TRUE(result.excerpt_places().contains({2, 3}));
+    EXPECT_FALSE(result.excerpt_places().contains({static_cast<long>(MAX_EXCERPT_PLACES) + 1, 3}));
+    // The five lines past the limit and the new column; the repeated place has its lines.
+    EXPECT_EQ(result.findings_without_excerpt, 6);
+    result.excerpts[{2, 3}] = Excerpt{{{2, platform::LinePiece{"<a>", false, false}}}};
+    EXPECT_NE(result.excerpt_of(IssueDetails{.line = 2, .column = 3}), nullptr);
+    EXPECT_EQ(result.excerpt_of(IssueDetails{.line = 2}), nullptr);
+    EXPECT_EQ(result.excerpt_of(IssueDetails{}), nullptr);
+}
+
 }  // namespace
 }  // namespace veltrona::core
