@@ -98,7 +98,13 @@ std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& pat
     std::vector<char> buffer(1 << 16);
     long line = 1;
     std::size_t offset = 0;  // of the next byte within its line
-    auto capture = captures.find(line);
+    // Lines only grow: the next wanted line is found by stepping on, not by a search per line.
+    auto next_wanted = captures.begin();
+    const auto capture_of = [&](long number) {
+        while (next_wanted != captures.end() && next_wanted->first < number) ++next_wanted;
+        return next_wanted != captures.end() && next_wanted->first == number ? next_wanted : captures.end();
+    };
+    auto capture = capture_of(line);
     bool first_chunk = true;
     while (line <= last_line) {
         const std::size_t count = read_some(file, buffer.data(), buffer.size(), error);
@@ -135,7 +141,7 @@ std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& pat
             size -= piece + 1;
             ++line;
             offset = 0;
-            capture = captures.find(line);
+            capture = capture_of(line);
         }
     }
     // Lines the pass went through, and the last line of a file without a final line end.
