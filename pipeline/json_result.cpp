@@ -1,7 +1,7 @@
 #include "pipeline/json_result.h"
 
 #include "model/constants.h"
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
@@ -124,7 +124,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
 
 void write_json_result_file(const ResultRefs& results, const RunDescription& run,
                             const std::filesystem::path& destination) {
-    platform::AtomicFileWriter file(destination);
+    platform::OutputFile file(destination);
     write_json_result(results, run, [&file](std::string_view bytes) { file.write(bytes); });
     file.commit();
 }

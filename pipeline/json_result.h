@@ -29,7 +29,9 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
                        const std::function<void(std::string_view)>& write);
 
 // The same into `destination`, through a temporary file beside it that replaces the file in
-// one rename; its missing folders are created. Throws platform::FileError.
+// one rename; its missing folders are created. A link is followed to the file it leads to,
+// a character device or a pipe is written as a stream, anything else is refused
+// (platform/output_file.h). Throws platform::FileError.
 void write_json_result_file(const ResultRefs& results, const RunDescription& run,
                             const std::filesystem::path& destination);
 

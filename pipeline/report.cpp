@@ -1,7 +1,7 @@
 #include "pipeline/report.h"
 
 #include "pipeline/report_sections.h"
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "platform/local_time.h"
 #include "platform/utf8_path.h"
 
@@ -16,11 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
 
-bool names_html_file(const fs::path& destination) {
+}  // namespace
+
+bool names_report_file(const fs::path& destination) {
     std::string suffix = platform::utf8_of(destination.extension());
     for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return suffix == ".html" || suffix == ".htm";
 }
+
+namespace {
 
 // raport_JPK_KR_PD_20250301_141503_027415.html, from the local time.
 std::string report_file_name(Clock::time_point now) {
@@ -45,7 +49,7 @@ std::string generated_at(Clock::time_point now) {
 }
 
 // Writes the document piece by piece; the pieces stay small whatever the number of rows.
-void write_document(platform::AtomicFileWriter& file, const ResultRefs& results,
+void write_document(platform::OutputFile& file, const ResultRefs& results,
                     const std::string& stamp) {
     std::string piece;
     auto emit = [&] {
@@ -90,9 +94,9 @@ ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& de
                                    const std::function<void()>& on_temp_created) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
-    fs::path report = names_html_file(destination) ? destination
-                                                   : destination / platform::path_of_utf8(report_file_name(now));
-    platform::AtomicFileWriter file(report);
+    fs::path report = names_report_file(destination) ? destination
+                                                     : destination / platform::path_of_utf8(report_file_name(now));
+    platform::OutputFile file(report);
     if (on_temp_created) on_temp_created();
     write_document(file, results, generated_at(now));
     file.commit();

@@ -20,7 +20,10 @@ using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
 // is ".html" or ".htm" (any case) is the report file itself, its missing folders created;
 // any other destination is a folder, created when missing, that receives
 // "raport_JPK_KR_PD_{YYYYMMDD_HHMMSS_micro}.html" (local time). The report goes through a
-// temporary file beside it and replaces an existing file of the same name in one rename.
+// temporary file beside it and replaces an existing file of the same name in one rename; a
+// link is followed to the file it leads to, which is replaced while the link stays; a
+// character device or a pipe is written as a stream; anything else is refused with
+// platform::FileError (platform/output_file.h).
 // Issues and reconciliation rows are streamed from the results; the results are not changed.
 // Throws std::invalid_argument("Brak wyników do zapisania w raporcie.") for an empty list,
 // before anything is created, and platform::FileError when a folder or the file cannot be
@@ -28,6 +31,10 @@ using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
 // instance from reading a result's spool, passes through unchanged, also with the
 // temporary file removed.
 ReportPaths write_reports(const std::vector<FileResult>& results, const std::filesystem::path& destination);
+
+// Whether write_reports takes `destination` for the report file itself (an ".html" or ".htm"
+// suffix in any case) rather than for the folder that receives it.
+bool names_report_file(const std::filesystem::path& destination);
 ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination);
 
 namespace detail {

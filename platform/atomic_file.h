@@ -32,9 +32,12 @@ std::filesystem::path link_unnamed_file(int fd, const std::string& pattern, cons
 // written, nothing is left behind on any way out: an error, an exception in the caller,
 // destruction without commit, a folder that became read-only, or the process being killed
 // anywhere but in the instant between naming and renaming. The temporary file is marked as
-// in use (platform/leftovers.h) while it exists, and a new writer for the same target first
-// removes such temporaries that a killed writer left. File systems without unnamed files
-// get a named temporary file from the start, removed on every way out the process survives.
+// in use (platform/leftovers.h) while it is written, and a new writer for the same target
+// first removes such temporaries that a killed writer left. commit() takes the mark off
+// before the file gets its final name, so a finished file never looks like a leftover, and gives
+// it the mode the umask gives a new file (0666 without the umask's bits). File systems
+// without unnamed files get a named temporary file from the start, removed on every way out
+// the process survives.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError

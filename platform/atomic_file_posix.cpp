@@ -2,18 +2,46 @@
 
 #include "platform/file_sync.h"
 #include "platform/random_name.h"
+#include "platform/temporary_mark.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace veltrona::platform {
+namespace {
+
+// The mode a new file gets from open(..., 0666): 0666 without the bits of the umask. The
+// umask is read from /proc, since umask() can only read it by changing it for every thread;
+// nothing when it cannot be read.
+std::optional<mode_t> new_file_mode() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("Umask:")) continue;
+        try {
+            return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void AtomicFileWriter::open_temporary(const std::filesystem::path& where) {
 #ifdef O_TMPFILE
-    fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // The unnamed file has no name anyone could open it by, so it can have the mode the
+    // umask gives every new file from the start.
+    fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw FileError(errno, where);
 #endif
     if (fd_ < 0) {
@@ -54,6 +82,13 @@ void AtomicFileWriter::flush() {
 
 void AtomicFileWriter::commit() {
     flush();
+    // The finished file does not carry the temporary mark under any name it gets, and it
+    // has the mode the umask gives a new file (a named temporary is created with 0600).
+    // Both before the sync, so that they reach the disk with the bytes.
+    clear_own_temporary_mark(fd_);
+    if (!temp_.empty()) {
+        if (auto mode = new_file_mode(); mode && ::fchmod(fd_, *mode) != 0) throw FileError(errno, temp_);
+    }
     if (::fsync(fd_) != 0) throw FileError(errno, target_);
     if (temp_.empty()) name_temporary();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw FileError(errno, target_);

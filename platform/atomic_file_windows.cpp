@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "platform/temporary_mark.h"
 #include "platform/windows_files.h"
 
 #include <io.h>
@@ -22,6 +23,8 @@ void AtomicFileWriter::flush() {
 
 void AtomicFileWriter::commit() {
     flush();
+    // The finished file does not carry the temporary mark under its final name.
+    clear_own_temporary_mark(fd_);
     flush_to_disk(fd_, target_);
     // An open file cannot be renamed on Windows; the bytes are on disk, so closing loses none.
     ::_close(std::exchange(fd_, -1));

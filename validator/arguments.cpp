@@ -132,8 +132,15 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         return ParsedArguments{std::nullopt, 2};
     };
 
+    // After "--" every argument is a value, even one that starts with "-" ("-plik.xml").
+    bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
+        if (options_ended) return fail("unrecognized arguments: " + std::string(argument));
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
         if (argument == "-h" || argument == "--help") {
             print_help(out);
             return ParsedArguments{std::nullopt, 0};
@@ -157,7 +164,14 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         } else if (inline_value) {
             values.push_back(*inline_value);
         } else {
-            while (i + 1 < arguments.size() && !looks_like_option(arguments[i + 1])) {
+            while (i + 1 < arguments.size()) {
+                const std::string& next = arguments[i + 1];
+                if (!options_ended && next == "--") {
+                    options_ended = true;
+                    ++i;
+                    continue;
+                }
+                if (!options_ended && looks_like_option(next)) break;
                 values.push_back(arguments[++i]);
                 if (option->arity == Arity::One) break;
             }
@@ -168,8 +182,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
             return fail("argument " + std::string(option->name) + ": expected at least one argument");
 
         std::string_view key = option->name;
-        if (key == "--xml") options.xml = values;  // given twice: the last one counts
-        else if (key == "--folder") options.folder = values[0];
+        if (key == "--xml") options.xml.insert(options.xml.end(), values.begin(), values.end());
+        else if (key == "--folder") options.folders.push_back(values[0]);
         else if (key == "--recursive") options.recursive = true;
         else if (key == "--xsd") options.xsd = values[0];
         else if (key == "--pd-map") options.pd_map = values[0];

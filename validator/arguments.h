@@ -9,9 +9,11 @@
 
 namespace veltrona::validator {
 
+// --xml and --folder add up in the order given when repeated, so no file a script names is
+// dropped; every other option given twice keeps its last value.
 struct CliOptions {
     std::vector<std::string> xml;
-    std::optional<std::string> folder;
+    std::vector<std::string> folders;
     bool recursive = false;
     std::optional<std::string> xsd;
     std::optional<std::string> pd_map;

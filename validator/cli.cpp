@@ -10,12 +10,14 @@
 #include "pipeline/schema_download.h"
 #include "pipeline/stage_timer.h"
 #include "platform/errors.h"
+#include "platform/output_target.h"
 #include "platform/utf8_path.h"
 #include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <ostream>
@@ -115,6 +117,72 @@ core::FileResult unread_folder_result(const UnreadFolder& unread) {
     return result;
 }
 
+// Why a result named `target` cannot be written there, checked before the run so that no
+// validation is wasted and nothing the user has is replaced by mistake; nothing when it can.
+std::optional<std::string> output_refusal(const fs::path& target, const std::string& what,
+                                          const std::vector<platform::FileIdentity>& inputs) {
+    const platform::OutputTarget found = platform::examine_output_target(target);
+    std::string reason;
+    if (found.identity && std::find(inputs.begin(), inputs.end(), *found.identity) != inputs.end())
+        reason = "to jeden ze sprawdzanych plików";
+    else if (found.kind == platform::OutputKind::folder)
+        reason = "to folder";
+    else if (found.kind == platform::OutputKind::dangling_link)
+        reason = "to dowiązanie do nieistniejącego pliku";
+    else if (found.kind == platform::OutputKind::other)
+        reason = "to nie jest zwykły plik, urządzenie znakowe ani potok";
+    else
+        return std::nullopt;
+    return "Nie można zapisać " + what + " w „" + platform::utf8_of(target) + "”: " + reason + ".";
+}
+
+// The refusal of the first output that cannot be written, or nothing.
+std::optional<std::string> outputs_refusal(const CliOptions& options, const std::vector<fs::path>& files) {
+    std::vector<platform::FileIdentity> inputs;
+    for (const auto& file : files)
+        if (auto identity = platform::file_identity(file)) inputs.push_back(*identity);
+    if (options.out) {
+        const fs::path out = platform::path_of_utf8(*options.out);
+        if (core::names_report_file(out))
+            if (auto refusal = output_refusal(out, "raportu HTML", inputs)) return refusal;
+    }
+    if (options.json && *options.json != "-")
+        return output_refusal(platform::path_of_utf8(*options.json), "wyniku JSON", inputs);
+    return std::nullopt;
+}
+
+// "[Errno 28] No space left on device", as the other failures name a system error.
+std::string system_error_text(int error_number) {
+    return "[Errno " + std::to_string(error_number) + "] " + std::generic_category().message(error_number);
+}
+
+// The JSON document on standard output, every write and the final flush checked: a full disk
+// or a closed stream must not pass for a written document. Returns the failure's text.
+std::optional<std::string> write_json_to(std::ostream& standard_out, const core::ResultRefs& refs,
+                                         const core::RunDescription& run) {
+    struct StreamFailed {
+        int error_number;
+    };
+    auto check = [&standard_out] {
+        if (!standard_out) throw StreamFailed{errno};
+    };
+    try {
+        core::write_json_result(refs, run, [&](std::string_view bytes) {
+            errno = 0;
+            standard_out << bytes;
+            check();
+        });
+        errno = 0;
+        standard_out.flush();
+        check();
+    } catch (const StreamFailed& failure) {
+        std::string text = "Nie udało się zapisać wyniku JSON na standardowe wyjście";
+        if (failure.error_number != 0) text += ": " + system_error_text(failure.error_number);
+        return text + ".";
+    }
+    return std::nullopt;
+}
+
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
     if (any_error) return 1;
@@ -124,21 +192,28 @@ int exit_status(const std::vector<core::FileResult>& results) {
 
 }  // namespace
 
-std::optional<CollectedFiles> collect_xml_files(const CliOptions& options) {
+CollectedFiles collect_xml_files(const CliOptions& options) {
     std::vector<fs::path> candidates;
     for (const auto& name : options.xml) candidates.push_back(platform::path_of_utf8(name));
     CollectedFiles collected;
-    if (options.folder) {
-        const fs::path folder = platform::path_of_utf8(*options.folder);
+    for (const auto& name : options.folders) {
+        const fs::path folder = platform::path_of_utf8(name);
         std::error_code error;
-        if (!fs::is_directory(folder, error)) return std::nullopt;
+        if (!fs::is_directory(folder, error)) {
+            collected.missing_folder = name;
+            return collected;
+        }
         FolderWalk walk = walk_folder(folder, options.recursive);
         candidates.insert(candidates.end(), walk.lower.begin(), walk.lower.end());
         candidates.insert(candidates.end(), walk.upper.begin(), walk.upper.end());
-        for (auto& unread : walk.unread) collected.unread_folders.push_back({absolute_normal(unread.folder), unread.error});
-        std::sort(collected.unread_folders.begin(), collected.unread_folders.end(),
+        std::vector<UnreadFolder> unread;
+        for (auto& one : walk.unread) unread.push_back({absolute_normal(one.folder), one.error});
+        std::sort(unread.begin(), unread.end(),
                   [](const UnreadFolder& a, const UnreadFolder& b) { return a.folder < b.folder; });
+        collected.unread_folders.insert(collected.unread_folders.end(), unread.begin(), unread.end());
     }
+    // A file named twice, or found again through a later folder, is validated once, where it
+    // came first.
     std::set<fs::path> seen;
     for (const auto& candidate : candidates) {
         fs::path path = absolute_normal(candidate);
@@ -154,18 +229,22 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     // the output stays one JSON document for the program that reads it.
     const bool json_to_standard_out = options.json == "-";
     std::ostream& out = json_to_standard_out ? err : standard_out;
-    auto collected = collect_xml_files(options);
-    if (!collected) {
-        err << "Nie znaleziono folderu: " << terminal_text(*options.folder) << "\n";
+    const auto collected = collect_xml_files(options);
+    if (collected.missing_folder) {
+        err << "Nie znaleziono folderu: " << terminal_text(*collected.missing_folder) << "\n";
         return 2;
     }
-    const auto& files = collected->files;
-    const auto& unread_folders = collected->unread_folders;
+    const auto& files = collected.files;
+    const auto& unread_folders = collected.unread_folders;
     for (const auto& unread : unread_folders) err << terminal_text(unread_folder_message(unread)) << "\n";
     // An unread folder is something to report even when no file was found.
     const bool nothing_to_validate = files.empty() && unread_folders.empty();
     if (nothing_to_validate && !options.download_xsd) {
         err << "Podaj plik --xml PLIK.xml albo --folder FOLDER lub uruchom bez argumentow (GUI).\n";
+        return 2;
+    }
+    if (auto refusal = outputs_refusal(options, files)) {
+        err << terminal_text(*refusal) << "\n";
         return 2;
     }
     if (options.without_xsd && (options.xsd || options.download_xsd)) {
@@ -252,33 +331,48 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         print_result(results.back(), options.show_issues, out);
     }
 
+    // The report and the JSON result are written whatever happens to the other: a failure
+    // of either is said once on the error stream and ends the run with OUTPUT_FAILED.
+    bool output_failed = false;
     fs::path destination =
         options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
-    auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
-    out << "Raport HTML:\n";
-    for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
+    try {
+        auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
+        out << "Raport HTML:\n";
+        for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
+    } catch (const std::exception& error) {
+        err << terminal_text("Nie udało się zapisać raportu HTML: " + std::string(error.what())) << "\n";
+        output_failed = true;
+    }
     if (options.json) {
         core::RunDescription run{.started = started, .schema = schema_path};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
         const core::ResultRefs refs(results.begin(), results.end());
         if (json_to_standard_out) {
-            core::write_json_result(refs, run, [&standard_out](std::string_view bytes) { standard_out << bytes; });
-            standard_out << std::flush;
+            if (auto failure = write_json_to(standard_out, refs, run)) {
+                err << *failure << "\n";
+                output_failed = true;
+            }
         } else {
             const fs::path json_path = platform::path_of_utf8(*options.json);
-            core::timed_stage("json", [&] { core::write_json_result_file(refs, run, json_path); });
-            out << "Wynik JSON:\n  " << terminal_text(*options.json) << "\n";
+            try {
+                core::timed_stage("json", [&] { core::write_json_result_file(refs, run, json_path); });
+                out << "Wynik JSON:\n  " << terminal_text(*options.json) << "\n";
+            } catch (const std::exception& error) {
+                err << terminal_text("Nie udało się zapisać wyniku JSON: " + std::string(error.what())) << "\n";
+                output_failed = true;
+            }
         }
     }
-    return exit_status(results);
+    return output_failed ? OUTPUT_FAILED : exit_status(results);
 }
 
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     auto parsed = parse_arguments(arguments, out, err);
     if (!parsed.options) return parsed.exit_status;
     const CliOptions& options = *parsed.options;
-    if (options.gui || (options.xml.empty() && !options.folder && !options.download_xsd)) {
+    if (options.gui || (options.xml.empty() && options.folders.empty() && !options.download_xsd)) {
         gui();
         return 0;
     }

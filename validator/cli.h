@@ -14,6 +14,11 @@
 
 namespace veltrona::validator {
 
+// The exit status of a run whose HTML report or JSON result could not be written (the error
+// stream says which and why), whatever the files' results: those are in the other output
+// when it was written. A run that wrote its outputs ends with 0, 1 or 2 by the files.
+inline constexpr int OUTPUT_FAILED = 3;
+
 // Parses the arguments (without the program name) and runs; returns the exit status.
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
@@ -30,14 +35,17 @@ struct UnreadFolder {
 };
 
 struct CollectedFiles {
-    // Named by --xml and found through --folder: absolute, normalised, without repeats.
+    // Named by --xml, then found through each --folder in the order given: absolute,
+    // normalised, without repeats.
     std::vector<std::filesystem::path> files;
-    // Absolute and normalised, sorted.
+    // Absolute and normalised, sorted within each --folder, the folders in the order given.
     std::vector<UnreadFolder> unread_folders;
+    // The first --folder that is not an existing folder; nothing else is filled then.
+    std::optional<std::string> missing_folder;
 };
 
-// The XML files named by --xml and found through --folder, and the folders that could not be
-// read; no value when the folder is not an existing folder.
-std::optional<CollectedFiles> collect_xml_files(const CliOptions& options);
+// The XML files named by --xml and found through every --folder, and the folders that could
+// not be read.
+CollectedFiles collect_xml_files(const CliOptions& options);
 
 }  // namespace veltrona::validator

@@ -1,4 +1,5 @@
-// The terminal program's argument parser on the values of --show-issues.
+// The terminal program's argument parser: the values of --show-issues and --jobs, options
+// given more than once, and "--".
 #include "support/hostile_inputs_table.h"
 #include "validator/arguments.h"
 
@@ -6,8 +7,10 @@
 
 #include <climits>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace veltrona::validator {
 namespace {
@@ -104,6 +107,63 @@ TEST(JobsOption, TakesAWholeNumberOfThreadsOrLeavesTheDefault) {
         EXPECT_NE(e.str().find("argument --jobs: oczekiwano liczby od 1 do 256, podano '" + text + "'"),
                   std::string::npos)
             << e.str();
+    }
+}
+
+// --xml and --folder add up in the order given; any other option given twice keeps its last
+// value; after "--" every argument is a value.
+TEST(RepeatedOptions, FilesAndFoldersAddUpOtherOptionsKeepTheLastValue) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> arguments;
+        Names xml;
+        Names folders;
+        std::optional<std::string> xsd;
+        std::optional<std::string> json;
+    };
+    const Case cases[] = {
+        {{"--xml", "zly.xml", "--xsd", "S", "--xml", "dobry.xml"}, {"zly.xml", "dobry.xml"}, {}, "S", {}},
+        {{"--xml", "a.xml", "b.xml", "--xml", "c.xml", "--xml=d.xml"}, {"a.xml", "b.xml", "c.xml", "d.xml"}, {}, {}, {}},
+        {{"--folder", "A", "--folder", "B", "--fol", "C"}, {}, {"A", "B", "C"}, {}, {}},
+        {{"--folder", "B", "--xml", "a.xml", "--folder=A"}, {"a.xml"}, {"B", "A"}, {}, {}},
+        {{"--xml", "a.xml", "--xml", "a.xml"}, {"a.xml", "a.xml"}, {}, {}, {}},  // the walk drops the repeat
+        {{"--xml", "a.xml", "--xsd", "S1", "--json", "j1", "--xsd", "S2", "--json=-"}, {"a.xml"}, {}, "S2", "-"},
+        {{"--xml", "--", "-plik.xml"}, {"-plik.xml"}, {}, {}, {}},
+        {{"--xml", "a.xml", "--", "-b.xml", "--folder"}, {"a.xml", "-b.xml", "--folder"}, {}, {}, {}},
+        {{"--xml", "x.xml", "--folder", "--", "-A"}, {"x.xml"}, {"-A"}, {}, {}},
+        {{"--xml", "a.xml", "--json", "--", "-wynik.json"}, {"a.xml"}, {}, {}, "-wynik.json"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        std::ostringstream out, err;
+        auto parsed = parse_arguments(c.arguments, out, err);
+        ASSERT_TRUE(parsed.options.has_value()) << err.str();
+        EXPECT_EQ(parsed.options->xml, c.xml);
+        EXPECT_EQ(parsed.options->folders, c.folders);
+        EXPECT_EQ(parsed.options->xsd, c.xsd);
+        EXPECT_EQ(parsed.options->json, c.json);
+        EXPECT_EQ(err.str(), "");
+    }
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        std::string problem;  // the end of the error line
+    };
+    const Refused refused[] = {
+        {{"--xml", "--"}, "argument --xml: expected at least one argument"},
+        {{"--xml", "a.xml", "--recursive", "--", "-b.xml"}, "unrecognized arguments: -b.xml"},
+        {{"--out", "--", "r1.html", "r2.html"}, "unrecognized arguments: r2.html"},
+        {{"--folder", "--", "-A", "--xml", "x.xml"}, "unrecognized arguments: --xml"},
+        {{"--xml", "-plik.xml"}, "argument --xml: expected at least one argument"},
+    };
+    for (const Refused& c : refused) {
+        std::ostringstream out, err;
+        auto parsed = parse_arguments(c.arguments, out, err);
+        EXPECT_FALSE(parsed.options.has_value()) << c.problem;
+        EXPECT_EQ(parsed.exit_status, 2) << c.problem;
+        EXPECT_TRUE(err.str().ends_with("veltrona: error: " + c.problem + "\n")) << err.str();
     }
 }
 

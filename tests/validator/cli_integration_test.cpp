@@ -1,5 +1,6 @@
 // Runs the real terminal program on small fixtures.
 #include "support/files.h"
+#include "support/hostile_inputs_table.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,40 @@ TEST_F(TerminalProgram, HostileFilesEndWithStatusOneQuickly) {
         EXPECT_TRUE(line.starts_with("BŁĄD          ")) << line;
         start = end + 1;
     }
+}
+
+// A file named by an earlier --xml, or found through an earlier --folder, is validated too:
+// the options add up, so a bad file cannot hide behind a good one named later.
+TEST_F(TerminalProgram, RepeatedXmlAndFolderOptionsValidateEveryFileNamed) {
+    const std::string bad = sample("zepsuty.xml", "<JPK>");
+    const std::string good = valid();
+    std::filesystem::create_directories(folder.path() / "A");
+    std::filesystem::create_directories(folder.path() / "B");
+    sample("A/zepsuty_a.xml", "<JPK>");
+    sample("B/poprawny_b.xml", testing::valid_sample());
+    struct Case {
+        std::string label;
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"--xml bad --xsd S --xml good", {"--xml", bad, "--xsd", schema, "--xml", good, "--show-issues", "0"},
+         "BŁĄD          zepsuty.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"
+         "OK            poprawny.xml  |  XSD=True  bledy=0 ostrzezenia=0\n"},
+        {"--folder A --folder B", {"--xsd", schema, "--folder", "A", "--folder", "B", "--show-issues", "0"},
+         "BŁĄD          zepsuty_a.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"
+         "OK            poprawny_b.xml  |  XSD=True  bledy=0 ostrzezenia=0\n"},
+    };
+    std::string seen;
+    for (const Case& c : cases) {
+        auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << c.label << "\n" << outcome.err;
+        EXPECT_EQ(outcome.out, c.out) << c.label;
+        const auto lines = std::count(outcome.out.begin(), outcome.out.end(), '\n');
+        seen += std::string(seen.empty() ? "" : "; ") + c.label + ": exit status " + std::to_string(outcome.status) +
+                ", " + std::to_string(lines) + " files validated";
+    }
+    EXPECT_EQ(testing::documented_outcome("CLI-REPEATED-XML-FOLDER"), seen) << "outcome: " << seen;
 }
 
 }  // namespace

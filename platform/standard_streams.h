@@ -1,0 +1,12 @@
+#pragma once
+// Standard streams that a caller closed (`>&-`) stay closed for the program's own files.
+
+namespace veltrona::platform {
+
+// Puts a descriptor that refuses every write in the place of a closed standard output or
+// error stream, and one that reads nothing in the place of a closed standard input. Without
+// it the first file the program opens would take the number of the closed stream, and what
+// the program prints would land in that file; with it, printing fails as it should.
+void hold_closed_standard_streams() noexcept;
+
+}  // namespace veltrona::platform
