@@ -146,9 +146,17 @@ std::optional<std::string> outputs_refusal(const CliOptions& options, const std:
         if (core::names_report_file(out))
             if (auto refusal = output_refusal(out, "raportu HTML", inputs)) return refusal;
     }
-    if (options.json && *options.json != "-")
-        return output_refusal(platform::path_of_utf8(*options.json), "wyniku JSON", inputs);
-    return std::nullopt;
+    if (!options.json || *options.json == "-") return std::nullopt;
+    const fs::path json = platform::path_of_utf8(*options.json);
+    if (options.out) {
+        // The JSON would replace the report it was written after.
+        const fs::path out = platform::path_of_utf8(*options.out);
+        const auto out_identity = platform::file_identity(out);
+        if (core::names_report_file(out) &&
+            (absolute_normal(out) == absolute_normal(json) || (out_identity && out_identity == platform::file_identity(json))))
+            return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(json) + "”: tam zapisywany jest raport HTML.";
+    }
+    return output_refusal(json, "wyniku JSON", inputs);
 }
 
 // "[Errno 28] No space left on device", as the other failures name a system error.
@@ -332,7 +340,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     }
 
     // The report and the JSON result are written whatever happens to the other: a failure
-    // of either is said once on the error stream and ends the run with OUTPUT_FAILED.
+    // of either is said once on the error stream and ends the run with status 1, as an
+    // error does, whatever the files' results (those are in the output that was written).
     bool output_failed = false;
     fs::path destination =
         options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
@@ -365,7 +374,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
             }
         }
     }
-    return output_failed ? OUTPUT_FAILED : exit_status(results);
+    return output_failed ? 1 : exit_status(results);
 }
 
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

@@ -14,11 +14,6 @@
 
 namespace veltrona::validator {
 
-// The exit status of a run whose HTML report or JSON result could not be written (the error
-// stream says which and why), whatever the files' results: those are in the other output
-// when it was written. A run that wrote its outputs ends with 0, 1 or 2 by the files.
-inline constexpr int OUTPUT_FAILED = 3;
-
 // Parses the arguments (without the program name) and runs; returns the exit status.
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 

@@ -1,7 +1,7 @@
 // Where the terminal program's results go: a link is written where it leads and stays a link,
 // a device or a pipe gets the document as a stream, an input file or anything else that is
 // not a regular file is refused before the run, a failing output is said and ends the run
-// with status 3 while the other output is still written, and finished files have the mode
+// with status 1 while the other output is still written, and finished files have the mode
 // the umask gives and no temporary mark. Everything that touches a device runs as the
 // ordinary user "nobody" (setpriv), so the real /dev is never at stake.
 #include "support/files.h"
@@ -28,7 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int OUTPUT_FAILED = 3;
+// A result that cannot be written ends the run as an error in a file does.
+constexpr int OUTPUT_FAILED = 1;
 
 std::vector<std::string> as_ordinary_user() {
     if (::geteuid() != 0) return {};
@@ -191,6 +192,8 @@ TEST_F(Outputs, InputsAndTargetsThatAreNoFileOrStreamAreRefusedBeforeTheRun) {
          "Nie można zapisać raportu HTML w „katalog.html”: to folder.\n"},
         {"--json a link that leads nowhere", {"--json", "donikad.json"},
          "Nie można zapisać wyniku JSON w „donikad.json”: to dowiązanie do nieistniejącego pliku.\n"},
+        {"--json the report of --out", {"--out", "raport.html", "--json", "./raport.html"},
+         "Nie można zapisać wyniku JSON w „./raport.html”: tam zapisywany jest raport HTML.\n"},
         {"--json a socket", {"--json", "gniazdo"},
          "Nie można zapisać wyniku JSON w „gniazdo”: to nie jest zwykły plik, urządzenie znakowe ani potok.\n"},
     };
@@ -221,7 +224,7 @@ TEST_F(Outputs, InputsAndTargetsThatAreNoFileOrStreamAreRefusedBeforeTheRun) {
         << "outcome: " << seen;
 }
 
-TEST_F(Outputs, JsonOnAFullOrClosedStandardOutputIsSaidAndEndsTheRunWithStatusThree) {
+TEST_F(Outputs, JsonOnAFullOrClosedStandardOutputIsSaidAndEndsTheRunWithStatusOne) {
     struct Case {
         std::string label;
         std::string shell;
