@@ -238,6 +238,9 @@ TEST_F(TerminalProgram, RepeatedXmlAndFolderOptionsValidateEveryFileNamed) {
         {"--folder A --folder B", {"--xsd", schema, "--folder", "A", "--folder", "B", "--show-issues", "0"},
          "BŁĄD          zepsuty_a.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"
          "OK            poprawny_b.xml  |  XSD=True  bledy=0 ostrzezenia=0\n"},
+        {"--xml A/f --folder A --folder A",
+         {"--xsd", schema, "--xml", "A/zepsuty_a.xml", "--folder", "A", "--folder", "A", "--show-issues", "0"},
+         "BŁĄD          zepsuty_a.xml  |  XSD=False  bledy=1 ostrzezenia=0\n"},
     };
     std::string seen;
     for (const Case& c : cases) {
@@ -246,7 +249,7 @@ TEST_F(TerminalProgram, RepeatedXmlAndFolderOptionsValidateEveryFileNamed) {
         EXPECT_EQ(outcome.out, c.out) << c.label;
         const auto lines = std::count(outcome.out.begin(), outcome.out.end(), '\n');
         seen += std::string(seen.empty() ? "" : "; ") + c.label + ": exit status " + std::to_string(outcome.status) +
-                ", " + std::to_string(lines) + " files validated";
+                ", " + std::to_string(lines) + (lines == 1 ? " file" : " files") + " validated";
     }
     EXPECT_EQ(testing::documented_outcome("CLI-REPEATED-XML-FOLDER"), seen) << "outcome: " << seen;
 }
