@@ -34,10 +34,10 @@ std::filesystem::path link_unnamed_file(int fd, const std::string& pattern, cons
 // anywhere but in the instant between naming and renaming. The temporary file is marked as
 // in use (platform/leftovers.h) while it is written, and a new writer for the same target
 // first removes such temporaries that a killed writer left. commit() takes the mark off
-// before the file gets its final name, so a finished file never looks like a leftover, and gives
-// it the mode the umask gives a new file (0666 without the umask's bits). File systems
-// without unnamed files get a named temporary file from the start, removed on every way out
-// the process survives.
+// in its last step before the rename, so a finished file never looks like a leftover, and
+// gives it the mode the umask gives a new file (0666 without the umask's bits). File
+// systems without unnamed files get a named temporary file from the start, removed on
+// every way out the process survives.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError

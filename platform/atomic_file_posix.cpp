@@ -82,15 +82,17 @@ void AtomicFileWriter::flush() {
 
 void AtomicFileWriter::commit() {
     flush();
-    // The finished file does not carry the temporary mark under any name it gets, and it
-    // has the mode the umask gives a new file (a named temporary is created with 0600).
-    // Both before the sync, so that they reach the disk with the bytes.
-    clear_own_temporary_mark(fd_);
+    // The finished file has the mode the umask gives a new file (a named temporary is
+    // created with 0600); set before the sync, so that it reaches the disk with the bytes.
     if (!temp_.empty()) {
         if (auto mode = new_file_mode(); mode && ::fchmod(fd_, *mode) != 0) throw FileError(errno, temp_);
     }
     if (::fsync(fd_) != 0) throw FileError(errno, target_);
     if (temp_.empty()) name_temporary();
+    // The mark goes in the last step before the rename: the final name never carries it,
+    // and a run killed while the file has only its temporary name leaves a marked file the
+    // next writer removes (only the instant between these two calls leaves an unmarked one).
+    clear_own_temporary_mark(fd_);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw FileError(errno, target_);
     committed_ = true;
     // Closed only now: until the rename the open descriptor marks the named temporary file

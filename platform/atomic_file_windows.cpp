@@ -23,9 +23,10 @@ void AtomicFileWriter::flush() {
 
 void AtomicFileWriter::commit() {
     flush();
-    // The finished file does not carry the temporary mark under its final name.
-    clear_own_temporary_mark(fd_);
     flush_to_disk(fd_, target_);
+    // The finished file does not carry the temporary mark under its final name; taken off
+    // as late as the open file allows, so that a killed run leaves a marked temporary.
+    clear_own_temporary_mark(fd_);
     // An open file cannot be renamed on Windows; the bytes are on disk, so closing loses none.
     ::_close(std::exchange(fd_, -1));
     replace_file(temp_, target_);
