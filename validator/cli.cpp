@@ -152,9 +152,11 @@ std::optional<std::string> outputs_refusal(const CliOptions& options, const std:
         // The JSON would replace the report it was written after.
         const fs::path out = platform::path_of_utf8(*options.out);
         const auto out_identity = platform::file_identity(out);
-        if (core::names_report_file(out) &&
-            (absolute_normal(out) == absolute_normal(json) || (out_identity && out_identity == platform::file_identity(json))))
-            return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(json) + "”: tam zapisywany jest raport HTML.";
+        const bool same = absolute_normal(out) == absolute_normal(json) ||
+                          (out_identity && out_identity == platform::file_identity(json));
+        if (core::names_report_file(out) && same)
+            return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(json) +
+                   "”: tam zapisywany jest raport HTML.";
     }
     return output_refusal(json, "wyniku JSON", inputs);
 }
