@@ -89,14 +89,16 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     }
 
     // A sales invoice carries the taxpayer's NIP, a purchase invoice the seller's, who is
-    // the entry's contractor; judged only when the contractor's NIP is known.
-    if (!nip_valid || identifier == subject_nip_ || contractor_element == nullptr) return;
+    // the entry's contractor; judged only when both NIPs are known and valid.
+    if (!nip_valid || subject_nip_.empty() || !valid_nip_(subject_nip_) || identifier == subject_nip_ ||
+        contractor_element == nullptr)
+        return;
     const std::string contractor_code = text_of(contractor_element);
     const auto contractor = contractor_nips_.find(contractor_code);
     if (contractor == contractor_nips_.end() || contractor->second == identifier) return;
     warn("KSEF_NIP_INNEGO_PODMIOTU",
-         "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika" +
-             (subject_nip_.empty() ? std::string() : " (" + subject_nip_ + ")") + " ani kontrahenta D_3=" +
+         "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
+             subject_nip_ + ") ani kontrahenta D_3=" +
              platform::quoted(contractor_code) + " (" + contractor->second +
              "). Faktura sprzedaży nosi NIP podatnika, faktura zakupu NIP sprzedawcy; sprawdź, czy numer dotyczy "
              "tego zapisu.");

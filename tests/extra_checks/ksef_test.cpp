@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,18 @@ std::string entry(const std::string& number, const std::string& contractor_code,
     return "<Dziennik><D_1>" + number + "</D_1><D_2>A</D_2>" +
            (contractor_code.empty() ? "" : "<D_3>" + contractor_code + "</D_3>") + "<D_12>" + ksef +
            "</D_12><KontoZapis><Z_1>1</Z_1><Z_3>100</Z_3><Z_4>10.00</Z_4></KontoZapis></Dziennik>";
+}
+
+TEST(KsefNumberChecks, WhoseNipIsNotJudgedWithoutAValidTaxpayerNip) {
+    for (const std::string& nip : {std::string("123456789"), std::string()}) {
+        const core::FileResult result = check(jpk({
+            subject(nip),
+            contractor("K1", "PL", "9512047831"),
+            entry("1", "K1", "6772314807-20240305-0A1B2C3D4E5F-93"),
+        }));
+        const std::vector<std::string> found = codes(result);
+        EXPECT_EQ(std::count(found.begin(), found.end(), "KSEF_NIP_INNEGO_PODMIOTU"), 0) << nip;
+    }
 }
 
 TEST(KsefNumberChecks, EachWarningOnceWithTheEntryTheFieldAndWhatIsWrong) {
