@@ -3,7 +3,9 @@
 #include "extra_checks/account_names.h"
 #include "extra_checks/contractors.h"
 #include "extra_checks/dates.h"
+#include "extra_checks/fields.h"
 #include "extra_checks/journal.h"
+#include "extra_checks/ksef_checks.h"
 #include "extra_checks/subject.h"
 #include "model/element.h"
 
@@ -23,6 +25,7 @@ constexpr const char* NUMBERING_NOTE =
 struct ExtraChecks::State {
     detail::ContractorChecks contractors;
     std::optional<detail::JournalChecks> journal;
+    std::optional<detail::KsefChecks> ksef;
 };
 
 ExtraChecks::ExtraChecks(core::FileResult& result, NipTest valid_nip)
@@ -32,7 +35,11 @@ ExtraChecks::~ExtraChecks() = default;
 
 void ExtraChecks::header(const xmlNode* root) {
     detail::check_subject(root, result_, valid_nip_);
-    state_->journal.emplace(_creation_date(root));
+    const std::optional<Date> creation_date = _creation_date(root);
+    state_->journal.emplace(creation_date);
+    const xmlNode* identifiers = core::_child(core::_child(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+    const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::_child(identifiers, "NIP")) : "";
+    state_->ksef.emplace(valid_nip_, subject_nip, creation_date);
     // Created before the walk so that it exists, empty, even when a check fails midway;
     // the keys already in the map (the accounting audit's) stay as they are.
     if (!result_.accounting.contains(STATISTICS_KEY)) result_.accounting[STATISTICS_KEY] = core::Json::object();
@@ -44,10 +51,12 @@ void ExtraChecks::walk(const xmlNode* top) {
         const std::string_view name = core::localname(element);
         if (name == "Kontrahent") {
             state_->contractors.check(element, result_);
+            state_->ksef->note_contractor(element);
         } else if (core::is_chart_account_name(name)) {
             detail::check_account_name(element, result_);
         } else if (name == "Dziennik") {
             journal.check(element, result_);
+            state_->ksef->check(element, result_);
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "bench/support/jpk_journal.h"
 
 #include "bench/support/jpk_tax_marks.h"
+#include "extra_checks/ksef_number.h"
 
 #include <algorithm>
 #include <string_view>
@@ -196,7 +197,6 @@ void JournalWriter::append_entry(std::string& out) {
     const std::uint64_t operation_day = document_day - std::min<std::uint64_t>(document_day, random_.below(4));
     const std::string_view operator_code = OPERATORS[random_.below(OPERATORS.size())];
     const std::uint64_t ksef_middle = random_.next() & 0xFFFF'FFFF'FFFFULL;
-    const std::uint64_t ksef_end = random_.below(256);
     const bool ksef_dash = random_.below(2) == 0;
     const bool longest_description = random_.below(LONGEST_DESCRIPTION_EVERY) == 0;
     const Currency* currency =
@@ -239,17 +239,20 @@ void JournalWriter::append_entry(std::string& out) {
     if (longest_description) ++variety_.longest_texts;
     tags_.amount_field(out, ENTRY_INDENT, "D_11", entry_amount);
     if (journal.with_ksef_number) {
-        // NIP-YYYYMMDD-XXXXXX-XXXXXX-XX, the dash between the two halves being optional.
+        // NIP-YYYYMMDD-XXXXXX-XXXXXX-CC, the dash between the two halves being optional and
+        // CC the CRC-8 of the rest without that dash, as KSeF issues them.
         tags_.open(out, ENTRY_INDENT, "D_12");
+        const std::size_t start = out.size();
         out += shape_.subject_nip;
         out += '-';
         _append_date(out, _day_of_2024(document_day), false);
         out += '-';
         _append_hex(out, ksef_middle >> 24, 6);
-        if (ksef_dash) out += '-';
         _append_hex(out, ksef_middle & 0xFF'FFFF, 6);
+        const std::uint8_t checksum = extra_checks::crc8(std::string_view(out).substr(start));
+        if (ksef_dash) out.insert(out.size() - 6, 1, '-');
         out += '-';
-        _append_hex(out, ksef_end, 2);
+        _append_hex(out, checksum, 2);
         tags_.close(out, "D_12");
         ++variety_.ksef_numbers;
     }

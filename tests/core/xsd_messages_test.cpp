@@ -254,7 +254,7 @@ TEST(XsdMessagesOfficialSchema, EachFamilyGivesOneShortLine) {
          "Pole DomyslnyKodWaluty zawiera niedozwolony kod „XYZ" + codes + "181.", "ZWL"},
         {"unknown_tax_office", false, {{"<tns:KodUrzedu>1228<", "<tns:KodUrzedu>9999<"}},
          "Pole KodUrzedu zawiera niedozwolony kod „9999" + codes + "400.", "3271"},
-        {"bad_ksef_number", false, {{"<tns:D_12>6772314807-20240305-0A1B2C3D4E5F-7A<", "<tns:D_12>KSEF-2024-1<"}},
+        {"bad_ksef_number", false, {{"<tns:D_12>6772314807-20240305-0A1B2C3D4E5F-93<", "<tns:D_12>KSEF-2024-1<"}},
          "Pole D_12 zawiera wartość „KSEF-2024-1” niezgodną z wymaganym formatem XSD.", ""},
         {"tax_mark_not_in_list", false, {{"<tns:S_12_3>PD3_PB<", "<tns:S_12_3>PD2_1_PB<"}},
          "Pole S_12_3 (podatkowy znacznik konta) (konto 090) zawiera niedozwolony kod „PD2_1_PB" + codes + "28.",
