@@ -29,28 +29,41 @@ void attach_excerpts(platform::InputFile& file, FileResult& result) {
     const auto own_column = [](const ExcerptPlace& place) { return place.column; };
     auto pieces = pieces_around(file, places, own_column);
 
-    // Findings without a column on a line too long to show whole: their values tell where
-    // on the line to look. One more reading finds them, another cuts the lines there.
+    // On a line too long to show whole, a column (in characters, as libxml2 counts them)
+    // becomes the byte column of its character, and a finding without a column is placed
+    // where the line holds its value. One more reading finds them, another cuts the lines there.
+    std::map<long, std::set<long>> columns_wanted;
     std::map<long, std::set<std::string>> values_wanted;
-    std::set<ExcerptPlace> placed_by_value;
     for (const auto& place : places) {
-        if (place.value.empty()) continue;
         const auto own = pieces.find({place.line, place.column});
-        if (own == pieces.end() || !own->second.cut_after) continue;
-        values_wanted[place.line].insert(place.value);
-        placed_by_value.insert(place);
+        if (own == pieces.end() || !(own->second.cut_before || own->second.cut_after)) continue;
+        if (place.column > 0) {
+            columns_wanted[place.line].insert(place.column);
+        } else if (!place.value.empty()) {
+            values_wanted[place.line].insert(place.value);
+        }
     }
-    std::map<std::pair<long, std::string>, long> value_columns;
-    if (!values_wanted.empty()) {
-        value_columns = platform::value_columns(file, values_wanted);
-        std::erase_if(placed_by_value,
-                      [&](const ExcerptPlace& place) { return !value_columns.contains({place.line, place.value}); });
+    const auto found_columns = platform::byte_columns(file, columns_wanted);
+    const auto value_columns = platform::value_columns(file, values_wanted);
+    std::map<ExcerptPlace, long> moved;  // the places cut elsewhere, with their byte columns
+    for (const auto& place : places) {
+        if (place.column > 0) {
+            if (auto found = found_columns.find({place.line, place.column});
+                found != found_columns.end() && found->second != place.column)
+                moved.emplace(place, found->second);
+        } else if (auto found = value_columns.find({place.line, place.value}); found != value_columns.end()) {
+            moved.emplace(place, found->second);
+        }
     }
     const auto column_of = [&](const ExcerptPlace& place) {
-        const auto found = value_columns.find({place.line, place.value});
-        return found != value_columns.end() ? found->second : place.column;
+        const auto found = moved.find(place);
+        return found != moved.end() ? found->second : place.column;
     };
-    if (!placed_by_value.empty()) pieces.merge(pieces_around(file, placed_by_value, column_of));
+    if (!moved.empty()) {
+        std::set<ExcerptPlace> moved_places;
+        for (const auto& [place, column] : moved) moved_places.insert(place);
+        pieces.merge(pieces_around(file, moved_places, column_of));
+    }
 
     for (const auto& place : places) {
         const long column = column_of(place);

@@ -22,7 +22,7 @@ struct LinePiece {
 
 // (line, column), both from 1 as libxml2 counts them: lines end at "\n" (a "\r" before it is
 // not part of the line; a "\r" alone ends no line, for libxml2 neither), the column is a byte
-// offset into the line.
+// offset into the line (libxml2's columns count characters: see value_columns.h).
 using LinePlace = std::pair<long, long>;
 
 // For every wanted place that the file has, at most `width` characters of its line: half of

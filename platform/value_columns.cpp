@@ -101,4 +101,47 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
     return columns;
 }
 
+std::map<std::pair<long, long>, long> byte_columns(InputFile& file, const std::map<long, std::set<long>>& wanted) {
+    std::map<std::pair<long, long>, long> columns;
+    if (wanted.empty() || !file.is_open()) return columns;
+    std::error_code error;
+    file.rewind(error);
+    if (error) return columns;
+    const long last_line = wanted.rbegin()->first;
+    long line = 1;
+    long byte = 0;        // bytes of the line so far
+    long characters = 0;  // characters of the line so far
+    auto current = wanted.find(line);
+    auto next_column = current != wanted.end() ? current->second.begin() : std::set<long>::const_iterator();
+    LineDecoding decoding;
+    bool first_chunk = true;
+    std::vector<char> buffer(1 << 16);
+    while (line <= last_line) {
+        const std::size_t count = file.read(buffer.data(), buffer.size(), error);
+        if (error || count == 0) break;
+        if (first_chunk) {
+            first_chunk = false;
+            decoding = LineDecoding::of_document(std::string_view(buffer.data(), count));
+        }
+        for (std::size_t i = 0; i < count && line <= last_line; ++i) {
+            if (buffer[i] == '\n') {
+                ++line;
+                byte = characters = 0;
+                current = wanted.find(line);
+                if (current != wanted.end()) next_column = current->second.begin();
+                continue;
+            }
+            ++byte;
+            if (current == wanted.end() || next_column == current->second.end()) continue;
+            if (!decoding.starts_character(static_cast<unsigned char>(buffer[i]))) continue;
+            ++characters;
+            while (next_column != current->second.end() && *next_column <= characters) {
+                columns[{line, *next_column}] = byte;
+                ++next_column;
+            }
+        }
+    }
+    return columns;
+}
+
 }  // namespace veltrona::platform

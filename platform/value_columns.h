@@ -19,4 +19,10 @@ namespace veltrona::platform {
 std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
                                                           const std::map<long, std::set<std::string>>& wanted);
 
+// libxml2 counts columns in characters, the pieces of lines in bytes: for each wanted line
+// and character column (from 1), the byte column (from 1) of that character, as line pieces
+// decode the file. Columns past the line's end are left out. Reads the file once, from its
+// first byte up to the last line wanted.
+std::map<std::pair<long, long>, long> byte_columns(InputFile& file, const std::map<long, std::set<long>>& wanted);
+
 }  // namespace veltrona::platform

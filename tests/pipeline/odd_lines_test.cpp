@@ -119,6 +119,30 @@ TEST(OddLines, AFileOnOneLineShowsEachFindingAroundItsValue) {
     EXPECT_EQ(testing::documented_outcome("EXCERPT-ONE-LINE"), seen) << "outcome: " << seen;
 }
 
+TEST(OddLines, AParserErrorOnALongLineOfPolishLettersShowsItsPlace) {
+    // libxml2 counts the column in characters; 400 two-byte letters come before the error.
+    testing::TempFolder folder;
+    std::string one_line = replaced_all(with_mistakes(), "\n", "");
+    one_line = testing::replace_once(one_line, "Drukarnia Wisła", "Drukarnia " + replaced_all(std::string(400, 'x'), "x", "ł"));
+    one_line = testing::replace_once(one_line, "</tns:Ctrl>", "</tns:Ctrlx>");
+    const FileResult result = checked(folder, one_line);
+    long with_column = 0, showing_the_tag = 0;
+    for (const auto& issue : result.issues) {
+        if (!issue.column) continue;
+        ++with_column;
+        const Excerpt* excerpt = result.excerpt_of(issue);
+        if (excerpt != nullptr && !excerpt->lines.empty() &&
+            excerpt->lines.front().piece.text.find("</tns:Ctrlx>") != std::string::npos)
+            ++showing_the_tag;
+    }
+    EXPECT_GT(with_column, 0);
+    EXPECT_EQ(showing_the_tag, with_column);
+    const std::string seen = std::string(status_text(result.status())) + "; lines of findings: " +
+                             lines_of_findings(result) + "; findings with a column: " + std::to_string(with_column) +
+                             ", their lines show the broken end tag: " + std::to_string(showing_the_tag);
+    EXPECT_EQ(testing::documented_outcome("EXCERPT-ONE-LINE-PARSER-ERROR"), seen) << "outcome: " << seen;
+}
+
 TEST(OddLines, CarriageReturnsAloneEndNoLine) {
     testing::TempFolder folder;
     const FileResult result = checked(folder, replaced_all(with_mistakes(), "\n", "\r"));

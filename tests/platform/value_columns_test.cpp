@@ -29,5 +29,17 @@ TEST(ValueColumns, TextOfADeclared8BitEncodingIsComparedDecoded) {
     EXPECT_EQ(columns_in(head + "<a>Krak\xF3w</a>", {{1, {"Kraków"}}}), (Columns{{{1, "Kraków"}, 49}}));
 }
 
+TEST(ByteColumns, CharacterColumnsBecomeTheBytesTheyStartAt) {
+    testing::TempFolder folder;
+    // Line 2: "ż" takes bytes 4-5, so character 5 ("<") starts at byte 6 and the line has 8
+    // characters (none at 9); line 3 is ASCII.
+    InputFile file(folder.write("plik.xml", "<r>\n<a>ż</a>\n<b/>\n"));
+    EXPECT_EQ(byte_columns(file, {{2, {1, 4, 5, 8, 9}}, {3, {2}}}),
+              (std::map<std::pair<long, long>, long>{{{2, 1}, 1}, {{2, 4}, 4}, {{2, 5}, 6}, {{2, 8}, 9}, {{3, 2}, 2}}));
+    // In a declared 8-bit encoding every byte is a character.
+    InputFile windows(folder.write("cp.xml", "<?xml version='1.0' encoding='windows-1250'?>\n<a>\xBF</a>\n"));
+    EXPECT_EQ(byte_columns(windows, {{2, {5}}}), (std::map<std::pair<long, long>, long>{{{2, 5}, 5}}));
+}
+
 }  // namespace
 }  // namespace veltrona::platform
