@@ -3,6 +3,7 @@
 #include "platform/line_decoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace veltrona::platform {
@@ -28,21 +29,63 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
     bool run_too_long = false;
     std::size_t run_start = 0;  // its byte offset in its line
     long line = 1;
-    std::size_t offset = 0;
+    std::size_t offset = 0;     // of the next byte in its line
     const long last_line = wanted.rbegin()->first;
     auto current = wanted.find(line);
     LineDecoding decoding;
     bool first_chunk = true;
 
+    // A run starts after the '>' or quote at `offset`.
     const auto start_run = [&] {
         run.clear();
         run_too_long = false;
-        run_start = offset + 1;  // the byte after the opening '>' or quote
+        run_start = offset + 1;
+    };
+    const auto take = [&](const char* from, const char* to) {
+        if (run_too_long) return;
+        const auto size = static_cast<std::size_t>(to - from);
+        if (run.size() + size > longest_run) {
+            run_too_long = true;
+            run.clear();
+        } else {
+            run.append(from, size);
+        }
     };
     const auto end_run = [&] {
         if (current == wanted.end() || run_too_long || run.empty()) return;
         std::string text = decoding.single_byte() ? decoding.text(run) : run;
         if (current->second.contains(text)) columns.try_emplace({line, std::move(text)}, static_cast<long>(run_start + 1));
+    };
+    // The bytes of one line, or of a part of it: content and values are skipped over to
+    // their end at once, which keeps a line of a hundred megabytes quick.
+    const auto scan = [&](const char* from, const char* to) {
+        while (from < to) {
+            if (in == In::tag) {
+                const char byte = *from;
+                if (byte == '>') {
+                    in = In::text;
+                    start_run();
+                } else if (byte == '"' || byte == '\'') {
+                    in = In::quoted;
+                    quote = byte;
+                    start_run();
+                }
+                ++from;
+                ++offset;
+                continue;
+            }
+            const char stop_byte = in == In::text ? '<' : quote;
+            const auto* stop = static_cast<const char*>(std::memchr(from, stop_byte, static_cast<std::size_t>(to - from)));
+            const char* until = stop != nullptr ? stop : to;
+            take(from, until);
+            offset += static_cast<std::size_t>(until - from);
+            from = until;
+            if (stop == nullptr) break;
+            end_run();
+            in = In::tag;
+            ++from;
+            ++offset;
+        }
     };
 
     std::vector<char> buffer(1 << 16);
@@ -53,49 +96,19 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
             first_chunk = false;
             decoding = LineDecoding::of_document(std::string_view(buffer.data(), count));
         }
-        for (std::size_t i = 0; i < count && line <= last_line; ++i, ++offset) {
-            const char byte = buffer[i];
-            if (byte == '\n') {
-                ++line;
-                offset = static_cast<std::size_t>(-1);  // the next byte is the line's first
-                current = wanted.find(line);
-                run.clear();
-                run_too_long = true;  // a value spread over lines is no value of one line
-                continue;
-            }
-            switch (in) {
-                case In::text:
-                    if (byte == '<') {
-                        end_run();
-                        in = In::tag;
-                        continue;
-                    }
-                    break;
-                case In::tag:
-                    if (byte == '>') {
-                        in = In::text;
-                        start_run();
-                    } else if (byte == '"' || byte == '\'') {
-                        in = In::quoted;
-                        quote = byte;
-                        start_run();
-                    }
-                    continue;
-                case In::quoted:
-                    if (byte == quote) {
-                        end_run();
-                        in = In::tag;
-                        continue;
-                    }
-                    break;
-            }
-            if (run_too_long) continue;
-            if (run.size() == longest_run) {
-                run_too_long = true;
-                run.clear();
-            } else {
-                run += byte;
-            }
+        const char* data = buffer.data();
+        const char* end = data + count;
+        while (data < end && line <= last_line) {
+            const auto* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+            const char* line_end = newline != nullptr ? newline : end;
+            scan(data, line_end);  // a line not wanted too: where its markup stands matters for the next
+            if (newline == nullptr) break;
+            data = newline + 1;
+            ++line;
+            offset = 0;
+            current = wanted.find(line);
+            run.clear();
+            run_too_long = true;  // a value spread over lines is no value of one line
         }
     }
     return columns;
