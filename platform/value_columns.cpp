@@ -7,6 +7,31 @@
 #include <vector>
 
 namespace veltrona::platform {
+namespace {
+
+// The text of content or of an attribute's value with the predefined entities replaced, as
+// the parser gives it ("Kowalski &amp; Syn" is the value "Kowalski & Syn").
+std::string with_entities_replaced(std::string text) {
+    if (text.find('&') == std::string::npos) return text;
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string replaced;
+    for (std::size_t at = 0; at < text.size();) {
+        bool found = false;
+        for (const auto& [entity, character] : entities) {
+            if (std::string_view(text).substr(at).starts_with(entity)) {
+                replaced += character;
+                at += entity.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) replaced += text[at++];
+    }
+    return replaced;
+}
+
+}  // namespace
 
 std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
                                                           const std::map<long, std::set<std::string>>& wanted) {
@@ -18,9 +43,9 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
     std::size_t longest = 0;
     for (const auto& [line, values] : wanted)
         for (const auto& value : values) longest = std::max(longest, value.size());
-    // A byte decodes to at least one byte of text: a run of more bytes than the longest
-    // value can match none.
-    const std::size_t longest_run = longest;
+    // Each byte of a value comes from at most six bytes of the file ("&quot;"): a run of
+    // more bytes than this can match no value.
+    const std::size_t longest_run = longest * 6;
 
     enum class In { text, tag, quoted };
     In in = In::text;
@@ -53,7 +78,7 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
     };
     const auto end_run = [&] {
         if (current == wanted.end() || run_too_long || run.empty()) return;
-        std::string text = decoding.single_byte() ? decoding.text(run) : run;
+        std::string text = with_entities_replaced(decoding.single_byte() ? decoding.text(run) : run);
         if (current->second.contains(text)) columns.try_emplace({line, std::move(text)}, static_cast<long>(run_start + 1));
     };
     // The bytes of one line, or of a part of it: content and values are skipped over to

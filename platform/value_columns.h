@@ -14,7 +14,8 @@ namespace veltrona::platform {
 
 // For each wanted line and value, the byte column (from 1) of the first place on that line
 // where the value is an element's whole content (">value<") or an attribute's whole value
-// (in quotes), compared as text decoded as line pieces decode it. Values not found there
+// (in quotes), compared as text decoded as line pieces decode it, with the predefined
+// entities (&amp; &lt; &gt; &quot; &apos;) read as their characters. Values not found there
 // are left out. Reads the file once, from its first byte up to the last line wanted.
 std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
                                                           const std::map<long, std::set<std::string>>& wanted);

@@ -20,6 +20,9 @@ TEST(ValueColumns, TheFirstWholeContentOrAttributeValueOnItsLine) {
               (Columns{{{1, "1"}, 22}, {{1, "11"}, 9}, {{1, "x y"}, 45}}));
     // Only the wanted lines count: line 2 holds the value first, line 3 is asked for.
     EXPECT_EQ(columns_in("<r>\n<a>5</a>\n<b>6</b><a>5</a>\n</r>", {{3, {"5"}}}), (Columns{{{3, "5"}, 12}}));
+    // Entities are read as the characters they stand for.
+    EXPECT_EQ(columns_in("<r><a>Kowalski &amp; Syn</a><b v='&quot;A&quot;'/></r>", {{1, {"Kowalski & Syn", "\"A\""}}}),
+              (Columns{{{1, "Kowalski & Syn"}, 7}, {{1, "\"A\""}, 35}}));
     // A value spread over lines is on none of them.
     EXPECT_TRUE(columns_in("<a>x\ny</a>", {{1, {"x\ny", "x"}}, {2, {"y"}}}).empty());
 }
