@@ -6,11 +6,11 @@
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
+#include "platform/input_file.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
 #include "platform/unique_fd.h"
 #include "platform/utf8_path.h"
-#include "platform/input_file.h"
 #include "platform/xml_input.h"
 #include "platform/xml_stream.h"
 
