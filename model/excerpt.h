@@ -27,8 +27,18 @@ struct Excerpt {
     std::vector<ExcerptLine> lines;  // in file order; the finding's own line among them
 };
 
-// A finding's place: its line and column (0 when it has none).
-using ExcerptPlace = platform::LinePlace;
+// Values up to this many bytes place a finding without a column on its line.
+inline constexpr std::size_t MAX_PLACING_VALUE = 200;
+
+// A finding's place: its line and column (0 when it has none) and, without a column, its
+// value: on a line longer than an excerpt (a file on one line) the excerpt is cut around
+// the place where the file holds that value, so findings of one line differ by it.
+struct ExcerptPlace {
+    long line = 0;
+    long column = 0;
+    std::string value;
+    auto operator<=>(const ExcerptPlace&) const = default;
+};
 
 // Where `value` stands in `text`, the finding's own line: the byte range [first, second) of
 // the value as an element's content (">value<"), else as an attribute's ("\"value\"" or

@@ -82,7 +82,12 @@ void FileResult::add(Issue issue) {
 }
 
 namespace {
-ExcerptPlace place_of(const IssueDetails& finding) { return {*finding.line, finding.column.value_or(0)}; }
+ExcerptPlace place_of(const IssueDetails& finding) {
+    ExcerptPlace place{*finding.line, finding.column.value_or(0), {}};
+    if (!finding.column && finding.field_value && finding.field_value->size() <= MAX_PLACING_VALUE)
+        place.value = *finding.field_value;
+    return place;
+}
 }  // namespace
 
 void FileResult::note_place(const IssueDetails& finding) {

@@ -20,6 +20,12 @@ void append_escaped(std::string& out, std::string_view text) {
             byte_escape[2] = hex_digits[byte >> 4];
             byte_escape[3] = hex_digits[byte & 0xF];
             replacement = std::string_view(byte_escape, sizeof byte_escape);
+        } else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            // Control characters (a NUL of a file in UTF-16 read as bytes) have no place in
+            // HTML: a browser drops or replaces them, so they are shown as the bytes they are.
+            byte_escape[2] = hex_digits[byte >> 4];
+            byte_escape[3] = hex_digits[byte & 0xF];
+            replacement = std::string_view(byte_escape, sizeof byte_escape);
         } else {
             switch (text[i]) {
                 case '&': replacement = "&amp;"; break;
@@ -28,6 +34,9 @@ void append_escaped(std::string& out, std::string_view text) {
                 case '"': replacement = "&quot;"; break;
                 case '\'': replacement = "&#x27;"; break;
                 case '\n': replacement = LINE_END; break;
+                // A raw carriage return would be read as a line break; as a reference it
+                // shows as a space, so a line that libxml2 counts as one shows as one.
+                case '\r': replacement = "&#13;"; break;
                 default: continue;
             }
         }

@@ -6,6 +6,7 @@
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
+#include "platform/input_file.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
 #include "platform/unique_fd.h"
@@ -130,19 +131,27 @@ FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutc
 
 namespace {
 
-FileResult checked_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
+FileResult checked_file(platform::InputFile& file, const std::optional<std::filesystem::path>& xsd_path,
                         const platform::CompiledSchema* schema,
-                        const accounting::AccountingOptions* accounting_options, int* readings) {
-    if (readings != nullptr) *readings = 0;
-    PreparedFile prepared = prepare_file(xml_path, xsd_path, schema);
+                        const accounting::AccountingOptions* accounting_options, int& readings,
+                        const std::function<void(int)>& after_reading) {
+    readings = 0;
+    PreparedFile prepared = prepare_file(file.path(), xsd_path, schema);
     FileResult& result = prepared.result;
     if (prepared.done) return std::move(result);
+    // The size of the file read, which may differ from what the name showed a moment before.
+    if (file.is_open()) result.size_bytes = file.size();
     const platform::CompiledSchema* active = prepared.schema();
+    const auto read_once = [&](StreamedChecks& handler) {
+        platform::XmlStreamOutcome outcome =
+            timed_stage("stream", [&] { return platform::stream_xml_file(file, active, handler); });
+        ++readings;
+        if (after_reading) after_reading(readings);
+        return outcome;
+    };
 
     std::optional<StreamedChecks> checks(std::in_place, active != nullptr, accounting_options);
-    platform::XmlStreamOutcome outcome =
-        timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, *checks); });
-    if (readings != nullptr) *readings = 1;
+    platform::XmlStreamOutcome outcome = read_once(*checks);
     if (!checks->out_of_order() || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
 
     // Parts in an order the checks cannot follow in one pass: from there on the reading
@@ -151,9 +160,26 @@ FileResult checked_file(const std::filesystem::path& xml_path, const std::option
     const std::unique_ptr<DocumentFacts> facts = checks->take_facts();
     checks.reset();
     StreamedChecks ordered(active != nullptr, accounting_options, facts.get());
-    outcome = timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, ordered); });
-    if (readings != nullptr) *readings = 2;
+    outcome = read_once(ordered);
     return _finish_reading(ordered, outcome, std::move(result));
+}
+
+// After the last reading: a file that is not the one opened, or not as it was, makes the
+// result an error, since it may mix two files or describe one the name no longer shows.
+// Lines read after its bytes changed would show another file under the findings: none
+// are shown then.
+void note_change(const platform::InputFile& file, FileResult& result) {
+    const platform::FileChange change = file.changes();
+    if (!change.any()) return;
+    std::string message =
+        "Plik zmienił się w trakcie sprawdzania (został zastąpiony innym albo zapisany na nowo); "
+        "wynik nie opisuje pliku, który jest teraz pod tą nazwą. Sprawdź plik ponownie, gdy żaden program "
+        "już go nie zapisuje.";
+    if (change.contents) {
+        result.excerpts.clear();
+        message += " Fragmenty pliku przy ustaleniach zostały pominięte.";
+    }
+    result.add(LEVEL_ERROR, "PLIK", "PLIK_ZMIENIONY", std::move(message));
 }
 
 }  // namespace
@@ -161,9 +187,15 @@ FileResult checked_file(const std::filesystem::path& xml_path, const std::option
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options, int* readings) {
-    FileResult result = checked_file(xml_path, xsd_path, schema, accounting_options, readings);
-    timed_stage("excerpts", [&] { attach_excerpts(xml_path, result); });
+                         const accounting::AccountingOptions* accounting_options, int* readings,
+                         const std::function<void(int)>& after_reading) {
+    platform::InputFile file(xml_path);
+    int made = 0;
+    FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, after_reading);
+    if (readings != nullptr) *readings = made;
+    if (made == 0) return result;
+    timed_stage("excerpts", [&] { attach_excerpts(file, result); });
+    note_change(file, result);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/xml.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,9 +43,16 @@ void report_dtd(FileResult& result);
 // checks cannot follow in one pass is read a second time, in order, with the facts the
 // first reading gathered for it. `readings`, when given, gets how many readings were made
 // (0 when the file was not read at all, 1 or 2).
+// The file is opened once, and every reading (the second one, the lines behind the
+// findings) goes through that one descriptor. When the file changed during the check (its
+// name now names another file, or its size or time of last change differ), the result
+// gets an error saying so; when the bytes read themselves may have changed, the findings
+// get no lines. `after_reading`, when given, is called after each streamed reading with
+// the number of readings made so far (tests change the file there).
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,
-                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr);
+                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
+                         const std::function<void(int)>& after_reading = {});
 
 }  // namespace veltrona::core

@@ -1,7 +1,6 @@
 #include "platform/line_pieces.h"
 
-#include "platform/text.h"
-#include "platform/unique_fd.h"
+#include "platform/line_decoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,23 +13,13 @@ namespace {
 // characters a piece can take.
 std::size_t byte_reach(std::size_t width) { return 4 * width; }
 
-bool starts_character(unsigned char byte) { return (byte & 0xC0) != 0x80; }
-
-// `bytes` as valid UTF-8, every byte of a broken sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t size = utf8_char_size(bytes.substr(i));
-        if (size == 0) {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            text.append(bytes.substr(i, size));
-            i += size;
-        }
-    }
-    return text;
+// UTF-16, with a byte-order mark or, without one, as libxml2 recognises it by "<?" in two
+// bytes: its bytes are no text of lines, and half of them would be NULs.
+bool is_utf16(std::string_view head) {
+    for (const std::string_view start : {std::string_view("\xFF\xFE"), std::string_view("\xFE\xFF"),
+                                         std::string_view("<\0?\0", 4), std::string_view("\0<\0?", 4)})
+        if (head.starts_with(start)) return true;
+    return false;
 }
 
 // What one pass keeps of a wanted line: the bytes within reach of its columns.
@@ -42,7 +31,7 @@ struct LineCapture {
 };
 
 // The piece of a captured line around `column`.
-LinePiece piece_of(const LineCapture& capture, long column, std::size_t width) {
+LinePiece piece_of(const LineCapture& capture, long column, std::size_t width, const LineDecoding& decoding) {
     const std::string_view kept = capture.bytes;
     const std::size_t end_of_line = capture.low + kept.size();  // the line ends inside the kept bytes or later
     std::size_t at = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
@@ -51,12 +40,12 @@ LinePiece piece_of(const LineCapture& capture, long column, std::size_t width) {
     std::vector<std::size_t> before;
     for (std::size_t i = at; i > capture.low;) {
         --i;
-        if (starts_character(static_cast<unsigned char>(kept[i - capture.low]))) before.push_back(i);
+        if (decoding.starts_character(static_cast<unsigned char>(kept[i - capture.low]))) before.push_back(i);
         if (before.size() > width) break;
     }
     std::vector<std::size_t> after;
     for (std::size_t i = at; i < end_of_line && after.size() <= width; ++i)
-        if (starts_character(static_cast<unsigned char>(kept[i - capture.low]))) after.push_back(i);
+        if (decoding.starts_character(static_cast<unsigned char>(kept[i - capture.low]))) after.push_back(i);
     // Half before, the rest after; a short side leaves its share to the other.
     std::size_t take_before = std::min(before.size(), width / 2);
     std::size_t take_after = std::min(after.size(), width - take_before);
@@ -64,7 +53,7 @@ LinePiece piece_of(const LineCapture& capture, long column, std::size_t width) {
     const std::size_t from = take_before == 0 ? at : before[take_before - 1];
     const std::size_t to = take_after < after.size() ? after[take_after] : end_of_line;
     LinePiece piece;
-    piece.text = valid_utf8(kept.substr(from - capture.low, to - from));
+    piece.text = decoding.text(kept.substr(from - capture.low, to - from));
     piece.cut_before = from > 0;
     piece.cut_after = to < capture.length;
     return piece;
@@ -74,6 +63,12 @@ LinePiece piece_of(const LineCapture& capture, long column, std::size_t width) {
 
 std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& path,
                                                   const std::vector<LinePlace>& wanted, std::size_t width) {
+    InputFile file(path);
+    return read_line_pieces(file, wanted, width);
+}
+
+std::map<LinePlace, LinePiece> read_line_pieces(InputFile& file, const std::vector<LinePlace>& wanted,
+                                                  std::size_t width) {
     std::map<LinePlace, LinePiece> pieces;
     if (wanted.empty() || width == 0) return pieces;
     // Per wanted line, the span of bytes its columns need.
@@ -91,9 +86,10 @@ std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& pat
     }
     if (captures.empty()) return pieces;
 
+    if (!file.is_open()) return pieces;
     std::error_code error;
-    UniqueFd file = open_for_reading(path, error);
-    if (!file) return pieces;
+    file.rewind(error);
+    if (error) return pieces;
     const long last_line = captures.rbegin()->first;
     std::vector<char> buffer(1 << 16);
     long line = 1;
@@ -106,15 +102,17 @@ std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& pat
     };
     auto capture = capture_of(line);
     bool first_chunk = true;
+    LineDecoding decoding;
     while (line <= last_line) {
-        const std::size_t count = read_some(file, buffer.data(), buffer.size(), error);
+        const std::size_t count = file.read(buffer.data(), buffer.size(), error);
         if (error || count == 0) break;
         const char* data = buffer.data();
         std::size_t size = count;
         if (first_chunk) {
             first_chunk = false;
-            if (size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF')))
-                return pieces;  // UTF-16: its bytes are no text of lines
+            const std::string_view head(data, size);
+            if (is_utf16(head)) return pieces;
+            decoding = LineDecoding::of_document(head);
         }
         while (size > 0 && line <= last_line) {
             const char* newline = static_cast<const char*>(std::memchr(data, '\n', size));
@@ -150,7 +148,7 @@ std::map<LinePlace, LinePiece> read_line_pieces(const std::filesystem::path& pat
     for (const auto& [number, column] : wanted) {
         const auto found = captures.find(number);
         if (found == captures.end() || !exists(number)) continue;
-        pieces[{number, column}] = piece_of(found->second, column, width);
+        pieces[{number, column}] = piece_of(found->second, column, width, decoding);
     }
     return pieces;
 }

@@ -32,22 +32,29 @@ std::string not_a_regular_file_text(const std::filesystem::path& path) {
     return quoted(utf8_of(path)) + " nie jest zwykłym plikiem.";
 }
 
-XmlInputFile::XmlInputFile(const std::filesystem::path& path) : path_(path) {
+XmlInputFile::XmlInputFile(const std::filesystem::path& path) : owned_(std::in_place, path), file_(&*owned_) {
+    note_open_failure();
+}
+
+XmlInputFile::XmlInputFile(InputFile& file) : file_(&file) {
+    note_open_failure();
+    if (open_failure_) return;
     std::error_code error;
-    bool regular = false;
-    fd_ = open_for_reading_at_once(path, error, regular);
-    if (!fd_) {
-        open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(error.value(), path));
-    } else if (!regular) {
-        open_failure_ = input_error("Nie mozna odczytac pliku: " + not_a_regular_file_text(path));
-        fd_.reset();
-    }
+    file.rewind(error);
+    if (error) open_failure_ = input_error("Nie mozna odczytac pliku: " + os_error_text(error.value(), file.path()));
+}
+
+void XmlInputFile::note_open_failure() {
+    if (file_->is_open()) return;
+    const std::error_code& error = file_->open_error();
+    open_failure_ = input_error("Nie mozna odczytac pliku: " + (error ? os_error_text(error.value(), file_->path())
+                                                                      : not_a_regular_file_text(file_->path())));
 }
 
 int XmlInputFile::read_block(void* input, char* buffer, int length) {
     auto& self = *static_cast<XmlInputFile*>(input);
     std::error_code error;
-    const std::size_t got = read_some(self.fd_, buffer, static_cast<std::size_t>(length), error);
+    const std::size_t got = self.file_->read(buffer, static_cast<std::size_t>(length), error);
     if (error) return -1;
     if (got == 0) return self.screen_.finish() ? -1 : 0;
     self.screen_.feed(std::string_view(buffer, got));
@@ -83,7 +90,7 @@ void XmlInputFile::note_library_error(void* input, xmlError* error) {
 }
 
 XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
-    if (!fd_) return nullptr;
+    if (open_failure_) return nullptr;
     // The thread's handler is put back however the parse ends.
     struct RestoreHandler {
         xmlStructuredErrorFunc handler = xmlStructuredError;
@@ -92,7 +99,7 @@ XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
     } restore;
     parsing_ = context;
     xmlSetStructuredErrorFunc(this, note_library_error);
-    const std::string address = utf8_of(path_);
+    const std::string address = utf8_of(file_->path());
     XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, address.c_str(), nullptr, options));
     parsing_ = nullptr;
     return document;

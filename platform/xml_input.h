@@ -1,10 +1,9 @@
 #pragma once
-// One XML file opened once and read once: every block passes the screen before libxml2
-// parses it, so the bytes checked are the bytes parsed, whatever happens to the file in
-// between. Anything but a regular file (a folder, a device, a pipe, a socket) is refused
-// before a byte is read.
+// One reading of an XML file: every block passes the screen before libxml2 parses it, so
+// the bytes checked are the bytes parsed, whatever happens to the file in between. Anything
+// but a regular file (a folder, a device, a pipe, a socket) is refused before a byte is read.
 
-#include "platform/unique_fd.h"
+#include "platform/input_file.h"
 #include "platform/xml.h"
 #include "platform/xml_screen.h"
 
@@ -18,7 +17,10 @@ namespace veltrona::platform {
 
 class XmlInputFile {
 public:
+    // Opens the file for this reading alone.
     explicit XmlInputFile(const std::filesystem::path& path);
+    // Reads a file opened by the caller, from its first byte.
+    explicit XmlInputFile(InputFile& file);
     XmlInputFile(const XmlInputFile&) = delete;
     XmlInputFile& operator=(const XmlInputFile&) = delete;
 
@@ -40,8 +42,10 @@ private:
     static void note_library_error(void* input, xmlError* error);
 
 
-    std::filesystem::path path_;
-    UniqueFd fd_;
+    void note_open_failure();
+
+    std::optional<InputFile> owned_;             // the file when opened here
+    InputFile* file_;                            // the file read, open or not
     XmlScreen screen_;
     std::optional<XmlError> open_failure_;
     xmlParserCtxt* parsing_ = nullptr;          // the context during parse()

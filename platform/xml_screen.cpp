@@ -42,7 +42,16 @@ bool keeps_ascii_bytes(const std::string& name) {
     return false;
 }
 
-// The value of `encoding="..."` in an XML declaration, or nothing.
+// libxml2 switches to a declared encoding only when it knows it.
+bool libxml2_knows(const std::string& name) {
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+    if (handler == nullptr) return false;
+    xmlCharEncCloseFunc(handler);
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> declared_encoding(std::string_view declaration) {
     std::size_t at = declaration.find("encoding");
     if (at == std::string_view::npos) return std::nullopt;
@@ -60,16 +69,6 @@ std::optional<std::string> declared_encoding(std::string_view declaration) {
     if (end == std::string_view::npos) return std::nullopt;
     return std::string(declaration.substr(at, end - at));
 }
-
-// libxml2 switches to a declared encoding only when it knows it.
-bool libxml2_knows(const std::string& name) {
-    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
-    if (handler == nullptr) return false;
-    xmlCharEncCloseFunc(handler);
-    return true;
-}
-
-}  // namespace
 
 void XmlScreen::refuse(int code, std::string message, long line, long column) {
     XmlError error;

@@ -50,6 +50,9 @@ private:
     std::optional<XmlError> refusal_;
 };
 
+// The value of `encoding="..."` in the text of an XML declaration, or nothing.
+std::optional<std::string> declared_encoding(std::string_view declaration);
+
 // The screen over a whole document in memory.
 std::optional<XmlError> screen_xml(std::string_view document);
 

@@ -437,13 +437,18 @@ struct SaxPlugFree {
 
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
                                  XmlRecordHandler& handler) {
+    InputFile file(path);
+    return stream_xml_file(file, schema, handler);
+}
+
+XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler) {
     // A document that cannot be read or that the screen refuses: its reason is the only entry.
     auto refused = [](XmlError reason) {
         XmlStreamOutcome outcome;
         outcome.errors.push_back(std::move(reason));
         return outcome;
     };
-    XmlInputFile input(path);
+    XmlInputFile input(file);
     if (input.open_failure()) return refused(*input.open_failure());
     ensure_local_only_loading();
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
@@ -506,7 +511,7 @@ XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const Compil
     outcome.well_formed = well_formed;
     if (well_formed && !outcome.has_dtd) handler.end(xmlDocGetRootElement(document.get()));
     if (!well_formed && !outcome.has_dtd && outcome.errors.empty()) {
-        outcome.failure = "Nie mozna wczytac pliku XML: " + utf8_of(path);
+        outcome.failure = "Nie mozna wczytac pliku XML: " + utf8_of(file.path());
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 // compiled schema the same pass validates the document, and each entry of the validator's
 // log comes with the element it is about, once that element is complete.
 
+#include "platform/input_file.h"
 #include "platform/xml.h"
 
 #include <cstddef>
@@ -52,6 +53,8 @@ struct XmlStreamOutcome {
 // options and the screen before the parser are those of parse_xml_file.
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
                                  XmlRecordHandler& handler);
+// The same over a file already open, read from its first byte to the size it had when opened.
+XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler);
 
 // Node paths given with schema entries may hold placeholders for the index of a record or
 // container whose later siblings were not read yet; this replaces them with the outcome's

@@ -63,8 +63,32 @@ TEST(LinePieces, CharactersStayWholeAndTheTextValid) {
     expect_pieces(polish + "\n", {{{1, 301}, polish.substr(0, 200 * 2), true, true}});
     expect_pieces("x\xFF\xC4y\n</script>[exec rm]\x01\n",
                   {{{1, 1}, "x\xEF\xBF\xBD\xEF\xBF\xBDy"}, {{2, 1}, "</script>[exec rm]\x01"}});
-    // UTF-16 text is not read as lines.
+    // UTF-16 text is not read as lines, with a byte-order mark or without one.
     expect_pieces(std::string("\xFF\xFE<\0a\0>\0", 8), {{{1, 1}, std::nullopt}});
+    expect_pieces(std::string("<\0?\0x\0m\0l\0", 10), {{{1, 1}, std::nullopt}});
+    expect_pieces(std::string("\0<\0?\0x\0m\0l", 10), {{{1, 1}, std::nullopt}});
+}
+
+TEST(LinePieces, ADeclared8BitEncodingIsDecoded) {
+    // "Wisła Kraków" in windows-1250 and in ISO-8859-2; 0x81 has no character in windows-1250.
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n";
+    expect_pieces(declaration + "<a>Wis\xB3" "a Krak\xF3w \x81</a>\n", {{{2, 1}, "<a>Wisła Kraków \xEF\xBF\xBD</a>"}});
+    expect_pieces("<?xml version='1.0' encoding='ISO-8859-2'?>\n<a>Wis\xB3" "a Krak\xF3w</a>\n",
+                  {{{2, 1}, "<a>Wisła Kraków</a>"}});
+    // Every byte a character: 300 letters "ł" cut at 20 around byte column 101.
+    expect_pieces(declaration + std::string(300, '\xB3') + "\n", {{{2, 101}, [] {
+                                                                     std::string text;
+                                                                     for (int i = 0; i < 20; ++i) text += "ł";
+                                                                     return text;
+                                                                 }(), true, true}},
+                  20);
+    // Without a declaration, or with UTF-8 declared, the same bytes are no UTF-8.
+    expect_pieces("<a>Wis\xB3" "a</a>\n", {{{1, 1}, "<a>Wis\xEF\xBF\xBD" "a</a>"}});
+}
+
+TEST(LinePieces, ACarriageReturnAloneEndsNoLine) {
+    // As for libxml2, which numbers lines at line feeds only.
+    expect_pieces("<a>\r<b/>\r</a>\r", {{{1, 1}, "<a>\r<b/>\r</a>\r"}, {{2, 1}, std::nullopt}});
 }
 
 TEST(LinePieces, AFileThatIsGoneGivesNothing) {

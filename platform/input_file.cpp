@@ -1,0 +1,44 @@
+#include "platform/input_file.h"
+
+#include <algorithm>
+
+namespace veltrona::platform {
+
+InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+    bool regular = false;
+    fd_ = open_for_reading_at_once(path, open_error_, regular);
+    if (!fd_) return;
+    if (!regular) {
+        fd_.reset();
+        open_error_.clear();
+        return;
+    }
+    opened_ = identity_of(fd_, open_error_);
+    if (open_error_) fd_.reset();
+    left_ = opened_.size;
+}
+
+void InputFile::rewind(std::error_code& error) {
+    seek_to_start(fd_, error);
+    left_ = error ? 0 : opened_.size;
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& error) {
+    error.clear();
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+    if (wanted == 0) return 0;
+    const std::size_t got = read_some(fd_, buffer, wanted, error);
+    left_ -= got;
+    return got;
+}
+
+FileChange InputFile::changes() const {
+    FileChange change;
+    if (!fd_) return change;
+    std::error_code error;
+    change.contents = identity_of(fd_, error) != opened_ || error;
+    change.renamed = identity_of(path_, error) != opened_ || error;
+    return change;
+}
+
+}  // namespace veltrona::platform
