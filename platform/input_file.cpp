@@ -13,7 +13,7 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
         open_error_.clear();
         return;
     }
-    opened_ = identity_of(fd_, open_error_);
+    opened_ = state_of(fd_, open_error_);
     if (open_error_) fd_.reset();
     left_ = opened_.size;
 }
@@ -36,8 +36,8 @@ FileChange InputFile::changes() const {
     FileChange change;
     if (!fd_) return change;
     std::error_code error;
-    change.contents = identity_of(fd_, error) != opened_ || error;
-    change.renamed = identity_of(path_, error) != opened_ || error;
+    change.contents = state_of(fd_, error) != opened_ || error;
+    change.renamed = state_of(path_, error) != opened_ || error;
     return change;
 }
 

@@ -14,17 +14,17 @@
 namespace veltrona::platform {
 
 // What tells one version of a file from another: where it lives, its size, its last change.
-struct FileIdentity {
+struct FileState {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileState&) const = default;
 };
 
-// The identity of an open file, and of what a path names now; `error` set when unknown.
-FileIdentity identity_of(const UniqueFd& file, std::error_code& error);
-FileIdentity identity_of(const std::filesystem::path& path, std::error_code& error);
+// The state of an open file, and of what a path names now; `error` set when unknown.
+FileState state_of(const UniqueFd& file, std::error_code& error);
+FileState state_of(const std::filesystem::path& path, std::error_code& error);
 // Moves the descriptor back to the file's first byte.
 void seek_to_start(const UniqueFd& file, std::error_code& error);
 
@@ -63,7 +63,7 @@ private:
     std::filesystem::path path_;
     UniqueFd fd_;
     std::error_code open_error_;
-    FileIdentity opened_;
+    FileState opened_;
     std::uint64_t left_ = 0;  // bytes the current reading may still take
 };
 

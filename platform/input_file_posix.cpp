@@ -8,7 +8,7 @@
 namespace veltrona::platform {
 namespace {
 
-FileIdentity _identity(const struct stat& status) {
+FileState _state(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
             static_cast<std::uint64_t>(status.st_size),
             static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
@@ -16,24 +16,24 @@ FileIdentity _identity(const struct stat& status) {
 
 }  // namespace
 
-FileIdentity identity_of(const UniqueFd& file, std::error_code& error) {
+FileState state_of(const UniqueFd& file, std::error_code& error) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         error.assign(errno, std::generic_category());
         return {};
     }
     error.clear();
-    return _identity(status);
+    return _state(status);
 }
 
-FileIdentity identity_of(const std::filesystem::path& path, std::error_code& error) {
+FileState state_of(const std::filesystem::path& path, std::error_code& error) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         error.assign(errno, std::generic_category());
         return {};
     }
     error.clear();
-    return _identity(status);
+    return _state(status);
 }
 
 void seek_to_start(const UniqueFd& file, std::error_code& error) {
