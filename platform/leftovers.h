@@ -19,6 +19,10 @@ namespace veltrona::platform {
 // list is what proves that the entry is the program's.
 void mark_own_temporary(int fd) noexcept;
 
+// Lists the file open under `fd` under `path`, the name it was just given (an unnamed file
+// linked into its folder), as mark_own_temporary() does.
+void list_own_temporary(int fd, const std::filesystem::path& path) noexcept;
+
 // Once per process: removes the entries that the lists of ended runs name, when each is still
 // the entry listed (same device and inode, a regular file with no other name or a folder) and
 // nobody holds it, then those lists. A list of a live run is held and stays. Failures are

@@ -64,16 +64,23 @@ public:
         if (list_ && owner_ == ::getpid()) ::unlink(path_.c_str());
     }
 
-    // Adds the entry open under `fd`, as its name and identity now are.
-    void add(int fd) noexcept {
+    // Adds the entry open under `fd` with its identity, under `named` or, when that is empty,
+    // the name the descriptor was opened by.
+    void add(int fd, const std::string& named = {}) noexcept {
         struct stat status {};
         if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && status.st_nlink == 0)) return;  // unnamed: nothing to leave
-        char name[PATH_MAX + 1];
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        const ssize_t length = ::readlink(link.c_str(), name, PATH_MAX);
-        if (length <= 0) return;
+        std::string name = named;
+        if (name.empty()) {
+            char opened[PATH_MAX + 1];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t length = ::readlink(link.c_str(), opened, PATH_MAX);
+            if (length <= 0) return;
+            name.assign(opened, static_cast<std::size_t>(length));
+            // An unnamed file linked under a name later keeps its first, removed name here.
+            if (name.ends_with(" (deleted)")) return;
+        }
         std::string line = std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " ";
-        for (ssize_t i = 0; i < length; ++i) {
+        for (std::size_t i = 0; i < name.size(); ++i) {
             char hex[3];
             std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[i]));
             line += hex;
@@ -220,6 +227,12 @@ void mark_own_temporary(int fd) noexcept {
     ::fsetxattr(fd, MARK_NAME, MARK_VALUE, sizeof MARK_VALUE, 0);
     ::flock(fd, LOCK_EX | LOCK_NB);
     own_list().add(fd);
+}
+
+void list_own_temporary(int fd, const fs::path& path) noexcept {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (!error) own_list().add(fd, absolute.string());
 }
 
 void remove_listed_leftovers_once() noexcept {

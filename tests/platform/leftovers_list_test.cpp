@@ -35,18 +35,21 @@ std::set<std::string> entries(const fs::path& folder) {
     return names;
 }
 
-// Runs `body` in a child that is then killed, as a run killed while writing; returns what
-// the body wrote to the pipe (the names it made).
-std::string killed_run(const std::function<std::string()>& body) {
+// Runs `body` in a child that is killed when the body calls its argument with the name of
+// what it made, while what it made is still open: a run killed while writing. Returns the name.
+using KillWith = std::function<void(const std::string& name)>;
+std::string killed_run(const std::function<void(const KillWith&)>& body) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_ends[0]);
-        const std::string names = body();
-        (void)!::write(pipe_ends[1], names.data(), names.size());
-        ::close(pipe_ends[1]);
-        ::raise(SIGKILL);
+        body([&](const std::string& name) {
+            (void)!::write(pipe_ends[1], name.data(), name.size());
+            ::close(pipe_ends[1]);
+            ::raise(SIGKILL);
+        });
+        ::_exit(0);
     }
     ::close(pipe_ends[1]);
     std::string names;
@@ -75,20 +78,20 @@ TEST(LeftoversList, RemovesWhatKilledRunsMadeOnAFileSystemWithoutMarks) {
         ::setenv("LOCALAPPDATA", appdata.c_str(), 1);
 
         // Killed runs: a part file and a staging folder with content.
-        const std::string part = killed_run([&] {
+        const std::string part = killed_run([&](const KillWith& kill) {
             PartFile file(stick, ".walidator-update-", ".part");
             file.write(std::string(1 << 20, 'x'));
-            return file.path().filename().string();
+            kill(file.path().filename().string());
         });
-        const std::string staging = killed_run([&] {
+        const std::string staging = killed_run([&](const KillWith& kill) {
             OwnTemporaryFolder made(stick, "jpk-xsd-");
             testing::write_text(made.path() / "main.xsd", "x");
-            return made.path().filename().string();
+            kill(made.path().filename().string());
         });
         // A killed run's part file whose name the user then gave to a file of their own.
-        const std::string replaced = killed_run([&] {
+        const std::string replaced = killed_run([&](const KillWith& kill) {
             PartFile file(stick, ".walidator-update-", ".part");
-            return file.path().filename().string();
+            kill(file.path().filename().string());
         });
         fs::remove(stick / replaced);
         testing::write_text(stick / replaced, "plik uzytkownika");
@@ -119,6 +122,7 @@ TEST(LeftoversList, RemovesWhatKilledRunsMadeOnAFileSystemWithoutMarks) {
         remove_leftovers(stick, "jpk-xsd-", "");
 
         const std::set<std::string> left = entries(stick);
+
         int failures = 0;
         if (part.empty() || left.contains(part)) failures |= 1;
         if (staging.empty() || left.contains(staging)) failures |= 2;
