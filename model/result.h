@@ -114,6 +114,9 @@ public:
     bool xml_valid = false;
     std::string schema_file;
     std::string schema_sha256;
+    // The hash of the whole schema set the file was checked against, when known (the
+    // program's own per-user or shipped set); not part of to_dict().
+    std::string schema_set_sha256;
     Json metadata = Json::object();
     Json counters = Json::object();
     Json accounting = Json::object();

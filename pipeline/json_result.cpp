@@ -93,7 +93,10 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
     head["format_version"] = JSON_RESULT_FORMAT_VERSION;
     head["program"] = {{"name", APP_NAME}, {"version", APP_VERSION}};
     head["started_at"] = utc_text(run.started);
-    head["schema"] = run.schema ? Json{{"path", platform::utf8_of(*run.schema)}, {"sha256", run.schema_sha256}}
+    head["schema"] = run.schema ? Json{{"path", platform::utf8_of(*run.schema)},
+                                       {"sha256", run.schema_sha256},
+                                       {"set_sha256", run.schema_set_sha256.empty() ? Json(nullptr)
+                                                                                    : Json(run.schema_set_sha256)}}
                                 : Json(nullptr);
     std::string text = dumped(head);
     text.pop_back();  // the closing brace: the files follow

@@ -20,6 +20,7 @@ struct RunDescription {
     std::chrono::system_clock::time_point started;
     std::optional<std::filesystem::path> schema;  // none: validated without a schema
     std::string schema_sha256;
+    std::string schema_set_sha256;  // empty: not known (a schema the user named)
 };
 
 // Writes the document piece by piece to `write`: findings and reconciliation rows are read

@@ -154,6 +154,8 @@ void append_section_start(std::string& out, const FileResult& result, std::size_
     if (!result.schema_file.empty()) {
         append_element(out, "<p class=\"file-path\">Schemat XSD: ", result.schema_file, "");
         if (!result.schema_sha256.empty()) append_element(out, " | SHA-256: ", result.schema_sha256, "");
+        if (!result.schema_set_sha256.empty())
+            append_element(out, " | SHA-256 zestawu: ", result.schema_set_sha256, "");
         out += "</p>";
     }
     if (!result.metadata.empty()) {

@@ -3,12 +3,14 @@
 #include "pipeline/schema.h"
 #include "pipeline/schema_address.h"
 #include "pipeline/schema_download.h"
+#include "pipeline/schema_set.h"
 #include "platform/sha256_stream.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -76,6 +78,12 @@ std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesyst
     }
     // The main file comes first in the table.
     return folder / "local" / platform::path_of_utf8(kBundledFiles[0].name);
+}
+
+std::string bundled_schema_set_sha256() {
+    std::map<std::string, std::string> files;
+    for (const auto& file : kBundledFiles) files.emplace(std::string(file.name), std::string(file.sha256_local));
+    return schema_set_sha256(files);
 }
 
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace veltrona::core {
@@ -25,6 +26,10 @@ SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder = bundled_s
 // The main file of the shipped set's "local/" copy, which compiles where it is, when every
 // file of that copy has the SHA-256 built into the program; nothing otherwise.
 std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder = bundled_schema_folder());
+
+// The hash of the whole shipped "local/" set (pipeline/schema_set.h), from the SHA-256 built
+// into the program: what bundled_schema_in_place() serves.
+std::string bundled_schema_set_sha256();
 
 // Installs the shipped set into the cache of `destination` exactly as a download would
 // (same rewriting, compilation and manifest) and returns `destination`. When the cache

@@ -2,9 +2,9 @@
 
 #include "platform/file_sync.h"
 #include "platform/folder_swap.h"
+#include "platform/own_temporary_folder.h"
 #include "platform/utf8_path.h"
 
-#include <system_error>
 
 namespace veltrona::core {
 namespace {
@@ -18,24 +18,20 @@ std::filesystem::path with_suffix(const std::filesystem::path& folder, const cha
 void install_schema_folder(const std::filesystem::path& staging, const std::filesystem::path& cache,
                            const FolderRename& put) {
     namespace fs = std::filesystem;
-    const fs::path fresh = with_suffix(cache, "-nowy");
-    fs::remove_all(fresh);
+    // The one name every installation once shared, and the folder moved aside where names
+    // cannot be exchanged: leftovers of interrupted installations.
+    fs::remove_all(with_suffix(cache, "-nowy"));
     fs::remove_all(with_suffix(cache, "-poprzedni"));
-    try {
-        fs::copy(staging, fresh, fs::copy_options::recursive);
-        // Every file on disk before the swap: after a power cut the cache is the old set or
-        // the complete new one, never files that were named but not yet written.
-        platform::sync_tree(fresh);
-        (put ? put : platform::put_folder_in_place)(fresh, cache);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove_all(fresh, ignored);
-        throw;
-    }
+    // A name of its own for each installation: programs started together each copy to their
+    // own folder, and each puts a complete set in place; the last one stays.
+    platform::OwnTemporaryFolder fresh(cache.parent_path(), platform::utf8_of(cache.filename()) + "-nowy-");
+    fs::copy(staging, fresh.path(), fs::copy_options::recursive);
+    // Every file on disk before the swap: after a power cut the cache is the old set or
+    // the complete new one, never files that were named but not yet written.
+    platform::sync_tree(fresh.path());
+    (put ? put : platform::put_folder_in_place)(fresh.path(), cache);
     platform::sync_folder(cache.parent_path());
-    // The former cache: should this fail, the next installation removes it.
-    std::error_code ignored;
-    fs::remove_all(fresh, ignored);
+    // The former cache, now under the new folder's name, is removed with `fresh`.
 }
 
 }  // namespace veltrona::core

@@ -18,11 +18,11 @@ public:
 
 using FolderRename = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
-// Copies `staging` to "{cache}-nowy" and puts that in the place of the cache folder with
-// `put` (platform::put_folder_in_place unless given); the former cache, now under "-nowy", is then
-// removed. Leftovers named "-nowy" or "-poprzedni" from an interrupted installation are
-// removed first. When `put` fails, the cache folder is as it was, "-nowy" is removed and
-// the error passes on.
+// Copies `staging` to a new folder "{cache}-nowy-{random}" of its own beside the cache and
+// puts that in the place of the cache folder with `put` (platform::put_folder_in_place unless
+// given); the former cache, now under the new folder's name, is then removed. Leftovers
+// "-nowy" and "-poprzedni" of interrupted installations are removed first. When `put` fails, the cache
+// folder is as it was, the new folder is removed and the error passes on.
 void install_schema_folder(const std::filesystem::path& staging, const std::filesystem::path& cache,
                            const FolderRename& put = {});
 

@@ -8,7 +8,7 @@ namespace veltrona::platform {
 // Puts the folder `from` in the place of the folder `to`. Both names are exchanged in one
 // step, so `to` names a complete folder at every moment, even when the process is killed,
 // and the former `to` is then found under `from`. A missing `to` is simply renamed into
-// place. Where the file system cannot exchange names, `to` is first moved aside to
+// place; when another process puts a folder there first, the two are exchanged. Where the file system cannot exchange names, `to` is first moved aside to
 // "{to}-poprzedni", and moved back when the second rename fails.
 // Throws std::filesystem::filesystem_error.
 void put_folder_in_place(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -11,8 +11,13 @@ namespace veltrona::platform {
 void put_folder_in_place(const std::filesystem::path& from, const std::filesystem::path& to) {
     namespace fs = std::filesystem;
     if (!fs::exists(to)) {
-        fs::rename(from, to);
-        return;
+        // Another program may put its folder there first: then the names are exchanged.
+        std::error_code error;
+        fs::rename(from, to, error);
+        if (!error) return;
+        if (error != std::errc::directory_not_empty && error != std::errc::file_exists) {
+            throw fs::filesystem_error("rename", from, to, error);
+        }
     }
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return;
     const int error = errno;

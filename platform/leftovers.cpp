@@ -22,6 +22,7 @@ bool is_leftover_name(std::string_view name, std::string_view prefix, std::strin
 }  // namespace
 
 void remove_leftovers(const fs::path& folder, std::string_view prefix, std::string_view suffix) noexcept {
+    remove_listed_leftovers_once();
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
          it.increment(error)) {

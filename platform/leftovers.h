@@ -13,9 +13,21 @@
 namespace veltrona::platform {
 
 // Marks the file or folder open under `fd` as this program's temporary, and as in use until
-// the descriptor is closed. Best effort: where the file system has no extended attributes
-// the mark is missing and the entry is never taken for a leftover.
+// the descriptor is closed. Best effort. The entry also goes into this process's list of
+// temporaries in the per-user folder ("Veltrona_Dane/tymczasowe"), with its device and
+// inode: where the file system has no extended attributes (FAT, some network shares) the
+// list is what proves that the entry is the program's.
 void mark_own_temporary(int fd) noexcept;
+
+// Lists the file open under `fd` under `path`, the name it was just given (an unnamed file
+// linked into its folder), as mark_own_temporary() does.
+void list_own_temporary(int fd, const std::filesystem::path& path) noexcept;
+
+// Once per process: removes the entries that the lists of ended runs name, when each is still
+// the entry listed (same device and inode, a regular file with no other name or a folder) and
+// nobody holds it, then those lists. A list of a live run is held and stays. Failures are
+// ignored.
+void remove_listed_leftovers_once() noexcept;
 
 // Takes a folder this process has just made (mkdtemp) as its own: locked, checked to be
 // still there under its name, then marked. Empty when a cleaning run took the folder

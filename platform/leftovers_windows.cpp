@@ -95,4 +95,9 @@ UniqueFd hold_new_folder(const fs::path& path) noexcept {
     return UniqueFd(fd);
 }
 
+// Windows keeps no list yet: the mark in an alternate data stream serves on NTFS; on FAT,
+// where there are no streams, leftovers of killed runs stay.
+void remove_listed_leftovers_once() noexcept {}
+void list_own_temporary(int, const fs::path&) noexcept {}
+
 }  // namespace veltrona::platform

@@ -21,6 +21,8 @@ PartFile::PartFile(const std::filesystem::path& folder, const std::string& prefi
         mark_own_temporary(fd_);
         try {
             path_ = link_unnamed_file(fd_, pattern, pattern);
+            // Listed now that it has a name (platform/leftovers.h).
+            list_own_temporary(fd_, path_);
         } catch (...) {
             ::close(fd_);
             throw;

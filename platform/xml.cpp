@@ -11,6 +11,8 @@
 #include <libxml/xmlIO.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -86,9 +88,59 @@ bool is_local_resource(const char* url) {
     return scheme == "file";
 }
 
+std::string unescaped(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            plain += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+// The files a local resource may name, as libxml2 opens it: the text as a path, and the text
+// with its escapes undone; for a "file:" address, without its scheme and host.
+std::vector<std::filesystem::path> local_paths_of(std::string_view url) {
+    auto starts_without_case = [](std::string_view text, std::string_view prefix) {
+        return text.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    std::string_view rest = url;
+    if (starts_without_case(rest, "file:")) {
+        rest.remove_prefix(5);
+        if (starts_without_case(rest, "//localhost/")) {
+            rest.remove_prefix(11);
+        } else if (rest.starts_with("//")) {
+            rest.remove_prefix(2);
+        }
+        // "/C:/..." names a Windows drive.
+        if (rest.size() >= 3 && rest[0] == '/' && rest[2] == ':') rest.remove_prefix(1);
+    }
+    return {path_of_utf8(std::string(rest)), path_of_utf8(unescaped(rest))};
+}
+
+// Whether a name the resource may mean exists as something else than a regular file.
+bool names_other_than_regular_file(std::string_view url) {
+    for (const auto& path : local_paths_of(url)) {
+        std::error_code error;
+        const auto status = std::filesystem::status(path, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
+    }
+    return false;
+}
+
 xmlParserInputPtr local_only_loader(const char* url, const char* /*id*/, xmlParserCtxtPtr context) {
     // The caller reports the refusal as a resource that failed to load.
     if (!is_local_resource(url)) return nullptr;
+    // A schema's import or include is screened like the main file: a pipe, a device or a
+    // folder would keep the compilation waiting or reading for ever.
+    if (names_other_than_regular_file(url)) return nullptr;
     return xmlNewInputFromFile(context, url);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/output_target.h"
 #include "platform/utf8_path.h"
+#include "platform/worker_limits.h"
 #include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
@@ -262,6 +263,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         return 2;
     }
     std::optional<fs::path> schema_path;
+    std::string schema_set_sha256;
     if (!options.without_xsd)
         schema_path = options.xsd ? platform::path_of_utf8(*options.xsd) : core::default_schema_path();
 
@@ -273,17 +275,22 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         out << "Pobieranie schematu z Ministerstwa Finansow (bez wysylania danych uzytkownika)...\n" << std::flush;
         try {
             schema_path = download_schema(out, fetch);
+            schema_set_sha256 = installed_set_sha256(*schema_path, bundled_schema);
         } catch (const core::SchemaSetupError& error) {
             err << "BLAD: " << terminal_text(error.what()) << "\n";
             return 2;
         }
-    } else if (!options.without_xsd && !options.xsd && !fs::exists(*schema_path)) {
-        out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
+    } else if (!options.without_xsd && !options.xsd) {
+        if (std::error_code error; !fs::exists(*schema_path, error))
+            out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
         // Offline (or the official hosts refuse): the official set shipped with the program
-        // serves until a later --download-xsd refreshes it.
+        // serves until a later --download-xsd refreshes it. So it does for a per-user set
+        // that no longer matches its manifest.
         try {
-            auto obtained = download_or_bundled_schema(progress_printer(out), fetch, bundled_schema);
+            auto obtained = default_schema(progress_printer(out), fetch, bundled_schema);
             schema_path = obtained.path;
+            schema_set_sha256 = obtained.set_sha256;
+            if (obtained.replaced_cache) out << terminal_text(*obtained.replaced_cache) << "\n" << std::flush;
             if (obtained.download_failure) {
                 out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(*obtained.download_failure))
                     << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
@@ -328,11 +335,14 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
     run_in_order(
-        files.size(), options.jobs.value_or(default_jobs()),
+        files.size(),
+        // No more workers than the limits on open files and memory leave room for.
+        static_cast<int>(platform::workers_within_limits(static_cast<std::size_t>(std::max(1, options.jobs.value_or(default_jobs()))))),
         [&](std::size_t i) {
             return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options);
         },
         [&](std::size_t, core::FileResult result) {
+            result.schema_set_sha256 = schema_set_sha256;
             results.push_back(std::move(result));
             print_result(results.back(), options.show_issues, out);
         });
@@ -356,7 +366,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         output_failed = true;
     }
     if (options.json) {
-        core::RunDescription run{.started = started, .schema = schema_path};
+        core::RunDescription run{.started = started, .schema = schema_path, .schema_set_sha256 = schema_set_sha256};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
         const core::ResultRefs refs(results.begin(), results.end());

@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,7 +24,9 @@ inline int default_jobs() {
 
 // Calls work(i) for i in [0, count) on up to `jobs` threads and deliver(i, result) on this
 // thread for i = 0, 1, ... in turn. An exception thrown by work(i) is thrown here when i's
-// turn comes; the threads then take no new work and are joined before it leaves.
+// turn comes; the threads then take no new work and are joined before it leaves. When the
+// system refuses a thread, the work goes on with the threads already started, or on this
+// thread when none could be.
 template <class Work, class Deliver>
 void run_in_order(std::size_t count, int jobs, Work work, Deliver deliver) {
     using Result = decltype(work(std::size_t{}));
@@ -69,7 +72,17 @@ void run_in_order(std::size_t count, int jobs, Work work, Deliver deliver) {
             pool.clear();
         }
     } stopper{stop, pool};
-    for (std::size_t t = 0; t < std::min(threads, count); ++t) pool.emplace_back(worker);
+    for (std::size_t t = 0; t < std::min(threads, count); ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;  // no more threads (a limit on processes or on memory): those started serve
+        }
+    }
+    if (pool.empty()) {
+        for (std::size_t i = 0; i < count; ++i) deliver(i, work(i));
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         Slot slot;
         {

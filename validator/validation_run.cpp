@@ -79,16 +79,18 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     if (!plan.without_xsd) {
         fs::path path = plan.local_file.value_or(core::default_schema_path());
         std::error_code error;
-        if (!plan.local_file && !fs::exists(path, error)) {
-            post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
+        if (!plan.local_file) {
+            if (!fs::exists(path, error)) post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
             // The download reports before each file it fetches; the staging folder is removed
             // on the way out.
             auto progress = [&](const std::string& text) {
                 stop_if_asked(stop);
                 post_status(text);
             };
-            auto obtained = download_or_bundled_schema(progress, plan.fetch, plan.bundled_folder);
+            // A per-user set that no longer matches its manifest is replaced by the shipped one.
+            auto obtained = default_schema(progress, plan.fetch, plan.bundled_folder);
             path = obtained.path;
+            if (obtained.replaced_cache) post_status(*obtained.replaced_cache);
             if (obtained.download_failure) queue.post({.kind = WindowEvent::schema_source, .text = *obtained.download_failure});
         }
         stop_if_asked(stop);

@@ -69,5 +69,33 @@ TEST(SpecialFiles, AreRefusedBeforeAnyByteIsRead) {
     EXPECT_EQ(testing::documented_outcome("FILE-SPECIAL-FILES"), seen);
 }
 
+// A schema set whose import (or an include of an import) is a named pipe without a writer:
+// every file of the set is screened like the main file, so the compilation fails at once
+// instead of waiting for a writer.
+TEST(SpecialFiles, SchemaFileOfASetThatIsNoRegularFileEndsTheCompilationAtOnce) {
+    const std::filesystem::path local = testing::official_schema().parent_path();
+    std::string seen;
+    for (const std::string name : {"StrukturyDanych_v10-0E.xsd", "KodyKrajow_v10-0E.xsd"}) {
+        SCOPED_TRACE(name);
+        testing::TempFolder folder;
+        const std::filesystem::path set = folder.path() / "schemat";
+        std::filesystem::copy(local, set);
+        std::filesystem::remove(set / name);
+        ASSERT_EQ(::mkfifo((set / name).c_str(), 0600), 0);
+        const std::string valid = folder.write("poprawny.xml", testing::valid_sample()).string();
+        auto outcome = testing::run_process(
+            "/usr/bin/timeout",
+            {"30", VELTRONA_BINARY, "--xsd", (set / testing::official_schema().filename()).string(), "--xml", valid,
+             "--out", (folder.path() / "raport.html").string()},
+            folder.path().string(), {{"LOCALAPPDATA", (folder.path() / "appdata").string()}});
+        const std::string expected = "BLAD SCHEMATU: Nie mozna skompilowac wybranego XSD (sprawdz jego pliki importowane).\n";
+        EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with(expected)) << outcome.err;
+        seen += std::string(seen.empty() ? "" : "; ") + name + ": status " + std::to_string(outcome.status) +
+                (outcome.err.starts_with(expected) ? ", \"" + expected.substr(0, expected.size() - 1) + "\"" : ", other text");
+    }
+    EXPECT_EQ(testing::documented_outcome("XSD-SET-FILE-PIPE"), seen) << "outcome: " << seen;
+}
+
 }  // namespace
 }  // namespace veltrona

@@ -435,7 +435,7 @@ TEST(SchemaDownloadInstall, AFailedRenameRestoresThePreviousCache) {
     folder.write("xsd_v1-1/main.xsd", "stary");
     folder.write("jpk-xsd-1/main.xsd", "nowy");
     auto refuse_new_cache = [&](const fs::path& from, const fs::path& to) {
-        if (to == cache && from.filename() == "xsd_v1-1-nowy") {
+        if (to == cache && from.filename().string().starts_with("xsd_v1-1-nowy-")) {
             throw fs::filesystem_error("rename", from, to, std::make_error_code(std::errc::permission_denied));
         }
         fs::rename(from, to);

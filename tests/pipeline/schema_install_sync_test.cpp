@@ -40,19 +40,22 @@ TEST(SchemaInstallDurability, EveryFileIsSyncedBeforeTheSwapAndTheFolderAfter) {
         ASSERT_EQ(outcome.status, 0) << outcome.err;
     }
 
-    // The trace of the second installation: fsync calls name their file through -y.
-    const std::string fresh = cache.string() + "-nowy/";
+    // The trace of the second installation: fsync calls name their file through -y. The new
+    // set is copied to a folder "{cache}-nowy-{random}" of its own.
+    const std::string fresh_prefix = cache.string() + "-nowy-";
     std::set<std::string> synced_before_swap;
     bool swapped = false, parent_synced_after = false;
     std::istringstream lines(testing::read_text(log));
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("renameat2(") != std::string::npos && line.find(fresh.substr(0, fresh.size() - 1)) != std::string::npos) {
+        if (line.find("renameat2(") != std::string::npos && line.find(fresh_prefix) != std::string::npos) {
             swapped = true;
         } else if (line.find("fsync(") != std::string::npos) {
             const auto open = line.find('<'), close = line.find('>', open);
             if (open == std::string::npos || close == std::string::npos) continue;
             const std::string path = line.substr(open + 1, close - open - 1);
-            if (!swapped && path.starts_with(fresh)) synced_before_swap.insert(path.substr(fresh.size()));
+            const auto inside = path.find('/', fresh_prefix.size());
+            if (!swapped && path.starts_with(fresh_prefix) && inside != std::string::npos)
+                synced_before_swap.insert(path.substr(inside + 1));
             if (swapped && path == cache.parent_path().string()) parent_synced_after = true;
         }
     }

@@ -1,10 +1,16 @@
 // Numbered work on several threads, delivered in number order on the calling thread.
 #include "validator/ordered_jobs.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -81,6 +87,30 @@ TEST(OrderedJobs, AFailureComesInItsTurnAndStopsTheRest) {
         // The threads stop taking work once the failure is handed over.
         EXPECT_LT(started, 200U) << jobs << " jobs";
     }
+}
+
+// The system refuses threads beyond the first few (the address space is limited to what the
+// process takes now and room for about four thread stacks): the work is done on the threads
+// that could be started, every piece delivered in order, nothing thrown.
+TEST(OrderedJobs, ThreadsTheSystemRefusesLeaveTheWorkToThoseStarted) {
+    const int outcome = testing::in_child([] {
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        const rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const struct rlimit limit {in_use + (rlim_t{36} << 20), in_use + (rlim_t{36} << 20)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 77;
+        std::vector<std::size_t> delivered;
+        delivered.reserve(200);
+        run_in_order(
+            200, 64, [](std::size_t i) { return i; }, [&](std::size_t, std::size_t value) { delivered.push_back(value); });
+        for (std::size_t i = 0; i < delivered.size(); ++i)
+            if (delivered[i] != i) return 2;
+        return delivered.size() == 200 ? 0 : 3;
+    });
+    ASSERT_NE(outcome, 77) << "cannot limit the address space";
+    // 98: run_in_order threw (the refused thread ended the run).
+    EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace
