@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrona::core {
 
@@ -20,6 +21,8 @@ struct RunDescription {
     std::chrono::system_clock::time_point started;
     std::optional<std::filesystem::path> schema;  // none: validated without a schema
     std::string schema_sha256;
+    // Checks that compared the files with each other; written after the files when any.
+    const std::vector<CrossFileResult>* cross_file = nullptr;
 };
 
 // Writes the document piece by piece to `write`: findings and reconciliation rows are read

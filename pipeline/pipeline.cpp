@@ -132,7 +132,8 @@ namespace {
 
 FileResult checked_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
                         const platform::CompiledSchema* schema,
-                        const accounting::AccountingOptions* accounting_options, int* readings) {
+                        const accounting::AccountingOptions* accounting_options, int* readings,
+                        std::optional<YearFigures>* year_figures) {
     if (readings != nullptr) *readings = 0;
     PreparedFile prepared = prepare_file(xml_path, xsd_path, schema);
     FileResult& result = prepared.result;
@@ -140,10 +141,15 @@ FileResult checked_file(const std::filesystem::path& xml_path, const std::option
     const platform::CompiledSchema* active = prepared.schema();
 
     std::optional<StreamedChecks> checks(std::in_place, active != nullptr, accounting_options);
+    if (year_figures != nullptr) checks->gather_year_figures();
     platform::XmlStreamOutcome outcome =
         timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, *checks); });
     if (readings != nullptr) *readings = 1;
-    if (!checks->out_of_order() || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
+    if (!checks->out_of_order() || outcome.has_dtd) {
+        result = _finish_reading(*checks, outcome, std::move(result));
+        if (year_figures != nullptr) *year_figures = checks->take_year_figures();
+        return std::move(result);
+    }
 
     // Parts in an order the checks cannot follow in one pass: from there on the reading
     // gathered the header and the off-balance accounts, and a second streamed reading hands
@@ -151,9 +157,12 @@ FileResult checked_file(const std::filesystem::path& xml_path, const std::option
     const std::unique_ptr<DocumentFacts> facts = checks->take_facts();
     checks.reset();
     StreamedChecks ordered(active != nullptr, accounting_options, facts.get());
+    if (year_figures != nullptr) ordered.gather_year_figures();
     outcome = timed_stage("stream", [&] { return platform::stream_xml_file(xml_path, active, ordered); });
     if (readings != nullptr) *readings = 2;
-    return _finish_reading(ordered, outcome, std::move(result));
+    result = _finish_reading(ordered, outcome, std::move(result));
+    if (year_figures != nullptr) *year_figures = ordered.take_year_figures();
+    return std::move(result);
 }
 
 }  // namespace
@@ -161,8 +170,10 @@ FileResult checked_file(const std::filesystem::path& xml_path, const std::option
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options, int* readings) {
-    FileResult result = checked_file(xml_path, xsd_path, schema, accounting_options, readings);
+                         const accounting::AccountingOptions* accounting_options, int* readings,
+                         std::optional<YearFigures>* year_figures) {
+    if (year_figures != nullptr) year_figures->reset();
+    FileResult result = checked_file(xml_path, xsd_path, schema, accounting_options, readings, year_figures);
     timed_stage("excerpts", [&] { attach_excerpts(xml_path, result); });
     return result;
 }

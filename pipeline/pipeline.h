@@ -4,6 +4,7 @@
 
 #include "accounting/options.h"
 #include "model/result.h"
+#include "model/year_figures.h"
 #include "platform/xml.h"
 
 #include <filesystem>
@@ -41,10 +42,12 @@ void report_dtd(FileResult& result);
 // The file is read as a stream of records; a document whose parts come in an order the
 // checks cannot follow in one pass is read a second time, in order, with the facts the
 // first reading gathered for it. `readings`, when given, gets how many readings were made
-// (0 when the file was not read at all, 1 or 2).
+// (0 when the file was not read at all, 1 or 2). `year_figures`, when given, gets the file's
+// year figures when it was read to its end (pipeline/streamed_checks.h), nothing otherwise.
 FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,
-                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr);
+                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
+                         std::optional<YearFigures>* year_figures = nullptr);
 
 }  // namespace veltrona::core

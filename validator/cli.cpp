@@ -2,6 +2,7 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
+#include "accounting/year_comparison.h"
 #include "pipeline/json_result.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
@@ -12,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/output_target.h"
 #include "platform/utf8_path.h"
+#include "validator/cross_file_line.h"
 #include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
@@ -193,6 +195,17 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
     return std::nullopt;
 }
 
+// The previous year's file (the run's first) against the files after it.
+core::CrossFileResult compare_with_previous_year(const std::vector<core::FileResult>& results,
+                                                 const std::vector<std::optional<core::YearFigures>>& figures) {
+    auto named = [&](std::size_t i) {
+        return accounting::NamedFigures{results[i].filename, figures[i] ? &*figures[i] : nullptr};
+    };
+    std::vector<accounting::NamedFigures> current;
+    for (std::size_t i = 1; i < figures.size(); ++i) current.push_back(named(i));
+    return accounting::check_previous_year(named(0), current);
+}
+
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
     if (any_error) return 1;
@@ -244,7 +257,13 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "Nie znaleziono folderu: " << terminal_text(*collected.missing_folder) << "\n";
         return 2;
     }
-    const auto& files = collected.files;
+    std::vector<fs::path> files = collected.files;
+    // The previous year's file is validated as the run's first file, once even when named again.
+    if (options.previous_year && !files.empty()) {
+        const fs::path previous = absolute_normal(platform::path_of_utf8(*options.previous_year));
+        std::erase(files, previous);
+        files.insert(files.begin(), previous);
+    }
     const auto& unread_folders = collected.unread_folders;
     for (const auto& unread : unread_folders) err << terminal_text(unread_folder_message(unread)) << "\n";
     // An unread folder is something to report even when no file was found.
@@ -324,13 +343,17 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
+    // The figures compared across files, per file, kept only for the comparison.
+    const bool compare_years = options.previous_year.has_value() && !files.empty();
+    std::vector<std::optional<core::YearFigures>> year_figures(compare_years ? files.size() : 0);
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
     run_in_order(
         files.size(), options.jobs.value_or(default_jobs()),
         [&](std::size_t i) {
-            return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options);
+            return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options, nullptr,
+                                       compare_years ? &year_figures[i] : nullptr);
         },
         [&](std::size_t, core::FileResult result) {
             results.push_back(std::move(result));
@@ -340,6 +363,12 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
+    std::vector<core::CrossFileResult> cross_file;
+    if (compare_years) {
+        cross_file.push_back(compare_with_previous_year(results, year_figures));
+        year_figures.clear();
+        out << cross_file_line(cross_file.back()) << "\n" << std::flush;
+    }
 
     // The report and the JSON result are written whatever happens to the other: a failure
     // of either is said once on the error stream and ends the run with status 1, as an
@@ -348,7 +377,9 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     fs::path destination =
         options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
     try {
-        auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
+        auto written = core::timed_stage("report", [&] {
+            return core::write_reports(core::ResultRefs(results.begin(), results.end()), destination, cross_file);
+        });
         out << "Raport HTML:\n";
         for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
     } catch (const std::exception& error) {
@@ -356,7 +387,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         output_failed = true;
     }
     if (options.json) {
-        core::RunDescription run{.started = started, .schema = schema_path};
+        core::RunDescription run{.started = started, .schema = schema_path, .cross_file = &cross_file};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
         const core::ResultRefs refs(results.begin(), results.end());
@@ -376,7 +407,10 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
             }
         }
     }
-    return output_failed ? 1 : exit_status(results);
+    const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {
+        return compared.status() == core::Status::error;
+    });
+    return output_failed || comparison_failed ? 1 : exit_status(results);
 }
 
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
