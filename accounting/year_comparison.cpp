@@ -128,40 +128,49 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
     return findings;
 }
 
-core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current) {
-    core::CrossFileResult result{PREVIOUS_YEAR_TITLE, {previous.file}, {}};
+PreviousYearCheck::PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous)
+    : previous_(std::move(previous)), result_{PREVIOUS_YEAR_TITLE, {std::move(previous_file)}, {}} {}
+
+void PreviousYearCheck::compare(const NamedFigures& current) {
+    if (!previous_ || current.figures == nullptr || current.file == result_.files.front() ||
+        !follows(*previous_, *current.figures))
+        return;
+    result_.files.push_back(current.file);
+    auto findings = compare_years(*previous_, *current.figures, _base_name(current.file));
+    result_.issues.insert(result_.issues.end(), std::make_move_iterator(findings.begin()),
+                          std::make_move_iterator(findings.end()));
+}
+
+core::CrossFileResult PreviousYearCheck::finish() && {
+    const std::string previous_name = _base_name(result_.files.front());
     auto add_error = [&](const char* code, std::string message) {
         Issue issue;
         issue.level = core::Level::error;
         issue.category = CATEGORY;
         issue.code = code;
         issue.message = std::move(message);
-        issue.field_path = _base_name(previous.file);
-        result.issues.push_back(std::move(issue));
+        issue.field_path = previous_name;
+        result_.issues.push_back(std::move(issue));
     };
-    if (previous.figures == nullptr) {
+    if (!previous_) {
         add_error("POPRZEDNI_ROK_NIEODCZYTANY",
-                  "Pliku poprzedniego roku „" + _base_name(previous.file) +
-                      "” nie udało się odczytać do końca; bilansu otwarcia nie porównano.");
-        return result;
-    }
-    for (const NamedFigures& file : current) {
-        if (file.figures == nullptr || file.file == previous.file || !follows(*previous.figures, *file.figures))
-            continue;
-        result.files.push_back(file.file);
-        auto findings = compare_years(*previous.figures, *file.figures, _base_name(file.file));
-        result.issues.insert(result.issues.end(), std::make_move_iterator(findings.begin()),
-                             std::make_move_iterator(findings.end()));
-    }
-    if (result.files.size() == 1) {
+                  "Pliku poprzedniego roku „" + previous_name + "” nie udało się odczytać do końca; bilansu otwarcia "
+                  "nie porównano.");
+    } else if (result_.files.size() == 1) {
         add_error("BRAK_KOLEJNEGO_ROKU",
                   "Żaden ze sprawdzanych plików nie jest rokiem podatkowym następującym po roku z pliku „" +
-                      _base_name(previous.file) + "” (NIP " +
-                      (previous.figures->nip.empty() ? std::string("brak") : previous.figures->nip) + ", rok " +
-                      previous.figures->year_from + " – " + previous.figures->year_to +
+                      previous_name + "” (NIP " + (previous_->nip.empty() ? std::string("brak") : previous_->nip) +
+                      ", rok " + previous_->year_from + " – " + previous_->year_to +
                       "); bilansu otwarcia nie porównano.");
     }
-    return result;
+    return std::move(result_);
+}
+
+core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current) {
+    PreviousYearCheck check(previous.file,
+                            previous.figures != nullptr ? std::optional(*previous.figures) : std::nullopt);
+    for (const NamedFigures& file : current) check.compare(file);
+    return std::move(check).finish();
 }
 
 }  // namespace veltrona::accounting

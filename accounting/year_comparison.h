@@ -9,6 +9,7 @@
 #include "model/cross_file_result.h"
 #include "model/year_figures.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,21 @@ struct NamedFigures {
     const core::YearFigures* figures = nullptr;
 };
 
-// The whole check: the previous year's file against every file of the run that follows it.
+// The whole check, one file at a time: the previous year's file against every file of the run
+// that follows it. Only the previous year's figures are kept; a file's are compared as it comes.
 // A previous file without figures, or no file that follows it, is an error of its own.
+class PreviousYearCheck {
+public:
+    PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous);
+    void compare(const NamedFigures& current);
+    core::CrossFileResult finish() &&;
+
+private:
+    std::optional<core::YearFigures> previous_;
+    core::CrossFileResult result_;
+};
+
+// The same over files given at once.
 core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current);
 
 // "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.

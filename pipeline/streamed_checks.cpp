@@ -53,6 +53,8 @@ struct StreamedChecks::Stages {
     StageGuard extra_guard{EXTRA_STAGE};
     std::array<bool, KEPT_RECORDS.size()> kept{};
     std::optional<accounting::YearFiguresGathering> year_figures;
+    // A gathering that fails is said as the audit's failures are, and leaves the audit going.
+    StageGuard year_figures_guard{AUDIT_STAGE};
 };
 
 StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options,
@@ -136,7 +138,7 @@ void StreamedChecks::walk(const xmlNode* record) {
         return;
     }
     s.extra_guard.run(s.extra_out, [&] { s.extra.walk(record); });
-    if (s.year_figures) s.audit_guard.run(s.audit_out, [&] { s.year_figures->note(record); });
+    if (s.year_figures) s.year_figures_guard.run(s.audit_out, [&] { s.year_figures->note(record); });
 }
 
 void StreamedChecks::go_out_of_order() {
@@ -211,8 +213,9 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
 void StreamedChecks::gather_year_figures() { stages_->year_figures.emplace(); }
 
 std::optional<YearFigures> StreamedChecks::take_year_figures() {
-    // Figures of an audit that failed part way would compare as if accounts were missing.
-    if (!finished_ || stages_ == nullptr || !stages_->year_figures || stages_->audit_guard.failed()) return std::nullopt;
+    // Figures gathered part way would compare as if accounts were missing.
+    if (!finished_ || stages_ == nullptr || !stages_->year_figures || stages_->year_figures_guard.failed())
+        return std::nullopt;
     return stages_->year_figures->take();
 }
 

@@ -52,7 +52,7 @@ public:
 
     // Gathers the file's year figures as the records come (before the reading starts).
     void gather_year_figures();
-    // After finish_into: the figures gathered, unless the audit failed part way.
+    // After finish_into: the figures gathered, unless the gathering failed part way.
     std::optional<YearFigures> take_year_figures();
 
 private:

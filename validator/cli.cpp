@@ -195,16 +195,11 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
     return std::nullopt;
 }
 
-// The previous year's file (the run's first) against the files after it.
-core::CrossFileResult compare_with_previous_year(const std::vector<core::FileResult>& results,
-                                                 const std::vector<std::optional<core::YearFigures>>& figures) {
-    auto named = [&](std::size_t i) {
-        return accounting::NamedFigures{results[i].filename, figures[i] ? &*figures[i] : nullptr};
-    };
-    std::vector<accounting::NamedFigures> current;
-    for (std::size_t i = 1; i < figures.size(); ++i) current.push_back(named(i));
-    return accounting::check_previous_year(named(0), current);
-}
+// A file's result with the year figures gathered for comparing it with another file.
+struct CheckedFile {
+    core::FileResult result;
+    std::optional<core::YearFigures> figures;
+};
 
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
@@ -343,30 +338,37 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
-    // The figures compared across files, per file, kept only for the comparison.
+    // The previous year's file comes first; every later file is compared with it as it comes, so
+    // only last year's figures stay in memory.
     const bool compare_years = options.previous_year.has_value() && !files.empty();
-    std::vector<std::optional<core::YearFigures>> year_figures(compare_years ? files.size() : 0);
+    std::optional<accounting::PreviousYearCheck> previous_year;
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
     run_in_order(
         files.size(), options.jobs.value_or(default_jobs()),
         [&](std::size_t i) {
-            return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options, nullptr,
-                                       compare_years ? &year_figures[i] : nullptr);
+            CheckedFile checked;
+            checked.result = core::validate_file(files[i], schema_path, schema ? &*schema : nullptr,
+                                                 &accounting_options, nullptr, compare_years ? &checked.figures : nullptr);
+            return checked;
         },
-        [&](std::size_t, core::FileResult result) {
-            results.push_back(std::move(result));
+        [&](std::size_t i, CheckedFile checked) {
+            results.push_back(std::move(checked.result));
             print_result(results.back(), options.show_issues, out);
+            if (!compare_years) return;
+            if (i == 0)
+                previous_year.emplace(results.back().filename, std::move(checked.figures));
+            else
+                previous_year->compare({results.back().filename, checked.figures ? &*checked.figures : nullptr});
         });
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
     std::vector<core::CrossFileResult> cross_file;
-    if (compare_years) {
-        cross_file.push_back(compare_with_previous_year(results, year_figures));
-        year_figures.clear();
+    if (previous_year) {
+        cross_file.push_back(std::move(*previous_year).finish());
         out << cross_file_line(cross_file.back()) << "\n" << std::flush;
     }
 
