@@ -4,6 +4,7 @@
 #include "platform/utf8_path.h"
 
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace veltrona::accounting {
