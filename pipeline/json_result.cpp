@@ -46,7 +46,7 @@ Json excerpt_json(const Excerpt* excerpt, const Issue& issue) {
     return {{"lines", std::move(lines)}, {"value_at", std::move(value_at)}};
 }
 
-Json finding(const Issue& issue, const FileResult& result) {
+Json finding(const Issue& issue, const Excerpt* excerpt) {
     Json object = Json::object();
     object["level"] = level_text(issue.level);
     object["category"] = issue.category;
@@ -61,7 +61,7 @@ Json finding(const Issue& issue, const FileResult& result) {
                             : Json{{"number", issue.account_number}, {"name", issue.account_name}};
     object["value"] = issue.field_value ? Json(*issue.field_value) : Json(nullptr);
     object["technical"] = optional_text(issue.technical);
-    object["excerpt"] = excerpt_json(result.excerpt_of(issue), issue);
+    object["excerpt"] = excerpt_json(excerpt, issue);
     return object;
 }
 
@@ -82,6 +82,19 @@ Json file_head(const FileResult& result) {
     object["control_sums"] = result.counters;
     object["tax_summary"] = Json(result.tax_summary);
     object["findings_without_excerpt"] = result.findings_without_excerpt;
+    return object;
+}
+
+// A check that compared files: its files, counts and findings (which have no excerpts).
+Json cross_file_json(const CrossFileResult& result) {
+    Json object = Json::object();
+    object["title"] = result.title;
+    object["status"] = status_text(result.status());
+    object["files"] = result.files;
+    object["counts"] = {{"errors", result.errors()}, {"warnings", result.warnings()}};
+    Json findings = Json::array();
+    for (const auto& issue : result.issues) findings.push_back(finding(issue, nullptr));
+    object["findings"] = std::move(findings);
     return object;
 }
 
@@ -117,12 +130,19 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         auto issues = result.iter_all_issues();
         first = true;
         while (auto issue = issues.next()) {
-            write((first ? "\n" : ",\n") + dumped(finding(*issue, result)));
+            write((first ? "\n" : ",\n") + dumped(finding(*issue, result.excerpt_of(*issue))));
             first = false;
         }
         write("]}");
     }
-    write("\n]}\n");
+    write("\n]");
+    if (run.cross_file != nullptr && !run.cross_file->empty()) {
+        write(",\"comparisons\":[");
+        for (std::size_t i = 0; i < run.cross_file->size(); ++i)
+            write((i == 0 ? "\n" : ",\n") + dumped(cross_file_json((*run.cross_file)[i])));
+        write("\n]");
+    }
+    write("}\n");
 }
 
 void write_json_result_file(const ResultRefs& results, const RunDescription& run,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrona::core {
 
@@ -21,6 +22,8 @@ struct RunDescription {
     std::optional<std::filesystem::path> schema;  // none: validated without a schema
     std::string schema_sha256;
     std::string schema_set_sha256;  // empty: not known (a schema the user named)
+    // Checks that compared the files with each other; written after the files when any.
+    const std::vector<CrossFileResult>* cross_file = nullptr;
 };
 
 // Writes the document piece by piece to `write`: findings and reconciliation rows are read

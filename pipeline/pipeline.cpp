@@ -134,7 +134,7 @@ namespace {
 FileResult checked_file(platform::InputFile& file, const std::optional<std::filesystem::path>& xsd_path,
                         const platform::CompiledSchema* schema,
                         const accounting::AccountingOptions* accounting_options, int& readings,
-                        const std::function<void(int)>& after_reading) {
+                        std::optional<YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
     readings = 0;
     PreparedFile prepared = prepare_file(file.path(), xsd_path, schema);
     FileResult& result = prepared.result;
@@ -151,8 +151,13 @@ FileResult checked_file(platform::InputFile& file, const std::optional<std::file
     };
 
     std::optional<StreamedChecks> checks(std::in_place, active != nullptr, accounting_options);
+    if (year_figures != nullptr) checks->gather_year_figures();
     platform::XmlStreamOutcome outcome = read_once(*checks);
-    if (!checks->out_of_order() || outcome.has_dtd) return _finish_reading(*checks, outcome, std::move(result));
+    if (!checks->out_of_order() || outcome.has_dtd) {
+        result = _finish_reading(*checks, outcome, std::move(result));
+        if (year_figures != nullptr) *year_figures = checks->take_year_figures();
+        return std::move(result);
+    }
 
     // Parts in an order the checks cannot follow in one pass: from there on the reading
     // gathered the header and the off-balance accounts, and a second streamed reading hands
@@ -160,8 +165,11 @@ FileResult checked_file(platform::InputFile& file, const std::optional<std::file
     const std::unique_ptr<DocumentFacts> facts = checks->take_facts();
     checks.reset();
     StreamedChecks ordered(active != nullptr, accounting_options, facts.get());
+    if (year_figures != nullptr) ordered.gather_year_figures();
     outcome = read_once(ordered);
-    return _finish_reading(ordered, outcome, std::move(result));
+    result = _finish_reading(ordered, outcome, std::move(result));
+    if (year_figures != nullptr) *year_figures = ordered.take_year_figures();
+    return std::move(result);
 }
 
 // After the last reading: a file that is not the one opened, or not as it was, makes the
@@ -188,14 +196,17 @@ FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema,
                          const accounting::AccountingOptions* accounting_options, int* readings,
-                         const std::function<void(int)>& after_reading) {
+                         std::optional<YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
+    if (year_figures != nullptr) year_figures->reset();
     platform::InputFile file(xml_path);
     int made = 0;
-    FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, after_reading);
+    FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, year_figures, after_reading);
     if (readings != nullptr) *readings = made;
     if (made == 0) return result;
     timed_stage("excerpts", [&] { attach_excerpts(file, result); });
     note_change(file, result);
+    // Figures of a file that changed under the reading may mix two files: none are given.
+    if (year_figures != nullptr && file.changes().any()) year_figures->reset();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "accounting/options.h"
 #include "model/result.h"
+#include "model/year_figures.h"
 #include "platform/xml.h"
 
 #include <filesystem>
@@ -42,7 +43,9 @@ void report_dtd(FileResult& result);
 // The file is read as a stream of records; a document whose parts come in an order the
 // checks cannot follow in one pass is read a second time, in order, with the facts the
 // first reading gathered for it. `readings`, when given, gets how many readings were made
-// (0 when the file was not read at all, 1 or 2).
+// (0 when the file was not read at all, 1 or 2). `year_figures`, when given, gets the file's
+// year figures when it was read to its end and did not change meanwhile
+// (pipeline/streamed_checks.h), nothing otherwise.
 // The file is opened once, and every reading (the second one, the lines behind the
 // findings) goes through that one descriptor. When the file changed during the check (its
 // name now names another file, or its size or time of last change differ), the result
@@ -53,6 +56,7 @@ FileResult validate_file(const std::filesystem::path& xml_path,
                          const std::optional<std::filesystem::path>& xsd_path,
                          const platform::CompiledSchema* schema = nullptr,
                          const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
+                         std::optional<YearFigures>* year_figures = nullptr,
                          const std::function<void(int)>& after_reading = {});
 
 }  // namespace veltrona::core

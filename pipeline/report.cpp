@@ -1,5 +1,6 @@
 #include "pipeline/report.h"
 
+#include "pipeline/report_cross_file.h"
 #include "pipeline/report_sections.h"
 #include "platform/output_file.h"
 #include "platform/local_time.h"
@@ -50,7 +51,7 @@ std::string generated_at(Clock::time_point now) {
 
 // Writes the document piece by piece; the pieces stay small whatever the number of rows.
 void write_document(platform::OutputFile& file, const ResultRefs& results,
-                    const std::string& stamp) {
+                    const std::string& stamp, const std::vector<CrossFileResult>& cross_file) {
     std::string piece;
     auto emit = [&] {
         file.write(piece);
@@ -82,6 +83,10 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
         }
         append_section_end(piece, result);
     }
+    for (const CrossFileResult& compared : cross_file) {
+        append_cross_file_section(piece, compared);
+        emit();
+    }
     append_document_end(piece);
     emit();
 }
@@ -91,14 +96,15 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
 namespace detail {
 
 ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& destination,
-                                   const std::function<void()>& on_temp_created) {
+                                   const std::function<void()>& on_temp_created,
+                                   const std::vector<CrossFileResult>& cross_file) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
     fs::path report = names_report_file(destination) ? destination
                                                      : destination / platform::path_of_utf8(report_file_name(now));
     platform::OutputFile file(report);
     if (on_temp_created) on_temp_created();
-    write_document(file, results, generated_at(now));
+    write_document(file, results, generated_at(now), cross_file);
     file.commit();
     return {{"html", report}};
 }
@@ -107,6 +113,11 @@ ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& de
 
 ReportPaths write_reports(const ResultRefs& results, const fs::path& destination) {
     return detail::write_reports_observed(results, destination, {});
+}
+
+ReportPaths write_reports(const ResultRefs& results, const fs::path& destination,
+                          const std::vector<CrossFileResult>& cross_file) {
+    return detail::write_reports_observed(results, destination, {}, cross_file);
 }
 
 ReportPaths write_reports(const std::vector<FileResult>& results, const fs::path& destination) {

@@ -1,6 +1,7 @@
 #pragma once
 // The combined HTML report of one validation run.
 
+#include "model/cross_file_result.h"
 #include "model/result.h"
 
 #include <filesystem>
@@ -36,12 +37,17 @@ ReportPaths write_reports(const std::vector<FileResult>& results, const std::fil
 // suffix in any case) rather than for the folder that receives it.
 bool names_report_file(const std::filesystem::path& destination);
 ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination);
+// The same with the findings of checks that compared the files with each other, each in a
+// section of its own after the files' sections.
+ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination,
+                          const std::vector<CrossFileResult>& cross_file);
 
 namespace detail {
 // write_reports with `on_temp_created` called as soon as the temporary file is open,
 // exists, before anything is written to it; tests use it to provoke failures at that point.
 ReportPaths write_reports_observed(const ResultRefs& results, const std::filesystem::path& destination,
-                                   const std::function<void()>& on_temp_created);
+                                   const std::function<void()>& on_temp_created,
+                                   const std::vector<CrossFileResult>& cross_file = {});
 }  // namespace detail
 
 }  // namespace veltrona::core

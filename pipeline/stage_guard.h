@@ -39,6 +39,8 @@ public:
         }
     }
 
+    bool failed() const { return failed_; }
+
 private:
     StageLabels labels_;
     bool failed_ = false;

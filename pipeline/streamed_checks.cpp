@@ -1,6 +1,7 @@
 #include "pipeline/streamed_checks.h"
 
 #include "accounting/audit.h"
+#include "accounting/year_figures_gathering.h"
 #include "core/business_checks.h"
 #include "core/root_check.h"
 #include "core/schema_findings.h"
@@ -51,6 +52,9 @@ struct StreamedChecks::Stages {
     StageGuard audit_guard{AUDIT_STAGE};
     StageGuard extra_guard{EXTRA_STAGE};
     std::array<bool, KEPT_RECORDS.size()> kept{};
+    std::optional<accounting::YearFiguresGathering> year_figures;
+    // A gathering that fails is said as the audit's failures are, and leaves the audit going.
+    StageGuard year_figures_guard{AUDIT_STAGE};
 };
 
 StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOptions* accounting_options,
@@ -134,6 +138,7 @@ void StreamedChecks::walk(const xmlNode* record) {
         return;
     }
     s.extra_guard.run(s.extra_out, [&] { s.extra.walk(record); });
+    if (s.year_figures) s.year_figures_guard.run(s.audit_out, [&] { s.year_figures->note(record); });
 }
 
 void StreamedChecks::go_out_of_order() {
@@ -202,6 +207,16 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
         if (!merged.is_object()) merged = Json::object();
         for (auto& [name, statistic] : value.items()) merged[name] = statistic;
     }
+    finished_ = true;
+}
+
+void StreamedChecks::gather_year_figures() { stages_->year_figures.emplace(); }
+
+std::optional<YearFigures> StreamedChecks::take_year_figures() {
+    // Figures gathered part way would compare as if accounts were missing.
+    if (!finished_ || stages_ == nullptr || !stages_->year_figures || stages_->year_figures_guard.failed())
+        return std::nullopt;
+    return stages_->year_figures->take();
 }
 
 }  // namespace veltrona::core

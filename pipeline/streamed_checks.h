@@ -16,9 +16,11 @@
 #include "accounting/options.h"
 #include "pipeline/document_facts.h"
 #include "model/result.h"
+#include "model/year_figures.h"
 #include "platform/xml_stream.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace veltrona::core {
@@ -48,6 +50,11 @@ public:
     // `result` in stage order.
     void finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result);
 
+    // Gathers the file's year figures as the records come (before the reading starts).
+    void gather_year_figures();
+    // After finish_into: the figures gathered, unless the gathering failed part way.
+    std::optional<YearFigures> take_year_figures();
+
 private:
     struct Stages;
     void header_moment();
@@ -63,6 +70,7 @@ private:
     std::vector<const xmlNode*> held_;  // header records waiting for the header moment
     bool out_of_order_ = false;
     std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke
+    bool finished_ = false;
 };
 
 }  // namespace veltrona::core

@@ -38,6 +38,9 @@ constexpr OptionSpec kOptions[] = {
     {"--rpd-expected", "RPD_EXPECTED", Arity::One, "CSV: pole;kwota - kontrolne wartości RPD K_1..K_8."},
     {"--tolerance", "TOLERANCE", Arity::One,
      "Tolerancja różnic kwotowych w PLN; domyślnie 0 (każda niezerowa różnica jest raportowana)."},
+    {"--poprzedni-rok", "PLIK", Arity::One,
+     "Plik poprzedniego roku tego samego podatnika: jego bilans zamknięcia jest porównywany z bilansem otwarcia "
+     "pliku następnego roku."},
     {"--download-xsd", nullptr, Arity::Switch, "Pobierz/podmien oficjalny schemat MF."},
     {"--without-xsd", nullptr, Arity::Switch,
      "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
@@ -189,6 +192,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--pd-map") options.pd_map = values[0];
         else if (key == "--rpd-expected") options.rpd_expected = values[0];
         else if (key == "--tolerance") options.tolerance = values[0];
+        else if (key == "--poprzedni-rok") options.previous_year = values[0];
         else if (key == "--out") options.out = values[0];
         else if (key == "--json") options.json = values[0];
         else if (key == "--download-xsd") options.download_xsd = true;

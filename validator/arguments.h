@@ -19,6 +19,7 @@ struct CliOptions {
     std::optional<std::string> pd_map;
     std::optional<std::string> rpd_expected;
     std::string tolerance = "0";
+    std::optional<std::string> previous_year;  // the previous year's file of the same taxpayer
     bool download_xsd = false;
     bool without_xsd = false;
     std::optional<std::string> out;

@@ -2,6 +2,7 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
+#include "accounting/year_comparison.h"
 #include "pipeline/json_result.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
@@ -13,6 +14,7 @@
 #include "platform/output_target.h"
 #include "platform/utf8_path.h"
 #include "platform/worker_limits.h"
+#include "validator/cross_file_line.h"
 #include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
@@ -194,6 +196,12 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
     return std::nullopt;
 }
 
+// A file's result with the year figures gathered for comparing it with another file.
+struct CheckedFile {
+    core::FileResult result;
+    std::optional<core::YearFigures> figures;
+};
+
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
     if (any_error) return 1;
@@ -245,7 +253,13 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "Nie znaleziono folderu: " << terminal_text(*collected.missing_folder) << "\n";
         return 2;
     }
-    const auto& files = collected.files;
+    std::vector<fs::path> files = collected.files;
+    // The previous year's file is validated as the run's first file, once even when named again.
+    if (options.previous_year && !files.empty()) {
+        const fs::path previous = absolute_normal(platform::path_of_utf8(*options.previous_year));
+        std::erase(files, previous);
+        files.insert(files.begin(), previous);
+    }
     const auto& unread_folders = collected.unread_folders;
     for (const auto& unread : unread_folders) err << terminal_text(unread_folder_message(unread)) << "\n";
     // An unread folder is something to report even when no file was found.
@@ -331,6 +345,10 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
+    // The previous year's file comes first; every later file is compared with it as it comes, so
+    // only last year's figures stay in memory.
+    const bool compare_years = options.previous_year.has_value() && !files.empty();
+    std::optional<accounting::PreviousYearCheck> previous_year;
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
@@ -339,16 +357,29 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         // No more workers than the limits on open files and memory leave room for.
         static_cast<int>(platform::workers_within_limits(static_cast<std::size_t>(std::max(1, options.jobs.value_or(default_jobs()))))),
         [&](std::size_t i) {
-            return core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &accounting_options);
+            CheckedFile checked;
+            checked.result = core::validate_file(files[i], schema_path, schema ? &*schema : nullptr,
+                                                 &accounting_options, nullptr, compare_years ? &checked.figures : nullptr);
+            return checked;
         },
-        [&](std::size_t, core::FileResult result) {
-            result.schema_set_sha256 = schema_set_sha256;
-            results.push_back(std::move(result));
+        [&](std::size_t i, CheckedFile checked) {
+            checked.result.schema_set_sha256 = schema_set_sha256;
+            results.push_back(std::move(checked.result));
             print_result(results.back(), options.show_issues, out);
+            if (!compare_years) return;
+            if (i == 0)
+                previous_year.emplace(results.back().filename, std::move(checked.figures));
+            else
+                previous_year->compare({results.back().filename, checked.figures ? &*checked.figures : nullptr});
         });
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
+    }
+    std::vector<core::CrossFileResult> cross_file;
+    if (previous_year) {
+        cross_file.push_back(std::move(*previous_year).finish());
+        out << cross_file_line(cross_file.back()) << "\n" << std::flush;
     }
 
     // The report and the JSON result are written whatever happens to the other: a failure
@@ -358,7 +389,9 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     fs::path destination =
         options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
     try {
-        auto written = core::timed_stage("report", [&] { return core::write_reports(results, destination); });
+        auto written = core::timed_stage("report", [&] {
+            return core::write_reports(core::ResultRefs(results.begin(), results.end()), destination, cross_file);
+        });
         out << "Raport HTML:\n";
         for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
     } catch (const std::exception& error) {
@@ -366,7 +399,10 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         output_failed = true;
     }
     if (options.json) {
-        core::RunDescription run{.started = started, .schema = schema_path, .schema_set_sha256 = schema_set_sha256};
+        core::RunDescription run{.started = started,
+                                 .schema = schema_path,
+                                 .schema_set_sha256 = schema_set_sha256,
+                                 .cross_file = &cross_file};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
         const core::ResultRefs refs(results.begin(), results.end());
@@ -386,7 +422,10 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
             }
         }
     }
-    return output_failed ? 1 : exit_status(results);
+    const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {
+        return compared.status() == core::Status::error;
+    });
+    return output_failed || comparison_failed ? 1 : exit_status(results);
 }
 
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

@@ -86,7 +86,7 @@ TEST(FileChangedDuringCheck, IsAnErrorAndNoLineOfAnotherFileIsShown) {
         // of the file system's clock still shows.
         std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         int readings = 0;
-        const FileResult result = validate_file(path, testing::official_schema(), &schema(), nullptr, &readings,
+        const FileResult result = validate_file(path, testing::official_schema(), &schema(), nullptr, &readings, nullptr,
                                                 [&](int made) {
                                                     if (made == 1) change.apply(path);
                                                 });

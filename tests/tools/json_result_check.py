@@ -10,7 +10,8 @@ result to a file and to standard output, and checks for each run that
   * it survives a round trip through Python's JSON parser unchanged,
   * the exit status is that of the same run without --json,
   * standard output with "--json -" is the JSON document alone, equal to the file's,
-  * the findings and counts agree with the program's own lines (errors and warnings).
+  * the findings and counts agree with the program's own lines (errors and warnings), those of
+    the comparison with the previous year's file too, which only a run with --poprzedni-rok has.
 Exit status 1 on any failure.
 """
 
@@ -45,8 +46,20 @@ def main():
         with open(hostile, "w", encoding="utf-8") as handle:
             handle.write('<?xml version="1.0"?><JPK>"\\</script>[exec rm]\u2028\x01</JPK>')
 
+        # Last year's file whose closing balance of one account differs from this year's opening.
+        with open(os.path.join(source, "tests", "data", "poprzedni_rok", "rok_2023.xml"), encoding="utf-8") as handle:
+            previous = handle.read()
+        closing = "<tns:S_10>1000.00</tns:S_10>"
+        if previous.count(closing) != 1:
+            failures.append("previous_year: the fixture's closing balance to change is not unique")
+        with open(os.path.join(work, "rok_2023.xml"), "w", encoding="utf-8") as handle:
+            handle.write(previous.replace(closing, "<tns:S_10>1200.00</tns:S_10>"))
+        shutil.copy(os.path.join(source, "tests", "data", "poprzedni_rok", "rok_2024.xml"),
+                    os.path.join(work, "rok_2024.xml"))
+
         runs = {
             "examples": ["--xml", *examples, "--xsd", official],
+            "previous_year": ["--xml", "rok_2024.xml", "--poprzedni-rok", "rok_2023.xml", "--xsd", official],
             "without_schema": ["--without-xsd", "--xml", *examples],
             "odd_names": ["--xml", latin2, hostile, "--xsd", official],
         }
@@ -86,6 +99,18 @@ def main():
                     failures.append(f"{label}: levels of the findings disagree with the counts")
                 if f"bledy={counts['errors']} ostrzezenia={counts['warnings']}" not in lines:
                     failures.append(f"{label}: the lines show no file with {counts}")
+            comparisons = document.get("comparisons", [])
+            if (label == "previous_year") != bool(comparisons):
+                failures.append(f"{label}: {len(comparisons)} comparisons")
+            for entry in comparisons:
+                counts = entry["counts"]
+                levels = [finding["level"] for finding in entry["findings"]]
+                if levels.count("BŁĄD") != counts["errors"] or levels.count("OSTRZEŻENIE") != counts["warnings"]:
+                    failures.append(f"{label}: levels of the comparison's findings disagree with its counts")
+                if f"błędy={counts['errors']} ostrzeżenia={counts['warnings']}" not in lines:
+                    failures.append(f"{label}: the lines show no comparison with {counts}")
+                if counts["errors"] == 0 or to_file.returncode != 1:
+                    failures.append(f"{label}: a changed closing balance gave {counts}, status {to_file.returncode}")
             print(f"{label}: {len(document['files'])} files, status {to_file.returncode}, "
                   f"{sum(len(f['findings']) for f in document['files'])} findings")
 

@@ -1,0 +1,177 @@
+#include "accounting/year_comparison.h"
+
+#include "platform/calendar.h"
+#include "platform/utf8_path.h"
+
+#include <array>
+#include <iterator>
+#include <string_view>
+
+namespace veltrona::accounting {
+namespace {
+
+using core::AccountFigures;
+using core::AmountField;
+using core::Issue;
+
+constexpr const char* CATEGORY = "POPRZEDNI_ROK";
+constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"};
+
+std::string _quoted_mark(const std::string& mark) { return mark.empty() ? "brak" : "„" + mark + "”"; }
+
+// "S_4 Wn 100,00; S_5 Ma 0,00"
+std::string _sides(const char* debit_name, const platform::Decimal& debit, const char* credit_name,
+                   const platform::Decimal& credit) {
+    return std::string(debit_name) + " Wn " + polish_amount(debit) + "; " + credit_name + " Ma " + polish_amount(credit);
+}
+
+Issue _finding(core::Level level, const char* code, std::string message, const std::string& account,
+               const AccountFigures& figures, const std::string& place) {
+    Issue issue;
+    issue.level = level;
+    issue.category = CATEGORY;
+    issue.code = code;
+    issue.message = std::move(message);
+    issue.account_number = account;
+    issue.account_name = figures.name;
+    issue.field_path = place;
+    return issue;
+}
+
+std::string _base_name(const std::string& path) {
+    return platform::utf8_of(platform::path_of_utf8(path).filename());
+}
+
+}  // namespace
+
+std::string polish_amount(const platform::Decimal& amount) {
+    std::string text = amount.to_string();
+    // A very large or very small exponent is written in scientific form; left as it is.
+    if (text.find_first_of("Ee") != std::string::npos) return text;
+    std::string sign;
+    if (!text.empty() && text.front() == '-') {
+        sign = "-";
+        text.erase(0, 1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
+        grouped += whole[i];
+    }
+    if (point != std::string::npos) grouped += "," + text.substr(point + 1);
+    return sign + grouped;
+}
+
+bool follows(const core::YearFigures& previous, const core::YearFigures& current) {
+    if (previous.nip.empty() || previous.nip != current.nip) return false;
+    const auto previous_end = platform::parse_iso_date(previous.year_to);
+    const auto current_start = platform::parse_iso_date(current.year_from);
+    if (!previous_end || !current_start) return false;
+    return platform::days_since_epoch(*current_start) == platform::days_since_epoch(*previous_end) + 1;
+}
+
+std::vector<Issue> compare_years(const core::YearFigures& previous, const core::YearFigures& current,
+                                 const std::string& place) {
+    std::vector<Issue> findings;
+    for (const auto& [code, last] : previous.accounts) {
+        if (last.unreadable) continue;
+        const platform::Decimal closing_debit = last.amount(AmountField::S_10);
+        const platform::Decimal closing_credit = last.amount(AmountField::S_11);
+        const auto found = current.accounts.find(code);
+        if (found == current.accounts.end()) {
+            if (closing_debit.is_zero() && closing_credit.is_zero()) continue;
+            findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
+                                        "Konto " + code + " zamknęło poprzedni rok saldem (" +
+                                            _sides("S_10", closing_debit, "S_11", closing_credit) +
+                                            "), a w tym roku go nie ma; różnica Wn " +
+                                            polish_amount(platform::Decimal() - closing_debit) + ", Ma " +
+                                            polish_amount(platform::Decimal() - closing_credit) + ".",
+                                        code, last, place));
+            continue;
+        }
+        const AccountFigures& now = found->second;
+        if (now.unreadable) continue;
+        const platform::Decimal opening_debit = now.amount(AmountField::S_4);
+        const platform::Decimal opening_credit = now.amount(AmountField::S_5);
+        if (opening_debit != closing_debit || opening_credit != closing_credit) {
+            findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
+                                        "Konto " + code + ": bilans otwarcia (" +
+                                            _sides("S_4", opening_debit, "S_5", opening_credit) +
+                                            ") różni się od bilansu zamknięcia poprzedniego roku (" +
+                                            _sides("S_10", closing_debit, "S_11", closing_credit) +
+                                            "); różnica Wn " + polish_amount(opening_debit - closing_debit) +
+                                            ", Ma " + polish_amount(opening_credit - closing_credit) + ".",
+                                        code, now, place));
+        }
+        for (std::size_t i = 0; i < MARK_NAMES.size(); ++i) {
+            if (last.marks[i] == now.marks[i]) continue;
+            findings.push_back(_finding(core::Level::warning, "ZNACZNIK_ZMIENIONY",
+                                        "Konto " + code + ": znacznik " + MARK_NAMES[i] +
+                                            " zmienił się od poprzedniego roku: był " +
+                                            _quoted_mark(last.marks[i]) + ", jest " + _quoted_mark(now.marks[i]) +
+                                            ".",
+                                        code, now, place));
+        }
+    }
+    for (const auto& [code, now] : current.accounts) {
+        if (now.unreadable || previous.accounts.contains(code)) continue;
+        const platform::Decimal opening_debit = now.amount(AmountField::S_4);
+        const platform::Decimal opening_credit = now.amount(AmountField::S_5);
+        if (opening_debit.is_zero() && opening_credit.is_zero()) continue;
+        findings.push_back(_finding(core::Level::error, "NOWE_KONTO_Z_BO",
+                                    "Konto " + code + " ma bilans otwarcia (" +
+                                        _sides("S_4", opening_debit, "S_5", opening_credit) +
+                                        "), a w poprzednim roku go nie było.",
+                                    code, now, place));
+    }
+    return findings;
+}
+
+PreviousYearCheck::PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous)
+    : previous_(std::move(previous)), result_{PREVIOUS_YEAR_TITLE, {std::move(previous_file)}, {}} {}
+
+void PreviousYearCheck::compare(const NamedFigures& current) {
+    if (!previous_ || current.figures == nullptr || current.file == result_.files.front() ||
+        !follows(*previous_, *current.figures))
+        return;
+    result_.files.push_back(current.file);
+    auto findings = compare_years(*previous_, *current.figures, _base_name(current.file));
+    result_.issues.insert(result_.issues.end(), std::make_move_iterator(findings.begin()),
+                          std::make_move_iterator(findings.end()));
+}
+
+core::CrossFileResult PreviousYearCheck::finish() && {
+    const std::string previous_name = _base_name(result_.files.front());
+    auto add_error = [&](const char* code, std::string message) {
+        Issue issue;
+        issue.level = core::Level::error;
+        issue.category = CATEGORY;
+        issue.code = code;
+        issue.message = std::move(message);
+        issue.field_path = previous_name;
+        result_.issues.push_back(std::move(issue));
+    };
+    if (!previous_) {
+        add_error("POPRZEDNI_ROK_NIEODCZYTANY",
+                  "Pliku poprzedniego roku „" + previous_name + "” nie udało się odczytać do końca; bilansu otwarcia "
+                  "nie porównano.");
+    } else if (result_.files.size() == 1) {
+        add_error("BRAK_KOLEJNEGO_ROKU",
+                  "Żaden ze sprawdzanych plików nie jest rokiem podatkowym następującym po roku z pliku „" +
+                      previous_name + "” (NIP " + (previous_->nip.empty() ? std::string("brak") : previous_->nip) +
+                      ", rok " + previous_->year_from + " – " + previous_->year_to +
+                      "); bilansu otwarcia nie porównano.");
+    }
+    return std::move(result_);
+}
+
+core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current) {
+    PreviousYearCheck check(previous.file,
+                            previous.figures != nullptr ? std::optional(*previous.figures) : std::nullopt);
+    for (const NamedFigures& file : current) check.compare(file);
+    return std::move(check).finish();
+}
+
+}  // namespace veltrona::accounting

@@ -1,0 +1,56 @@
+#pragma once
+// Last year's closing balance beside this year's opening one: per account, the closing
+// debit and credit of the previous year (S_10, S_11) must be this year's opening debit and
+// credit (S_4, S_5), side by side; a changed tax or report mark (S_12_1..S_12_3) is a
+// warning; an account that opens with a balance but did not exist last year is an error.
+// Both sides are compared rather than the net balance: the books carry each side over as
+// it stands, so equal nets with shifted sides are still a broken carry-over.
+
+#include "model/cross_file_result.h"
+#include "model/year_figures.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrona::accounting {
+
+inline constexpr const char* PREVIOUS_YEAR_TITLE = "Poprzedni rok: bilans zamknięcia a bilans otwarcia";
+
+// Whether `current` is the tax year that follows `previous` for the same taxpayer: the same
+// non-empty NIP, and RokDataOd the day after the previous RokDataDo.
+bool follows(const core::YearFigures& previous, const core::YearFigures& current);
+
+// The findings of one pair, account by account in the order of their codes; `place` (the
+// current file's name) becomes each finding's place.
+std::vector<core::Issue> compare_years(const core::YearFigures& previous, const core::YearFigures& current,
+                                       const std::string& place);
+
+// A file's name with its figures; no figures when the file could not be read to its end.
+struct NamedFigures {
+    std::string file;
+    const core::YearFigures* figures = nullptr;
+};
+
+// The whole check, one file at a time: the previous year's file against every file of the run
+// that follows it. Only the previous year's figures are kept; a file's are compared as it comes.
+// A previous file without figures, or no file that follows it, is an error of its own.
+class PreviousYearCheck {
+public:
+    PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous);
+    void compare(const NamedFigures& current);
+    core::CrossFileResult finish() &&;
+
+private:
+    std::optional<core::YearFigures> previous_;
+    core::CrossFileResult result_;
+};
+
+// The same over files given at once.
+core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current);
+
+// "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.
+std::string polish_amount(const platform::Decimal& amount);
+
+}  // namespace veltrona::accounting

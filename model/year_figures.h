@@ -1,0 +1,49 @@
+#pragma once
+// What one file says about its taxpayer's year, kept to compare files with each other: the
+// header's facts and, per account, its amounts, marks and name. Gathered while the file
+// streams (accounting/year_figures_gathering.h); the document itself is not kept.
+
+#include "platform/decimal.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace veltrona::core {
+
+// Indexes into AccountFigures::amounts.
+enum class AmountField { S_4, S_5, S_6, S_7, S_8, S_9, S_10, S_11 };
+
+// The figures of one account, from its first record (S_1) in the file.
+struct AccountFigures {
+    std::string name;  // S_2
+    // S_4..S_11 in that order; no value when the field is absent or empty (taken as 0).
+    std::array<std::optional<platform::Decimal>, 8> amounts;
+    // A field of S_4..S_11 that holds text that is not an amount: the file's own checks
+    // report it, and comparisons leave the account out.
+    bool unreadable = false;
+    std::array<std::string, 3> marks;  // S_12_1, S_12_2, S_12_3, trimmed; empty when absent
+    std::optional<long> line;          // line of the account's record
+
+    // The amount of a field, 0 when the field is absent or empty.
+    platform::Decimal amount(AmountField field) const {
+        const auto& value = amounts[static_cast<std::size_t>(field)];
+        return value ? *value : platform::Decimal();
+    }
+};
+
+struct YearFigures {
+    std::string nip;            // Podmiot1/IdentyfikatorPodmiotu/NIP
+    std::string year_from;      // RokDataOd
+    std::string year_to;        // RokDataDo
+    std::string period_from;    // DataOd
+    std::string period_to;      // DataDo
+    std::string purpose;        // CelZlozenia
+    std::string created;        // DataWytworzeniaJPK
+    std::string currency;       // DomyslnyKodWaluty
+    std::string variant;        // WariantFormularza
+    std::map<std::string, AccountFigures> accounts;  // by S_1
+};
+
+}  // namespace veltrona::core
