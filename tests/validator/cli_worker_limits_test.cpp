@@ -34,7 +34,13 @@ TEST(WorkerLimits, ManyWorkersAskedForUnderLowLimitsLeaveValidFilesValid) {
         const char* limit;  // the shell's ulimit option and value
         const char* jobs;
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of address space for its shadow memory, so no program
+    // of that build starts under a limit on the address space: only the descriptor case runs.
+    const std::vector<Case> cases = {{"-n 256", "256"}};
+#else
     const std::vector<Case> cases = {{"-n 256", "256"}, {"-v 1500000", "128"}};
+#endif
     std::string seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -53,7 +59,12 @@ TEST(WorkerLimits, ManyWorkersAskedForUnderLowLimitsLeaveValidFilesValid) {
                 "`: exit status " + std::to_string(outcome.status) + ", " + std::to_string(valid) + " of " +
                 std::to_string(FILES) + " valid files OK, error stream " + (outcome.err.empty() ? "empty" : "not empty");
     }
-    EXPECT_EQ(testing::documented_outcome("CLI-WORKERS-OVER-LIMITS"), seen) << "outcome: " << seen;
+    const std::string documented = testing::documented_outcome("CLI-WORKERS-OVER-LIMITS").value_or("");
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(documented.starts_with(seen)) << "outcome: " << seen;
+#else
+    EXPECT_EQ(documented, seen) << "outcome: " << seen;
+#endif
 }
 
 }  // namespace
