@@ -259,8 +259,10 @@ void App::finish_run(std::vector<SharedResult> finished) {
 // The comparison's row under the files' rows; its findings are shown as a file's are.
 void App::show_cross_file_result(const core::CrossFileResult& result) {
     cross_file = result;
+    // The files by name, as the terminal's line names them: the previous one, then the others.
     std::string compared;
-    for (const auto& file : result.files) compared += (compared.empty() ? "" : " → ") + file;
+    for (std::size_t i = 0; i < result.files.size(); ++i)
+        compared += (i == 0 ? "" : i == 1 ? " → " : ", ") + platform::utf8_of(platform::path_of_utf8(result.files[i]).filename());
     // The details dialog names the compared files where it names a file.
     auto view = std::make_shared<core::FileResult>(compared);
     view->issues = result.issues;
