@@ -130,6 +130,7 @@ App::App(WindowServices services) : services_(std::move(services)) {
     tk.set(kSummaryVariable, "0 plików · brak wyników");
     tk.set(kWithoutXsdVariable, "0");
     tk.set(kSchemaVariable, "");
+    tk.set(kPreviousYearVariable, "");
     define_commands();
     setup_style();
     build_ui();
@@ -162,6 +163,8 @@ void App::define_commands() {
     tk.define("::veltrona::add_files", action(&App::add_files));
     tk.define("::veltrona::add_folder", action(&App::add_folder));
     tk.define("::veltrona::clear_files", action(&App::clear_files));
+    tk.define("::veltrona::choose_previous_year", action(&App::choose_previous_year));
+    tk.define("::veltrona::clear_previous_year", action(&App::clear_previous_year));
     tk.define("::veltrona::validate", action(&App::validate));
     tk.define("::veltrona::poll", action(&App::poll));
     tk.define("::veltrona::show_issues", action(&App::show_issues));
@@ -250,6 +253,18 @@ void App::build_ui() {
     tk.call({"ttk::checkbutton", xsd_check, "-text", "Tylko kontrole księgowe (bez walidacji XSD)", "-style",
              "Brand.TCheckbutton", "-variable", kWithoutXsdVariable, "-onvalue", "1", "-offvalue", "0"});
     tk.call({"pack", xsd_check, "-side", "right", "-padx", "12 0"});
+    const std::string previous = options + ".previous";
+    tk.call({"ttk::frame", previous});
+    tk.call({"pack", previous, "-side", "left", "-fill", "x", "-expand", "1"});
+    tk.call({"ttk::label", previous + ".label", "-text", "Plik poprzedniego roku:"});
+    tk.call({"ttk::entry", previous_entry, "-textvariable", kPreviousYearVariable, "-state", "readonly", "-width", "36"});
+    tk.call({"ttk::button", previous_choose_btn, "-text", "Wybierz…", "-command", "::veltrona::choose_previous_year"});
+    tk.call({"ttk::button", previous_clear_btn, "-text", "Wyczyść", "-command", "::veltrona::clear_previous_year"});
+    tk.call({"pack", previous + ".label", "-side", "left", "-padx", "0 6"});
+    tk.call({"pack", previous_entry, "-side", "left", "-fill", "x", "-expand", "1", "-padx", "0 6"});
+    tk.call({"pack", previous_choose_btn, "-side", "left", "-padx", "0 6"});
+    tk.call({"pack", previous_clear_btn, "-side", "left"});
+    set_state(previous_clear_btn, false);
 
     const std::string caption = outer + ".caption";
     tk.call({"ttk::frame", caption});
@@ -493,7 +508,11 @@ void App::_reset_results() {
     for (auto& [row, result] : results_by_row) old.push_back(std::move(result));
     results.clear();
     results_by_row.clear();
+    if (cross_file_view) old.push_back(std::move(cross_file_view));
+    cross_file_view.reset();
+    cross_file.reset();
     release_.release(std::move(old));
+    if (root->call({file_tree, "exists", kCrossFileRow}) == "1") root->call({file_tree, "delete", kCrossFileRow});
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
     show_issue_detail();
     for (int index = 0; index < static_cast<int>(files.size()); ++index) set_waiting_row(index);
@@ -513,8 +532,9 @@ void App::clear_files() {
 
 void App::_set_busy(bool value) {
     busy = value;
-    for (const auto& widget : {add_files_btn, add_folder_btn, clear_btn, xsd_check, validate_btn})
+    for (const auto& widget : {add_files_btn, add_folder_btn, clear_btn, xsd_check, validate_btn, previous_choose_btn})
         set_state(widget, !busy);
+    set_state(previous_clear_btn, !busy && previous_year.has_value());
 }
 
 void App::set_schema_note(const std::string& text) {
@@ -546,8 +566,53 @@ void App::show_issue_detail() {
 
 std::optional<int> App::selected_file_row() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
-    if (selection.empty()) return std::nullopt;
+    // The comparison's row is no file's row.
+    if (selection.empty() || selection.front() == kCrossFileRow) return std::nullopt;
     return std::stoi(selection.front());
+}
+
+const core::FileResult* App::selected_result() {
+    auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
+    if (selection.empty()) return nullptr;
+    if (selection.front() == kCrossFileRow) return cross_file_view.get();
+    auto found = results_by_row.find(std::stoi(selection.front()));
+    return found == results_by_row.end() ? nullptr : found->second.get();
+}
+
+void App::choose_previous_year() {
+    if (busy) return;
+    std::string chosen = root->call(
+        {"tk_getOpenFile", "-parent", ".", "-title", "Wybierz plik JPK_KR_PD z poprzedniego roku", "-filetypes",
+         platform::make_tcl_list({platform::make_tcl_list({"Pliki XML", "*.xml *.XML"})})});
+    if (chosen.empty()) return;
+    // Normalised as the list's files are, so that the same file on the list is recognised.
+    std::error_code error;
+    fs::path absolute = fs::weakly_canonical(fs::absolute(platform::path_of_utf8(chosen), error), error);
+    if (error) absolute = fs::absolute(platform::path_of_utf8(chosen)).lexically_normal();
+    previous_year = absolute;
+    root->set(kPreviousYearVariable, platform::utf8_of(absolute));
+    set_state(previous_clear_btn, true);
+    _reset_results();
+    set_status("Bilans otwarcia plików z listy zostanie porównany z bilansem zamknięcia pliku " +
+               platform::utf8_of(absolute.filename()) + ".");
+}
+
+void App::clear_previous_year() {
+    if (busy || !previous_year) return;
+    previous_year.reset();
+    root->set(kPreviousYearVariable, "");
+    set_state(previous_clear_btn, false);
+    _reset_results();
+    set_status("Kolejne kontrole nie będą porównywać plików z poprzednim rokiem.");
+}
+
+// The previous year's file is validated as the run's first file, once even when it is on the list.
+void App::put_previous_year_first() {
+    std::erase(files, *previous_year);
+    files.insert(files.begin(), *previous_year);
+    root->call({file_tree, "delete", root->call({file_tree, "children", ""})});
+    for (std::size_t index = 0; index < files.size(); ++index)
+        root->call({file_tree, "insert", "", "end", "-id", std::to_string(index)});
 }
 
 void gui(const WindowServices& services, const std::vector<std::filesystem::path>& files) {

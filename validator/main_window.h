@@ -4,6 +4,7 @@
 // thread; worker threads only post to `messages`. The App owns its workers: its end asks
 // them to stop and waits for them, so none outlives the window.
 
+#include "model/cross_file_result.h"
 #include "model/result.h"
 #include "pipeline/report.h"
 #include "pipeline/schema_bundle.h"
@@ -43,7 +44,7 @@ struct WindowServices {
 
 // What a message from a worker thread tells the window.
 enum class WindowEvent {
-    status, checking, file_result, done, error,  // the validation run
+    status, checking, file_result, cross_file_result, done, error,  // the validation run
     update_result, update_error,                 // the update check
     schema_source, schema_refreshed, schema_refresh_error,
     report_saved, report_error, browser_error,
@@ -58,6 +59,7 @@ struct WindowMessage {
     std::vector<SharedResult> results;
     std::optional<updates::UpdateInfo> update;
     core::ReportPaths reports;
+    std::shared_ptr<const core::CrossFileResult> cross_file;
 };
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
@@ -92,6 +94,9 @@ public:
     void add_folder();
     void insert_files(const std::vector<std::filesystem::path>& paths);
     void clear_files();
+    // The previous year's file of the same taxpayer: validated first, the others compared with it.
+    void choose_previous_year();
+    void clear_previous_year();
     void _reset_results();
     void _set_busy(bool busy);
 
@@ -124,12 +129,18 @@ public:
     const std::string help_menu = ".menubar.help";
     const std::string issue_detail = ".outer.panes.issues.detail";  // the whole message of the chosen issue
     const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
+    const std::string previous_entry = ".outer.options.previous.file";
+    const std::string previous_choose_btn = ".outer.options.previous.choose";
+    const std::string previous_clear_btn = ".outer.options.previous.clear";
+    // The file list's row of the comparison with the previous year, under the files' rows.
+    static constexpr const char* kCrossFileRow = "porownanie";
 
     // Bound Tcl variables.
     static constexpr const char* kStatusVariable = "::veltrona::status";
     static constexpr const char* kSummaryVariable = "::veltrona::summary";
     static constexpr const char* kWithoutXsdVariable = "::veltrona::without_xsd";
     static constexpr const char* kSchemaVariable = "::veltrona::schema";
+    static constexpr const char* kPreviousYearVariable = "::veltrona::previous_year";
 
     std::vector<std::filesystem::path> files;
     std::vector<SharedResult> results;
@@ -142,6 +153,9 @@ public:
     bool saving_report = false;        // a report is being written
     bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
     std::optional<std::filesystem::path> local_schema;  // chosen by the user for the next runs
+    std::optional<std::filesystem::path> previous_year;  // the previous year's file, when chosen
+    std::optional<core::CrossFileResult> cross_file;     // the last run's comparison with it
+    SharedResult cross_file_view;  // its findings as the issue list and the details dialog take them
     Typography fonts;
     std::optional<std::string> app_icon;
     std::optional<std::filesystem::path> app_icon_path;
@@ -179,6 +193,9 @@ private:
     void handle(const WindowMessage& message);
     void finish_run(std::vector<SharedResult> finished);
     std::optional<int> selected_file_row();
+    const core::FileResult* selected_result();
+    void put_previous_year_first();
+    void show_cross_file_result(const core::CrossFileResult& result);
 
     WindowServices services_;
     std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter

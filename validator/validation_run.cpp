@@ -1,6 +1,7 @@
 // The window's run in the background, the results view, the report buttons and the
 // update check.
 #include "accounting/options.h"
+#include "accounting/year_comparison.h"
 #include "model/constants.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
@@ -71,7 +72,9 @@ struct SchemaPlan {
 
 // The validation of a copy of the list, on the worker thread; talks only through the queue.
 // Asked to stop, it ends before the next file (or the next file of a schema download).
-std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan,
+// With `compare_years`, the first file is the previous year's one and every later file is
+// compared with it as it comes, as the terminal program does.
+std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan, bool compare_years,
                                          WindowQueue& queue, std::stop_token stop) {
     auto post_status = [&queue](const std::string& text) { queue.post({.kind = WindowEvent::status, .text = text}); };
     std::optional<fs::path> schema_path;
@@ -99,16 +102,26 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     }
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;
+    std::optional<accounting::PreviousYearCheck> previous_year;
     for (std::size_t i = 0; i < files.size(); ++i) {
         stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
-        auto result = std::make_shared<const core::FileResult>(
-            core::validate_file(files[i], schema_path, schema ? &*schema : nullptr, &options));
+        std::optional<core::YearFigures> figures;
+        auto result = std::make_shared<const core::FileResult>(core::validate_file(
+            files[i], schema_path, schema ? &*schema : nullptr, &options, nullptr, compare_years ? &figures : nullptr));
         output.push_back(result);
         queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
+        if (!compare_years) continue;
+        if (i == 0)
+            previous_year.emplace(result->filename, std::move(figures));
+        else
+            previous_year->compare({result->filename, figures ? &*figures : nullptr});
     }
+    if (previous_year)
+        queue.post({.kind = WindowEvent::cross_file_result,
+                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(*previous_year).finish())});
     return output;
 }
 
@@ -124,15 +137,17 @@ void App::validate() {
         set_status("Trwa pobieranie schematu MF — kontrolę można rozpocząć po jego zakończeniu.");
         return;
     }
+    if (previous_year) put_previous_year_first();
     _reset_results();
     std::vector<fs::path> listed = files;
+    const bool compare_years = previous_year.has_value();
     SchemaPlan plan{.without_xsd = without_xsd(),
                     .local_file = local_schema,
                     .fetch = services_.schema_fetch,
                     .bundled_folder = services_.bundled_schema};
     set_status("Rozpoczęto kontrolę...");
-    start([listed, plan, queue = messages](std::stop_token stop) {
-        return run_validation(listed, plan, *queue, std::move(stop));
+    start([listed, plan, compare_years, queue = messages](std::stop_token stop) {
+        return run_validation(listed, plan, compare_years, *queue, std::move(stop));
     });
 }
 
@@ -174,6 +189,8 @@ void App::handle(const WindowMessage& message) {
         }
     } else if (message.kind == WindowEvent::file_result) {
         _update_file_result(message.index, message.result);
+    } else if (message.kind == WindowEvent::cross_file_result) {
+        show_cross_file_result(*message.cross_file);
     } else if (message.kind == WindowEvent::done) {
         _set_busy(false);
         finish_run(message.results);
@@ -239,6 +256,23 @@ void App::finish_run(std::vector<SharedResult> finished) {
     set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
 }
 
+// The comparison's row under the files' rows; its findings are shown as a file's are.
+void App::show_cross_file_result(const core::CrossFileResult& result) {
+    cross_file = result;
+    // The files by name, as the terminal's line names them: the previous one, then the others.
+    std::string compared;
+    for (std::size_t i = 0; i < result.files.size(); ++i)
+        compared += (i == 0 ? "" : i == 1 ? " → " : ", ") + platform::utf8_of(platform::path_of_utf8(result.files[i]).filename());
+    // The details dialog names the compared files where it names a file.
+    auto view = std::make_shared<core::FileResult>(compared);
+    view->issues = result.issues;
+    cross_file_view = view;
+    root->call({file_tree, "insert", "", "end", "-id", kCrossFileRow, "-values",
+                platform::make_tcl_list({result.title, compared, core::status_text(result.status()), kDash,
+                                         std::to_string(result.errors()), std::to_string(result.warnings())}),
+                "-tags", status_tag(result.status())});
+}
+
 void App::_update_file_result(int index, const SharedResult& result) {
     std::string row = std::to_string(index);
     if (root->call({file_tree, "exists", row}) != "1") return;
@@ -255,11 +289,9 @@ void App::_update_file_result(int index, const SharedResult& result) {
 void App::show_issues() {
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
     show_issue_detail();
-    auto row = selected_file_row();
-    if (!row) return;
-    auto found = results_by_row.find(*row);
-    if (found == results_by_row.end()) return;
-    const core::FileResult& result = *found->second;
+    const core::FileResult* selected = selected_result();
+    if (selected == nullptr) return;
+    const core::FileResult& result = *selected;
     if (result.issues.empty()) {
         root->call({issue_tree, "insert", "", "end", "-values",
                     platform::make_tcl_list(
@@ -284,16 +316,14 @@ void App::show_issues() {
 }
 
 void App::open_issue_details() {
-    auto row = selected_file_row();
+    const core::FileResult* result = selected_result();
     auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
-    if (!row || selected.empty()) return;
-    auto found = results_by_row.find(*row);
-    if (found == results_by_row.end()) return;
+    if (result == nullptr || selected.empty()) return;
     const std::string& id = selected.front();
     if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return;
     std::size_t index = std::stoul(id);
-    if (index >= found->second->issues.size()) return;
-    show_issue_dialog(*root, *found->second, found->second->issues[index], app_icon);
+    if (index >= result->issues.size()) return;
+    show_issue_dialog(*root, *result, result->issues[index], app_icon);
 }
 
 void App::save_reports() {
@@ -314,12 +344,14 @@ void App::save_reports() {
     for (const auto& result : results) entries += result->issues_total();
     set_status("Zapisywanie raportu HTML (" + counted(static_cast<std::int64_t>(results.size()), kFiles) + ", " +
                counted(entries, kEntries) + ")...");
-    report_worker_ = std::jthread([reported = results, chosen, queue = messages] {
+    std::vector<core::CrossFileResult> compared;
+    if (cross_file) compared.push_back(*cross_file);
+    report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, queue = messages] {
         core::ResultRefs refs;
         for (const auto& result : reported) refs.push_back(std::cref(*result));
         try {
             queue->post({.kind = WindowEvent::report_saved,
-                         .reports = core::write_reports(refs, platform::path_of_utf8(chosen))});
+                         .reports = core::write_reports(refs, platform::path_of_utf8(chosen), compared)});
         } catch (const std::system_error& error) {  // platform::FileError among them
             queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::invalid_argument& error) {
