@@ -46,7 +46,11 @@ void KsefChecks::note_contractor(const xmlNode* contractor) {
 }
 
 void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
-    const auto [number_element, contractor_element, ksef_element] = first_children<3>(entry, {"D_1", "D_3", "D_12"});
+    // Named copies, not a structured binding: the lambda below captures one of them.
+    const auto fields = first_children<3>(entry, {"D_1", "D_3", "D_12"});
+    const xmlNode* number_element = fields[0];
+    const xmlNode* contractor_element = fields[1];
+    const xmlNode* ksef_element = fields[2];
     if (ksef_element == nullptr) return;
     const std::string text = text_of(ksef_element);
     const std::optional<KsefNumber> number = split_ksef_number(text);
