@@ -38,11 +38,9 @@ Issue _finding(core::Level level, const char* code, std::string message, const s
     return issue;
 }
 
-std::string _base_name(const std::string& path) {
-    return platform::utf8_of(platform::path_of_utf8(path).filename());
-}
-
 }  // namespace
+
+std::string base_name(const std::string& path) { return platform::utf8_of(platform::path_of_utf8(path).filename()); }
 
 std::string polish_amount(const platform::Decimal& amount) {
     std::string text = amount.to_string();
@@ -137,13 +135,13 @@ void PreviousYearCheck::compare(const NamedFigures& current) {
         !follows(*previous_, *current.figures))
         return;
     result_.files.push_back(current.file);
-    auto findings = compare_years(*previous_, *current.figures, _base_name(current.file));
+    auto findings = compare_years(*previous_, *current.figures, base_name(current.file));
     result_.issues.insert(result_.issues.end(), std::make_move_iterator(findings.begin()),
                           std::make_move_iterator(findings.end()));
 }
 
 core::CrossFileResult PreviousYearCheck::finish() && {
-    const std::string previous_name = _base_name(result_.files.front());
+    const std::string previous_name = base_name(result_.files.front());
     auto add_error = [&](const char* code, std::string message) {
         Issue issue;
         issue.level = core::Level::error;

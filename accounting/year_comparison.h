@@ -53,4 +53,7 @@ core::CrossFileResult check_previous_year(const NamedFigures& previous, const st
 // "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.
 std::string polish_amount(const platform::Decimal& amount);
 
+// The last part of a path given as UTF-8: how the checks' messages name a file.
+std::string base_name(const std::string& path);
+
 }  // namespace veltrona::accounting

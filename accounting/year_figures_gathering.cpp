@@ -4,6 +4,7 @@
 #include "accounting/register.h"
 #include "model/element.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace veltrona::accounting {
@@ -12,6 +13,9 @@ void YearFiguresGathering::note(const xmlNode* record) {
     const std::string_view name = core::localname(record);
     if (core::is_chart_account_name(name)) {
         note_account(record);
+    } else if (name == "Dziennik") {
+        std::string number = core::_text(record, "D_1");
+        if (!number.empty()) figures_.entry_numbers[core::_text(record, "D_2")].push_back(std::move(number));
     } else if (name == "Naglowek" && !header_seen_) {
         header_seen_ = true;
         note_header(record);
@@ -51,6 +55,19 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
     constexpr std::string_view MARKS[] = {"S_12_1", "S_12_2", "S_12_3"};
     for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = core::_text(account, MARKS[i]);
     figures_.accounts.emplace(std::move(code), std::move(figures));
+}
+
+}  // namespace veltrona::accounting
+
+namespace veltrona::accounting {
+
+core::YearFigures YearFiguresGathering::take() {
+    for (auto& [journal, numbers] : figures_.entry_numbers) {
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        numbers.shrink_to_fit();
+    }
+    return std::move(figures_);
 }
 
 }  // namespace veltrona::accounting

@@ -1,7 +1,8 @@
 #pragma once
 // Gathers a file's YearFigures from its records as they stream by: the root's first
 // Naglowek and Podmiot1 give the header's facts, every account record (ZOiS1..ZOiS8) its
-// figures, the first record of a code counting as the audit's register counts it.
+// figures, the first record of a code counting as the audit's register counts it, every
+// journal entry its number.
 
 #include "model/year_figures.h"
 
@@ -13,7 +14,8 @@ class YearFiguresGathering {
 public:
     // One record; records of other kinds are passed over.
     void note(const xmlNode* record);
-    core::YearFigures take() { return std::move(figures_); }
+    // The figures, the entry numbers of each journal sorted and each once.
+    core::YearFigures take();
 
 private:
     void note_header(const xmlNode* naglowek);

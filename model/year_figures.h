@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrona::core {
 
@@ -44,6 +45,8 @@ struct YearFigures {
     std::string currency;       // DomyslnyKodWaluty
     std::string variant;        // WariantFormularza
     std::map<std::string, AccountFigures> accounts;  // by S_1
+    // The entry numbers (D_1) of every journal (D_2), sorted, each once.
+    std::map<std::string, std::vector<std::string>> entry_numbers;
 };
 
 }  // namespace veltrona::core

@@ -16,7 +16,7 @@
 #include "validator/main_window.h"
 #include "validator/message_box.h"
 #include "validator/network_failure_text.h"
-#include "validator/polish_plural.h"
+#include "platform/polish_plural.h"
 #include "validator/schema_choice.h"
 #include "validator/update_dialog.h"
 
@@ -342,8 +342,8 @@ void App::save_reports() {
     set_busy_cursor(true);
     std::int64_t entries = 0;
     for (const auto& result : results) entries += result->issues_total();
-    set_status("Zapisywanie raportu HTML (" + counted(static_cast<std::int64_t>(results.size()), kFiles) + ", " +
-               counted(entries, kEntries) + ")...");
+    set_status("Zapisywanie raportu HTML (" + platform::counted(static_cast<std::int64_t>(results.size()), platform::kFiles) + ", " +
+               platform::counted(entries, platform::kEntries) + ")...");
     std::vector<core::CrossFileResult> compared;
     if (cross_file) compared.push_back(*cross_file);
     report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, queue = messages] {

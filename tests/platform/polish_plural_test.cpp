@@ -1,9 +1,9 @@
 // Counted nouns in the window's own texts follow Polish grammar.
-#include "validator/polish_plural.h"
+#include "platform/polish_plural.h"
 
 #include <gtest/gtest.h>
 
-namespace veltrona::validator {
+namespace veltrona::platform {
 namespace {
 
 TEST(PolishPlural, PicksTheFormThatFollowsTheNumber) {
@@ -26,4 +26,4 @@ TEST(PolishPlural, PicksTheFormThatFollowsTheNumber) {
 }
 
 }  // namespace
-}  // namespace veltrona::validator
+}  // namespace veltrona::platform

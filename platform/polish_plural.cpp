@@ -1,6 +1,6 @@
-#include "validator/polish_plural.h"
+#include "platform/polish_plural.h"
 
-namespace veltrona::validator {
+namespace veltrona::platform {
 
 std::string_view plural_form(std::int64_t count, const PolishNoun& noun) {
     std::int64_t magnitude = count < 0 ? -count : count;
@@ -14,4 +14,4 @@ std::string counted(std::int64_t count, const PolishNoun& noun) {
     return std::to_string(count) + " " + std::string(plural_form(count, noun));
 }
 
-}  // namespace veltrona::validator
+}  // namespace veltrona::platform

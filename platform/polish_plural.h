@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::validator {
+namespace veltrona::platform {
 
 // The three forms of a noun after a number: one ("plik"), few ("pliki": numbers ending in
 // 2, 3 or 4, except 12 to 14) and many ("plików": every other number, 0 included).
@@ -24,4 +24,4 @@ std::string_view plural_form(std::int64_t count, const PolishNoun& noun);
 // "{count} {form}", e.g. "2 pozycje".
 std::string counted(std::int64_t count, const PolishNoun& noun);
 
-}  // namespace veltrona::validator
+}  // namespace veltrona::platform
