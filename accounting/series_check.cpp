@@ -121,8 +121,10 @@ class SeriesCheck {
 public:
     explicit SeriesCheck(std::vector<Member> group) : members_(std::move(group)) {}
 
-    core::CrossFileResult run() && {
+    // Nothing when the group's files are all versions of one period: no series to check.
+    std::optional<core::CrossFileResult> run() && {
         choose_versions();
+        if (used_.size() < 2) return std::nullopt;
         const Member& first = used_.front();
         core::SeriesFacts facts{.nip = first.figures().nip,
                                 .year_from = first.figures().year_from,
@@ -237,16 +239,19 @@ private:
         for (std::size_t i = 0; i < used_.size(); ++i) {
             const Member& member = used_[i];
             const std::string place = member.name();
+            // Across a gap or an overlap the turnovers between the files are unknown: the
+            // period finding says it, and the cumulative turnovers are not compared.
+            const bool follows = i > 0 && member.period_from == used_[i - 1].period_to + 1;
             for (const auto& [code, now] : member.figures().accounts) {
                 if (now.unreadable) continue;
                 const auto earlier = last.find(code);
                 if (earlier == last.end()) {
-                    if (i > 0) check_new_account(code, now, place);
+                    if (follows) check_new_account(code, now, place);
                     first.erase(code);
                 } else {
                     const Seen& opening = first.at(code);
                     check_opening(code, *opening.figures, *opening.member, now, place);
-                    check_cumulative(code, *earlier->second.figures, *earlier->second.member, now, place);
+                    if (follows) check_cumulative(code, *earlier->second.figures, *earlier->second.member, now, place);
                     check_marks(code, *earlier->second.figures, *earlier->second.member, now, place);
                 }
             }
@@ -386,7 +391,8 @@ private:
 
 std::vector<core::CrossFileResult> check_series(const std::vector<NamedFigures>& files) {
     std::vector<core::CrossFileResult> results;
-    for (auto& group : _groups(files)) results.push_back(SeriesCheck(std::move(group)).run());
+    for (auto& group : _groups(files))
+        if (auto result = SeriesCheck(std::move(group)).run()) results.push_back(std::move(*result));
     return results;
 }
 

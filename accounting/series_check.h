@@ -21,7 +21,8 @@
 
 namespace veltrona::accounting {
 
-// One result per group of two or more files, groups in the order of NIP and tax year.
+// One result per group with files of two or more periods, groups in the order of NIP and tax
+// year (a group whose files are all versions of one period is no series).
 // Files without figures (not read to their end) or without a NIP or readable dates take no
 // part.
 std::vector<core::CrossFileResult> check_series(const std::vector<NamedFigures>& files);

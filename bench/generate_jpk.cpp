@@ -4,7 +4,7 @@
 //
 //   build/bench/generate_jpk --out FILE [--size-mb MB | --entries N] [--accounts N]
 //       [--contractors N] [--postings N] [--seed N] [--prefix tns|default]
-//       [--error-density F] [--error-kinds amount,unbalanced,account]
+//       [--error-density F] [--error-kinds amount,unbalanced,account] [--files N]
 
 #include "bench/support/jpk_generator.h"
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +48,10 @@ constexpr const char* USAGE =
     "                        0..1 (default 0)\n"
     "  --error-kinds LIST    comma-separated, taking turns: amount (decimal comma, not valid\n"
     "                        against the schema), unbalanced (entry off by 1.00), account\n"
-    "                        (missing from the chart); default all three\n";
+    "                        (missing from the chart); default all three\n"
+    "  --files N             the year as N consecutive files (1..366) that continue each other:\n"
+    "                        FILE's name with _01, _02, ... before its extension; each file has\n"
+    "                        the size or number of entries asked for (default 1)\n";
 
 [[noreturn]] void fail_usage(const std::string& message) {
     std::fprintf(stderr, "generate_jpk: %s\n%s", message.c_str(), USAGE);
@@ -96,6 +101,7 @@ NamespaceStyle namespace_style(const std::string& name) {
 
 struct Arguments {
     fs::path out;
+    std::uint64_t files = 1;
     veltrona::bench::GeneratorOptions options;
 };
 
@@ -122,6 +128,7 @@ Arguments parse(int argc, char** argv) {
         else if (name == "--prefix") options.namespace_style = namespace_style(value);
         else if (name == "--error-density") options.journal.error_density = real_number(name, value);
         else if (name == "--error-kinds") options.journal.error_kinds = error_kinds(value);
+        else if (name == "--files") arguments.files = whole_number(name, value);
         else fail_usage("unknown option " + std::string(name));
     }
     if (arguments.out.empty()) fail_usage("--out is required");
@@ -130,13 +137,51 @@ Arguments parse(int argc, char** argv) {
     if (options.accounts < 3) fail_usage("--accounts must be at least 3");
     if (options.journal.postings_per_entry < 2) fail_usage("--postings must be at least 2");
     if (options.journal.error_density > 1) fail_usage("--error-density must be between 0 and 1");
+    if (arguments.files < 1 || arguments.files > 366) fail_usage("--files must be from 1 to 366");
     return arguments;
 }
 
 }  // namespace
 
+// seria.xml -> seria_01.xml, seria_02.xml, ...
+std::vector<fs::path> series_paths(const fs::path& out, std::uint64_t count) {
+    std::vector<fs::path> paths;
+    const int digits = count < 10 ? 1 : count < 100 ? 2 : 3;
+    for (std::uint64_t i = 1; i <= count; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, static_cast<std::size_t>(std::max(2, digits)) - number.size(), '0');
+        paths.push_back(out.parent_path() / (out.stem().string() + "_" + number + out.extension().string()));
+    }
+    return paths;
+}
+
+int write_series(const Arguments& arguments) {
+    const auto paths = series_paths(arguments.out, arguments.files);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<veltrona::bench::GeneratorStatistics> written;
+    try {
+        written = veltrona::bench::write_jpk_series(arguments.options, paths);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "generate_jpk: %s\n", error.what());
+        std::error_code ignored;
+        for (const auto& path : paths) fs::remove(path, ignored);
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::printf("file %s bytes %llu entries %llu\n", paths[i].c_str(),
+                    static_cast<unsigned long long>(written[i].bytes),
+                    static_cast<unsigned long long>(written[i].sums.entries));
+        bytes += written[i].bytes;
+    }
+    std::printf("files %zu\nbytes %llu\nseconds %.3f\n", paths.size(), static_cast<unsigned long long>(bytes), seconds);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
+    if (arguments.files > 1) return write_series(arguments);
     const auto start = std::chrono::steady_clock::now();
     veltrona::bench::GeneratorStatistics written;
     try {

@@ -91,6 +91,22 @@ Json cross_file_json(const CrossFileResult& result) {
     object["title"] = result.title;
     object["status"] = status_text(result.status());
     object["files"] = result.files;
+    if (result.series) {
+        const SeriesFacts& series = *result.series;
+        object["nip"] = series.nip;
+        object["year_from"] = series.year_from;
+        object["year_to"] = series.year_to;
+        object["covers_whole_year"] = series.covers_whole_year;
+        Json members = Json::array();
+        for (const auto& member : series.members)
+            members.push_back({{"path", member.file},
+                               {"period_from", member.period_from},
+                               {"period_to", member.period_to},
+                               {"purpose", member.purpose},
+                               {"created", member.created},
+                               {"used", member.used}});
+        object["members"] = std::move(members);
+    }
     object["counts"] = {{"errors", result.errors()}, {"warnings", result.warnings()}};
     Json findings = Json::array();
     for (const auto& issue : result.issues) findings.push_back(finding(issue, nullptr));
@@ -136,11 +152,17 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         write("]}");
     }
     write("\n]");
-    if (run.cross_file != nullptr && !run.cross_file->empty()) {
-        write(",\"comparisons\":[");
-        for (std::size_t i = 0; i < run.cross_file->size(); ++i)
-            write((i == 0 ? "\n" : ",\n") + dumped(cross_file_json((*run.cross_file)[i])));
-        write("\n]");
+    // Comparisons with last year's file, then the series of periods.
+    for (const bool series : {false, true}) {
+        if (run.cross_file == nullptr) break;
+        bool first = true;
+        for (const CrossFileResult& compared : *run.cross_file) {
+            if (compared.series.has_value() != series) continue;
+            write(std::string(first ? (series ? ",\"series\":[\n" : ",\"comparisons\":[\n") : ",\n") +
+                  dumped(cross_file_json(compared)));
+            first = false;
+        }
+        if (!first) write("\n]");
     }
     write("}\n");
 }

@@ -83,8 +83,10 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
         }
         append_section_end(piece, result);
     }
+    std::size_t series = 0;
     for (const CrossFileResult& compared : cross_file) {
-        append_cross_file_section(piece, compared);
+        append_cross_file_section(piece, compared,
+                                  compared.series ? "seria-plikow-" + std::to_string(++series) : "porownanie-plikow");
         emit();
     }
     append_document_end(piece);

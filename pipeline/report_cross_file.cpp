@@ -6,22 +6,55 @@
 
 namespace veltrona::core {
 
-void append_cross_file_section(std::string& out, const CrossFileResult& result) {
+namespace {
+
+// The files of a series: period, purpose, creation time and whether the series used the file.
+void _append_series_files(std::string& out, const SeriesFacts& series) {
+    out += "<table><thead><tr><th>Plik</th><th>Okres</th><th>Cel złożenia</th><th>Data wytworzenia</th>"
+           "<th>W serii</th></tr></thead><tbody>";
+    for (const auto& member : series.members) {
+        out += "<tr><td class=\"file-path\">";
+        append_escaped(out, member.file);
+        out += "</td><td>";
+        append_escaped(out, member.period_from + " – " + member.period_to);
+        out += "</td><td>";
+        append_escaped(out, member.purpose == "2" ? "2 (korekta)" : member.purpose);
+        out += "</td><td>";
+        append_escaped(out, member.created);
+        out += member.used ? "</td><td>użyty</td></tr>" : "</td><td>pominięty: starsza wersja tego okresu</td></tr>";
+    }
+    out += "</tbody></table><p>";
+    out += series.covers_whole_year ? "Okresy plików obejmują cały rok podatkowy bez przerw."
+                                    : "Okresy plików nie obejmują całego roku podatkowego.";
+    out += "</p>";
+}
+
+}  // namespace
+
+void append_cross_file_section(std::string& out, const CrossFileResult& result, const std::string& id) {
     const std::string status = status_text(result.status());
-    out += "<section id=\"porownanie-plikow\" class=\"card\">";
+    out += "<section id=\"";
+    append_escaped(out, id);
+    out += "\" class=\"card\">";
     out += "<a class=\"back\" href=\"#zestawienie\">Powrót do zestawienia</a><h2>";
     append_escaped(out, result.title);
     out += " <span class=\"pill ";
     out += pill_class(status);
     out += "\">";
     append_escaped(out, status);
-    out += "</span></h2><p><strong>Porównane pliki:</strong></p><ul>";
-    for (const auto& file : result.files) {
-        out += "<li class=\"file-path\">";
-        append_escaped(out, file);
-        out += "</li>";
+    if (result.series) {
+        out += "</span></h2>";
+        _append_series_files(out, *result.series);
+    } else {
+        out += "</span></h2><p><strong>Porównane pliki:</strong></p><ul>";
+        for (const auto& file : result.files) {
+            out += "<li class=\"file-path\">";
+            append_escaped(out, file);
+            out += "</li>";
+        }
+        out += "</ul>";
     }
-    out += "</ul><p><strong>Błędy:</strong> " + std::to_string(result.errors()) +
+    out += "<p><strong>Błędy:</strong> " + std::to_string(result.errors()) +
            " | <strong>Ostrzeżenia:</strong> " + std::to_string(result.warnings()) + "</p>";
     if (result.issues.empty()) {
         out += "<p>Nie wykryto nieprawidłowości w porównaniu plików.</p></section>";

@@ -2,6 +2,7 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
+#include "accounting/series_check.h"
 #include "accounting/year_comparison.h"
 #include "pipeline/json_result.h"
 #include "pipeline/pipeline.h"
@@ -345,10 +346,14 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
-    // The previous year's file comes first; every later file is compared with it as it comes, so
-    // only last year's figures stay in memory.
+    // The previous year's file comes first; every later file is compared with it as it comes.
+    // Files of one taxpayer's year may be a series of periods: with two files or more, every
+    // file's figures are kept (per account and entry numbers, never the document) and the
+    // series are checked once all are read.
     const bool compare_years = options.previous_year.has_value() && !files.empty();
+    const bool gather_figures = compare_years || files.size() >= 2;
     std::optional<accounting::PreviousYearCheck> previous_year;
+    std::vector<std::optional<core::YearFigures>> figures(gather_figures ? files.size() : 0);
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
@@ -359,28 +364,33 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         [&](std::size_t i) {
             CheckedFile checked;
             checked.result = core::validate_file(files[i], schema_path, schema ? &*schema : nullptr,
-                                                 &accounting_options, nullptr, compare_years ? &checked.figures : nullptr);
+                                                 &accounting_options, nullptr, gather_figures ? &checked.figures : nullptr);
             return checked;
         },
         [&](std::size_t i, CheckedFile checked) {
             checked.result.schema_set_sha256 = schema_set_sha256;
             results.push_back(std::move(checked.result));
             print_result(results.back(), options.show_issues, out);
-            if (!compare_years) return;
-            if (i == 0)
-                previous_year.emplace(results.back().filename, std::move(checked.figures));
-            else
+            if (!gather_figures) return;
+            if (compare_years && i == 0)
+                previous_year.emplace(results.back().filename, checked.figures);
+            else if (compare_years)
                 previous_year->compare({results.back().filename, checked.figures ? &*checked.figures : nullptr});
+            figures[i] = std::move(checked.figures);
         });
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
     std::vector<core::CrossFileResult> cross_file;
-    if (previous_year) {
-        cross_file.push_back(std::move(*previous_year).finish());
-        out << cross_file_line(cross_file.back()) << "\n" << std::flush;
-    }
+    if (previous_year) cross_file.push_back(std::move(*previous_year).finish());
+    std::vector<accounting::NamedFigures> named;
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        named.push_back({results[i].filename, figures[i] ? &*figures[i] : nullptr});
+    for (auto& series : accounting::check_series(named)) cross_file.push_back(std::move(series));
+    figures.clear();
+    for (const auto& compared : cross_file) out << cross_file_line(compared) << "\n";
+    out << std::flush;
 
     // The report and the JSON result are written whatever happens to the other: a failure
     // of either is said once on the error stream and ends the run with status 1, as an

@@ -103,7 +103,8 @@ void roll_up(Chart& chart) {
     for (std::size_t index = chart.accounts.size(); index-- > 0;) {
         Account& account = chart.accounts[index];
         if (account.leaf) {
-            const std::int64_t net = account.opening_debit - account.opening_credit + account.debit - account.credit;
+            const std::int64_t net = account.opening_debit - account.opening_credit + cumulative_debit(account) -
+                                     cumulative_credit(account);
             account.closing_debit = net > 0 ? net : 0;
             account.closing_credit = net < 0 ? -net : 0;
         }
@@ -113,8 +114,24 @@ void roll_up(Chart& chart) {
         parent.opening_credit += account.opening_credit;
         parent.debit += account.debit;
         parent.credit += account.credit;
+        parent.earlier_debit += account.earlier_debit;
+        parent.earlier_credit += account.earlier_credit;
         parent.closing_debit += account.closing_debit;
         parent.closing_credit += account.closing_credit;
+    }
+}
+
+void start_next_period(Chart& chart) {
+    for (Account& account : chart.accounts) {
+        if (account.leaf) {
+            account.earlier_debit += account.debit;
+            account.earlier_credit += account.credit;
+        } else {
+            account.opening_debit = account.opening_credit = 0;
+            account.earlier_debit = account.earlier_credit = 0;
+            account.closing_debit = account.closing_credit = 0;
+        }
+        account.debit = account.credit = 0;
     }
 }
 
@@ -132,8 +149,8 @@ void append_account(std::string& out, const Account& account, const Tags& tags) 
     tags.amount_field(out, ACCOUNT_INDENT, "S_5", account.opening_credit);
     tags.amount_field(out, ACCOUNT_INDENT, "S_6", account.debit);
     tags.amount_field(out, ACCOUNT_INDENT, "S_7", account.credit);
-    tags.amount_field(out, ACCOUNT_INDENT, "S_8", account.debit);
-    tags.amount_field(out, ACCOUNT_INDENT, "S_9", account.credit);
+    tags.amount_field(out, ACCOUNT_INDENT, "S_8", cumulative_debit(account));
+    tags.amount_field(out, ACCOUNT_INDENT, "S_9", cumulative_credit(account));
     tags.amount_field(out, ACCOUNT_INDENT, "S_10", account.closing_debit);
     tags.amount_field(out, ACCOUNT_INDENT, "S_11", account.closing_credit);
     tags.field(out, ACCOUNT_INDENT, "S_12_1", account.kind->statement_mark);

@@ -38,8 +38,10 @@ struct Account {
     bool leaf = true;
     std::int64_t opening_debit = 0;   // S_4
     std::int64_t opening_credit = 0;  // S_5
-    std::int64_t debit = 0;           // S_6 = S_8: the file covers the whole year
-    std::int64_t credit = 0;          // S_7 = S_9
+    std::int64_t debit = 0;           // S_6, turnover of the file's period
+    std::int64_t credit = 0;          // S_7
+    std::int64_t earlier_debit = 0;   // turnover of the year before the period: S_8 = S_6 + this
+    std::int64_t earlier_credit = 0;  // S_9 = S_7 + this
     std::int64_t closing_debit = 0;   // S_10
     std::int64_t closing_credit = 0;  // S_11
 };
@@ -59,6 +61,15 @@ Chart make_chart(std::uint32_t count, Random& random);
 // Closing balances of the leaves from their opening balances and turnovers; every
 // parent then receives the sums of its children's amounts.
 void roll_up(Chart& chart);
+
+// Moves a rolled-up chart on to the next period of the year: the leaves' turnovers so far
+// become the earlier turnover, the period's start at 0, and the parents' sums are cleared
+// for the next roll_up.
+void start_next_period(Chart& chart);
+
+// S_8 and S_9: the turnover of the year up to the period's end.
+inline std::int64_t cumulative_debit(const Account& account) { return account.earlier_debit + account.debit; }
+inline std::int64_t cumulative_credit(const Account& account) { return account.earlier_credit + account.credit; }
 
 void append_account(std::string& out, const Account& account, const Tags& tags);
 

@@ -15,15 +15,17 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view SUBJECT_NIP = "6772314807";
+constexpr std::uint64_t DAYS_OF_2024 = 366;
 // More than an account record grows when its turnovers and balances get their amounts.
 constexpr std::uint64_t GROWTH_MARGIN_PER_ACCOUNT = 64;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> HEADER_FIELDS = {{
+// DataOd and DataDo come between DataWytworzeniaJPK and RokDataOd: the file's period.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> HEADER_FIELDS_BEFORE_PERIOD = {{
     {"WariantFormularza", "1"},
     {"CelZlozenia", "1"},
     {"DataWytworzeniaJPK", "2025-03-14T09:30:00Z"},
-    {"DataOd", "2024-01-01"},
-    {"DataDo", "2024-12-31"},
+}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> HEADER_FIELDS_AFTER_PERIOD = {{
     {"RokDataOd", "2024-01-01"},
     {"RokDataDo", "2024-12-31"},
     {"DomyslnyKodWaluty", "PLN"},
@@ -43,7 +45,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> ADDRESS_F
     {"KodPocztowy", "30-701"},
 }};
 
-void _write_prelude(const Tags& tags, std::string& out) {
+struct Period {
+    std::string from;  // DataOd
+    std::string to;    // DataDo
+};
+
+void _write_prelude(const Tags& tags, const Period& period, std::string& out) {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<"sv;
     out += tags.prefix();
     out += "JPK "sv;
@@ -59,7 +66,10 @@ void _write_prelude(const Tags& tags, std::string& out) {
     tags.open(out, "    ", R"x(KodFormularza kodSystemowy="JPK_KR_PD (1)" wersjaSchemy="1-1")x");
     out += "JPK_KR_PD"sv;
     tags.close(out, "KodFormularza");
-    for (const auto& [name, value] : HEADER_FIELDS) tags.field(out, "    ", name, value);
+    for (const auto& [name, value] : HEADER_FIELDS_BEFORE_PERIOD) tags.field(out, "    ", name, value);
+    tags.field(out, "    ", "DataOd", period.from);
+    tags.field(out, "    ", "DataDo", period.to);
+    for (const auto& [name, value] : HEADER_FIELDS_AFTER_PERIOD) tags.field(out, "    ", name, value);
     tags.close_line(out, "  ", "Naglowek");
 
     tags.open_line(out, "  ", "Podmiot1");
@@ -151,7 +161,8 @@ void _write_income_tax(const Chart& chart, const Tags& tags, std::string& out) {
         const Account& account = chart.accounts[index];
         for (std::size_t group = 0; group < GROUPS.size(); ++group) {
             if (!in_mark_group(account.tax_mark, GROUPS[group])) continue;
-            values[group] += group < 3 ? account.credit - account.debit : account.debit - account.credit;
+            const std::int64_t net = cumulative_credit(account) - cumulative_debit(account);
+            values[group] += group < 3 ? net : -net;
         }
     }
     tags.open_line(out, "  ", "RPD");
@@ -182,25 +193,22 @@ std::uint64_t _rest_bytes(Chart chart, const ControlSums& sums, const Tags& tags
     return counted.bytes();
 }
 
-}  // namespace
+// The first day of period `index` of `count`: whole months when they split evenly (as books
+// are sent by month or quarter), the days split evenly otherwise.
+std::uint64_t _period_start(std::size_t index, std::size_t count) {
+    constexpr std::array<std::uint64_t, 13> MONTH_STARTS = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+    if (12 % count == 0) return MONTH_STARTS[index * (12 / count)];
+    return DAYS_OF_2024 * index / count;
+}
 
-GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesystem::path& path) {
-    if (options.accounts < 3) throw std::invalid_argument("at least 3 accounts are needed");
-    if (options.journal.postings_per_entry < 2) throw std::invalid_argument("an entry needs at least 2 postings");
-    JournalShape shape = options.journal;
-    shape.contractors = options.contractors;
-    shape.subject_nip = std::string(SUBJECT_NIP);
-    const Tags tags(options.namespace_style);
-
-    Random chart_random(options.journal.seed ^ 0xACC0'0117ULL);
-    Chart chart = make_chart(options.accounts, chart_random);
-
+// One file: the period's entries, measured first, then written.
+GeneratorStatistics _write_file(const GeneratorOptions& options, const Tags& tags, const Period& period, Chart& chart,
+                                JournalWriter& planned, JournalWriter& journal, const std::filesystem::path& path) {
     // First pass: entries are measured, not written, and their amounts reach the chart,
     // which the document lists before the journal.
     BufferedOutput measured(std::nullopt);
-    _write_prelude(tags, measured.buffer());
+    _write_prelude(tags, period, measured.buffer());
     _write_contractors(options.contractors, options.journal.seed, tags, measured);
-    JournalWriter planned(shape, chart, tags, true);
     auto add_entries_until = [&](auto done) {
         do {
             planned.append_entry(measured.buffer());
@@ -229,10 +237,9 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
 
     // Second pass: the same entries, written.
     BufferedOutput out(path);
-    _write_prelude(tags, out.buffer());
+    _write_prelude(tags, period, out.buffer());
     _write_contractors(options.contractors, options.journal.seed, tags, out);
     _write_chart(chart, tags, out);
-    JournalWriter journal(shape, chart, tags, false);
     while (journal.sums().entries < planned.sums().entries) {
         journal.append_entry(out.buffer());
         out.record_done();
@@ -252,6 +259,41 @@ GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesy
             .sums = journal.sums(),
             .errors = journal.errors(),
             .variety = journal.variety()};
+}
+
+}  // namespace
+
+GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesystem::path& path) {
+    return write_jpk_series(options, {path}).front();
+}
+
+std::vector<GeneratorStatistics> write_jpk_series(const GeneratorOptions& options,
+                                                  const std::vector<std::filesystem::path>& paths) {
+    if (options.accounts < 3) throw std::invalid_argument("at least 3 accounts are needed");
+    if (options.journal.postings_per_entry < 2) throw std::invalid_argument("an entry needs at least 2 postings");
+    if (paths.empty() || paths.size() > DAYS_OF_2024) throw std::invalid_argument("from 1 to 366 files");
+    JournalShape shape = options.journal;
+    shape.contractors = options.contractors;
+    shape.subject_nip = std::string(SUBJECT_NIP);
+    const Tags tags(options.namespace_style);
+
+    Random chart_random(options.journal.seed ^ 0xACC0'0117ULL);
+    Chart chart = make_chart(options.accounts, chart_random);
+    // Two writers that draw the same entries: one measures and posts to the chart, the other
+    // writes. Both go on from file to file, so entry numbers continue.
+    JournalWriter planned(shape, chart, tags, true);
+    JournalWriter journal(shape, chart, tags, false);
+    std::vector<GeneratorStatistics> written;
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        const std::uint64_t first_day = _period_start(file, paths.size());
+        const std::uint64_t end_day = _period_start(file + 1, paths.size());
+        const Period period{date_of_2024(first_day), date_of_2024(end_day - 1)};
+        if (file > 0) start_next_period(chart);
+        planned.start_period(first_day, end_day - first_day);
+        journal.start_period(first_day, end_day - first_day);
+        written.push_back(_write_file(options, tags, period, chart, planned, journal, paths[file]));
+    }
+    return written;
 }
 
 }  // namespace veltrona::bench

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace veltrona::bench {
 
@@ -23,6 +24,7 @@ struct GeneratorOptions {
     NamespaceStyle namespace_style = NamespaceStyle::prefixed;
     JournalShape journal;                       // postings per entry, seed, errors
 };
+
 
 struct GeneratorStatistics {
     std::uint64_t bytes = 0;
@@ -36,5 +38,12 @@ struct GeneratorStatistics {
 
 // Throws std::system_error when the file cannot be written.
 GeneratorStatistics write_jpk(const GeneratorOptions& options, const std::filesystem::path& path);
+
+// The year 2024 as consecutive files, one per path (at most 366): the days split evenly,
+// each file with `options`' size or number of entries, the same chart and opening balances,
+// its period's turnovers (S_6, S_7) and the year's so far (S_8, S_9), entry numbers going on
+// from the file before, and control sums of its own entries.
+std::vector<GeneratorStatistics> write_jpk_series(const GeneratorOptions& options,
+                                                  const std::vector<std::filesystem::path>& paths);
 
 }  // namespace veltrona::bench

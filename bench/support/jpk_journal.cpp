@@ -187,14 +187,28 @@ void JournalWriter::spoil(Posting& posting) {
     }
 }
 
+std::string date_of_2024(std::uint64_t day_of_year) {
+    std::string text;
+    _append_date(text, _day_of_2024(day_of_year), true);
+    return text;
+}
+
+void JournalWriter::start_period(std::uint64_t first_day, std::uint64_t days) {
+    shape_.first_day = first_day;
+    shape_.days = days;
+    sums_ = {};
+}
+
 void JournalWriter::append_entry(std::string& out) {
     const bool off_balance = !chart_.off_balance_leaves.empty() && random_.below(OFF_BALANCE_EVERY) == 0;
     const std::size_t journal_index = off_balance ? OFF_BALANCE_JOURNAL : random_.below(BALANCED_JOURNALS);
     const Journal& journal = JOURNALS[journal_index];
     const std::uint64_t number_in_journal = ++last_numbers_[journal_index];
-    const std::uint64_t booking_day = random_.below(366);
-    const std::uint64_t document_day = booking_day - std::min<std::uint64_t>(booking_day, random_.below(6));
-    const std::uint64_t operation_day = document_day - std::min<std::uint64_t>(document_day, random_.below(4));
+    const std::uint64_t first_day = shape_.first_day;
+    const std::uint64_t booking_day = first_day + random_.below(shape_.days);
+    const std::uint64_t document_day = booking_day - std::min<std::uint64_t>(booking_day - first_day, random_.below(6));
+    const std::uint64_t operation_day =
+        document_day - std::min<std::uint64_t>(document_day - first_day, random_.below(4));
     const std::string_view operator_code = OPERATORS[random_.below(OPERATORS.size())];
     const std::uint64_t ksef_middle = random_.next() & 0xFFFF'FFFF'FFFFULL;
     const bool ksef_dash = random_.below(2) == 0;

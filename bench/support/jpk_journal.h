@@ -41,6 +41,10 @@ struct JournalShape {
     std::vector<ErrorKind> error_kinds;    // used when error_density > 0
     std::uint64_t seed = 1;
     std::string subject_nip;               // the seller in the KSeF numbers of sales
+    // The days of 2024 (0 is 1 January) on which entries are booked; documents and operations
+    // may be a few days earlier, but not before first_day.
+    std::uint64_t first_day = 0;
+    std::uint64_t days = 366;
 };
 
 // What the Ctrl section declares.
@@ -73,6 +77,9 @@ struct JournalVariety {
     std::uint64_t longest_texts = 0;        // D_10 and Z_2 of 512 characters
 };
 
+// Day 0..365 of the leap year 2024 as YYYY-MM-DD.
+std::string date_of_2024(std::uint64_t day_of_year);
+
 class JournalWriter {
 public:
     // With `post_to_chart`, every amount that names an existing account is added to
@@ -80,6 +87,9 @@ public:
     JournalWriter(JournalShape shape, Chart& chart, Tags tags, bool post_to_chart);
 
     void append_entry(std::string& out);
+    // The next file of a year split into periods: its entries are booked on `days` days from
+    // `first_day`, and its control sums start at 0. Entry numbers go on from the last file's.
+    void start_period(std::uint64_t first_day, std::uint64_t days);
 
     const ControlSums& sums() const { return sums_; }
     const ErrorCounts& errors() const { return errors_; }

@@ -202,9 +202,11 @@ TEST(SeriesCheck, FilesAreGroupedByTaxpayerAndTaxYearAndLoneFilesMakeNoSeries) {
     EXPECT_TRUE(results[0].issues.empty());
     EXPECT_EQ(results[1].title, "Seria plików: NIP 6772314807, rok 2025-01-01 – 2025-12-31");
     EXPECT_EQ(results[1].files, (std::vector<std::string>{"/e.xml", "/d.xml"}));
-    // Without figures a file takes no part.
+    // Without figures a file takes no part; versions of one period alone make no series.
     std::vector<NamedFigures> with_unread = {{"/a.xml", &year[0]}, {"/b.xml", nullptr}};
     EXPECT_TRUE(check_series(with_unread).empty());
+    std::vector<NamedFigures> versions = {{"/a.xml", &year[0]}, {"/a_korekta.xml", &year[0]}};
+    EXPECT_TRUE(check_series(versions).empty());
 }
 
 }  // namespace

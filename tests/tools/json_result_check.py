@@ -11,7 +11,8 @@ result to a file and to standard output, and checks for each run that
   * the exit status is that of the same run without --json,
   * standard output with "--json -" is the JSON document alone, equal to the file's,
   * the findings and counts agree with the program's own lines (errors and warnings), those of
-    the comparison with the previous year's file too, which only a run with --poprzedni-rok has.
+    the comparison with the previous year's file too, which only a run with --poprzedni-rok has,
+    and those of the series of periods, which only the run of a year in three files has.
 Exit status 1 on any failure.
 """
 
@@ -57,8 +58,20 @@ def main():
         shutil.copy(os.path.join(source, "tests", "data", "poprzedni_rok", "rok_2024.xml"),
                     os.path.join(work, "rok_2024.xml"))
 
+        # A year in three files, the last one's period moved so that a gap opens before it.
+        series = []
+        for part in (1, 2, 3):
+            with open(os.path.join(source, "tests", "data", "seria", f"rok_2024_0{part}.xml"), encoding="utf-8") as handle:
+                text = handle.read()
+            if part == 3:
+                text = text.replace("<tns:DataOd>2024-09-01</tns:DataOd>", "<tns:DataOd>2024-09-02</tns:DataOd>")
+            series.append(f"seria_{part}.xml")
+            with open(os.path.join(work, series[-1]), "w", encoding="utf-8") as handle:
+                handle.write(text)
+
         runs = {
             "examples": ["--xml", *examples, "--xsd", official],
+            "series": ["--xml", *series, "--xsd", official],
             "previous_year": ["--xml", "rok_2024.xml", "--poprzedni-rok", "rok_2023.xml", "--xsd", official],
             "without_schema": ["--without-xsd", "--xml", *examples],
             "odd_names": ["--xml", latin2, hostile, "--xsd", official],
@@ -111,6 +124,15 @@ def main():
                     failures.append(f"{label}: the lines show no comparison with {counts}")
                 if counts["errors"] == 0 or to_file.returncode != 1:
                     failures.append(f"{label}: a changed closing balance gave {counts}, status {to_file.returncode}")
+            in_series = document.get("series", [])
+            if (label == "series") != bool(in_series):
+                failures.append(f"{label}: {len(in_series)} series")
+            for entry in in_series:
+                codes = [finding["code"] for finding in entry["findings"]]
+                if codes != ["SERIA_LUKA"] or entry["covers_whole_year"] or to_file.returncode != 1:
+                    failures.append(f"{label}: a gap gave {codes}, status {to_file.returncode}")
+                if f"błędy={entry['counts']['errors']} ostrzeżenia={entry['counts']['warnings']}" not in lines:
+                    failures.append(f"{label}: the lines show no series with {entry['counts']}")
             print(f"{label}: {len(document['files'])} files, status {to_file.returncode}, "
                   f"{sum(len(f['findings']) for f in document['files'])} findings")
 
