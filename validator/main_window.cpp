@@ -508,11 +508,12 @@ void App::_reset_results() {
     for (auto& [row, result] : results_by_row) old.push_back(std::move(result));
     results.clear();
     results_by_row.clear();
-    if (cross_file_view) old.push_back(std::move(cross_file_view));
-    cross_file_view.reset();
-    cross_file.reset();
+    for (auto& row : cross_file_rows) {
+        old.push_back(std::move(row.view));
+        if (root->call({file_tree, "exists", row.id}) == "1") root->call({file_tree, "delete", row.id});
+    }
+    cross_file_rows.clear();
     release_.release(std::move(old));
-    if (root->call({file_tree, "exists", kCrossFileRow}) == "1") root->call({file_tree, "delete", kCrossFileRow});
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
     show_issue_detail();
     for (int index = 0; index < static_cast<int>(files.size()); ++index) set_waiting_row(index);
@@ -566,17 +567,23 @@ void App::show_issue_detail() {
 
 std::optional<int> App::selected_file_row() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
-    // The comparison's row is no file's row.
-    if (selection.empty() || selection.front() == kCrossFileRow) return std::nullopt;
+    // The rows of checks across files are no file's rows.
+    if (selection.empty() || cross_file_row(selection.front()) != nullptr) return std::nullopt;
     return std::stoi(selection.front());
 }
 
 const core::FileResult* App::selected_result() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
     if (selection.empty()) return nullptr;
-    if (selection.front() == kCrossFileRow) return cross_file_view.get();
+    if (const CrossFileRow* row = cross_file_row(selection.front())) return row->view.get();
     auto found = results_by_row.find(std::stoi(selection.front()));
     return found == results_by_row.end() ? nullptr : found->second.get();
+}
+
+const App::CrossFileRow* App::cross_file_row(const std::string& id) const {
+    for (const auto& row : cross_file_rows)
+        if (row.id == id) return &row;
+    return nullptr;
 }
 
 void App::choose_previous_year() {

@@ -132,8 +132,10 @@ public:
     const std::string previous_entry = ".outer.options.previous.file";
     const std::string previous_choose_btn = ".outer.options.previous.choose";
     const std::string previous_clear_btn = ".outer.options.previous.clear";
-    // The file list's row of the comparison with the previous year, under the files' rows.
+    // The file list's row of the comparison with the previous year, under the files' rows;
+    // the rows of series of periods follow as "seria-1", "seria-2", ...
     static constexpr const char* kCrossFileRow = "porownanie";
+    static constexpr const char* kSeriesRowPrefix = "seria-";
 
     // Bound Tcl variables.
     static constexpr const char* kStatusVariable = "::veltrona::status";
@@ -154,8 +156,14 @@ public:
     bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
     std::optional<std::filesystem::path> local_schema;  // chosen by the user for the next runs
     std::optional<std::filesystem::path> previous_year;  // the previous year's file, when chosen
-    std::optional<core::CrossFileResult> cross_file;     // the last run's comparison with it
-    SharedResult cross_file_view;  // its findings as the issue list and the details dialog take them
+    // A row under the files for each check across files of the last run: the comparison with
+    // the previous year, then the series of periods.
+    struct CrossFileRow {
+        std::string id;
+        core::CrossFileResult result;
+        SharedResult view;  // its findings as the issue list and the details dialog take them
+    };
+    std::vector<CrossFileRow> cross_file_rows;
     Typography fonts;
     std::optional<std::string> app_icon;
     std::optional<std::filesystem::path> app_icon_path;
@@ -196,6 +204,7 @@ private:
     const core::FileResult* selected_result();
     void put_previous_year_first();
     void show_cross_file_result(const core::CrossFileResult& result);
+    const CrossFileRow* cross_file_row(const std::string& id) const;
 
     WindowServices services_;
     std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter

@@ -1,6 +1,7 @@
 // The window's run in the background, the results view, the report buttons and the
 // update check.
 #include "accounting/options.h"
+#include "accounting/series_check.h"
 #include "accounting/year_comparison.h"
 #include "model/constants.h"
 #include "pipeline/pipeline.h"
@@ -103,25 +104,34 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;
     std::optional<accounting::PreviousYearCheck> previous_year;
+    // With two files or more, each file's figures are kept for the series of periods.
+    const bool gather_figures = compare_years || files.size() >= 2;
+    std::vector<std::optional<core::YearFigures>> figures(gather_figures ? files.size() : 0);
     for (std::size_t i = 0; i < files.size(); ++i) {
         stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
-        std::optional<core::YearFigures> figures;
+        std::optional<core::YearFigures> gathered;
         auto result = std::make_shared<const core::FileResult>(core::validate_file(
-            files[i], schema_path, schema ? &*schema : nullptr, &options, nullptr, compare_years ? &figures : nullptr));
+            files[i], schema_path, schema ? &*schema : nullptr, &options, nullptr, gather_figures ? &gathered : nullptr));
         output.push_back(result);
         queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
-        if (!compare_years) continue;
-        if (i == 0)
-            previous_year.emplace(result->filename, std::move(figures));
-        else
-            previous_year->compare({result->filename, figures ? &*figures : nullptr});
+        if (!gather_figures) continue;
+        if (compare_years && i == 0)
+            previous_year.emplace(result->filename, gathered);
+        else if (compare_years)
+            previous_year->compare({result->filename, gathered ? &*gathered : nullptr});
+        figures[i] = std::move(gathered);
     }
-    if (previous_year)
+    auto post_cross_file = [&queue](core::CrossFileResult result) {
         queue.post({.kind = WindowEvent::cross_file_result,
-                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(*previous_year).finish())});
+                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(result))});
+    };
+    if (previous_year) post_cross_file(std::move(*previous_year).finish());
+    std::vector<accounting::NamedFigures> named;
+    for (std::size_t i = 0; i < figures.size(); ++i) named.push_back({output[i]->filename, figures[i] ? &*figures[i] : nullptr});
+    for (auto& series : accounting::check_series(named)) post_cross_file(std::move(series));
     return output;
 }
 
@@ -256,18 +266,23 @@ void App::finish_run(std::vector<SharedResult> finished) {
     set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
 }
 
-// The comparison's row under the files' rows; its findings are shown as a file's are.
+// The row of a check across files under the files' rows; its findings are shown as a file's are.
 void App::show_cross_file_result(const core::CrossFileResult& result) {
-    cross_file = result;
-    // The files by name, as the terminal's line names them: the previous one, then the others.
+    // The files by name, as the terminal's line names them: the previous one, then the others;
+    // a series' files in the order of their periods.
+    const char* after_first = result.series ? ", " : " → ";
     std::string compared;
     for (std::size_t i = 0; i < result.files.size(); ++i)
-        compared += (i == 0 ? "" : i == 1 ? " → " : ", ") + platform::utf8_of(platform::path_of_utf8(result.files[i]).filename());
+        compared += (i == 0 ? "" : i == 1 ? after_first : ", ") +
+                    platform::utf8_of(platform::path_of_utf8(result.files[i]).filename());
     // The details dialog names the compared files where it names a file.
     auto view = std::make_shared<core::FileResult>(compared);
     view->issues = result.issues;
-    cross_file_view = view;
-    root->call({file_tree, "insert", "", "end", "-id", kCrossFileRow, "-values",
+    std::size_t series = 0;
+    for (const auto& row : cross_file_rows) series += row.result.series ? 1 : 0;
+    const std::string id = result.series ? kSeriesRowPrefix + std::to_string(series + 1) : std::string(kCrossFileRow);
+    cross_file_rows.push_back({id, result, view});
+    root->call({file_tree, "insert", "", "end", "-id", id, "-values",
                 platform::make_tcl_list({result.title, compared, core::status_text(result.status()), kDash,
                                          std::to_string(result.errors()), std::to_string(result.warnings())}),
                 "-tags", status_tag(result.status())});
@@ -345,7 +360,7 @@ void App::save_reports() {
     set_status("Zapisywanie raportu HTML (" + platform::counted(static_cast<std::int64_t>(results.size()), platform::kFiles) + ", " +
                platform::counted(entries, platform::kEntries) + ")...");
     std::vector<core::CrossFileResult> compared;
-    if (cross_file) compared.push_back(*cross_file);
+    for (const auto& row : cross_file_rows) compared.push_back(row.result);
     report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, queue = messages] {
         core::ResultRefs refs;
         for (const auto& result : reported) refs.push_back(std::cref(*result));
