@@ -78,14 +78,7 @@ Issue _account_finding(core::Level level, const char* code, std::string message,
     return issue;
 }
 
-// A correction over an original, then the later creation time, then the later file of the run.
-bool _newer(const Member& a, const Member& b) {
-    const bool a_corrects = a.figures().purpose == "2";
-    const bool b_corrects = b.figures().purpose == "2";
-    if (a_corrects != b_corrects) return a_corrects;
-    if (a.figures().created != b.figures().created) return a.figures().created > b.figures().created;
-    return a.order > b.order;
-}
+bool _newer(const Member& a, const Member& b) { return newer_version(a.figures(), a.order, b.figures(), b.order); }
 
 // The groups: one NIP, tax years that overlap.
 std::vector<std::vector<Member>> _groups(const std::vector<NamedFigures>& files) {
@@ -388,6 +381,38 @@ private:
 };
 
 }  // namespace
+
+bool newer_version(const YearFigures& a, std::size_t a_order, const YearFigures& b, std::size_t b_order) {
+    const bool a_corrects = a.purpose == "2";
+    const bool b_corrects = b.purpose == "2";
+    if (a_corrects != b_corrects) return a_corrects;
+    if (a.created != b.created) return a.created > b.created;
+    return a_order > b_order;
+}
+
+void SeriesFigures::add(std::string file, std::optional<YearFigures> figures) {
+    const std::size_t order = files_.size();
+    files_.push_back(std::move(file));
+    figures_.push_back(std::move(figures));
+    std::optional<YearFigures>& added = figures_.back();
+    if (!added || added->nip.empty()) return;
+    const std::array<std::string, 5> period = {added->nip, added->year_from, added->year_to, added->period_from,
+                                               added->period_to};
+    const auto [seen, first] = newest_.try_emplace(period, order);
+    if (first) return;
+    // The older version keeps what the series says of it, not its figures.
+    const bool replaces = newer_version(*added, order, *figures_[seen->second], seen->second);
+    YearFigures& older = replaces ? *figures_[seen->second] : *added;
+    older.accounts.clear();
+    older.entry_numbers.clear();
+    if (replaces) seen->second = order;
+}
+
+std::vector<core::CrossFileResult> SeriesFigures::check() const {
+    std::vector<NamedFigures> named;
+    for (std::size_t i = 0; i < files_.size(); ++i) named.push_back({files_[i], figures_[i] ? &*figures_[i] : nullptr});
+    return check_series(named);
+}
 
 std::vector<core::CrossFileResult> check_series(const std::vector<NamedFigures>& files) {
     std::vector<core::CrossFileResult> results;

@@ -5,9 +5,54 @@
 #include "model/element.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 namespace veltrona::accounting {
+namespace {
+
+std::string _field_text(const xmlNode* field) { return core::trimmed_text(field); }
+
+// The fields an account's figures take: S_1, S_2, S_4..S_11, S_12_1..S_12_3.
+constexpr std::size_t FIELD_COUNT = 2 + FIELD_NAMES.size() + 3;
+
+// A field's place among them, -1 for the others (S_3 among them).
+int _field_index(std::string_view name) {
+    if (name.size() < 3 || name[0] != 'S' || name[1] != '_') return -1;
+    const std::string_view number = name.substr(2);
+    if (number == "1") return 0;
+    if (number == "2") return 1;
+    if (number.size() == 1 && number[0] >= '4' && number[0] <= '9') return 2 + (number[0] - '4');
+    if (number == "10" || number == "11") return 2 + 6 + (number[1] - '0');
+    if (number.size() == 4 && number.starts_with("12_") && number[3] >= '1' && number[3] <= '3')
+        return static_cast<int>(2 + FIELD_NAMES.size()) + (number[3] - '1');
+    return -1;
+}
+
+// An amount in grosze: the plain form "-1234.5" directly, any other form through the
+// accounting's reading of numbers; nothing when it is no amount the schema would allow.
+std::optional<std::int64_t> _cents(std::string_view text) {
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const bool plain = !whole.empty() && whole.size() <= 16 && fraction.size() <= 2 &&
+                       whole.find_first_not_of("0123456789") == std::string_view::npos &&
+                       fraction.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!plain) {
+        const auto amount = number(text);
+        return amount ? core::cents_of(*amount) : std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (char digit : whole) value = value * 10 + (digit - '0');
+    for (std::size_t i = 0; i < 2; ++i) value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    return negative ? -value : value;
+}
+
+}  // namespace
 
 void YearFiguresGathering::note(const xmlNode* record) {
     const std::string_view name = core::localname(record);
@@ -40,20 +85,34 @@ void YearFiguresGathering::note_subject(const xmlNode* podmiot) {
     figures_.nip = core::_text(core::_child(podmiot, "IdentyfikatorPodmiotu"), "NIP");
 }
 
+// One pass over the record's fields: a chart has many accounts, and every run with two files
+// or more gathers them.
 void YearFiguresGathering::note_account(const xmlNode* account) {
-    std::string code = core::_text(account, "S_1");
+    std::array<const xmlNode*, FIELD_COUNT> fields{};
+    for (const xmlNode* child = account->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        const int index = _field_index(core::localname(child));
+        if (index >= 0 && fields[static_cast<std::size_t>(index)] == nullptr) fields[static_cast<std::size_t>(index)] = child;
+    }
+    const xmlNode* code_field = fields[0];
+    const xmlNode* name_field = fields[1];
+    const xmlNode* const* amount_fields = &fields[2];
+    const xmlNode* const* mark_fields = &fields[2 + FIELD_NAMES.size()];
+    std::string code = _field_text(code_field);
     if (figures_.accounts.contains(code)) return;
     core::AccountFigures figures;
-    figures.name = core::_text(account, "S_2");
+    figures.name = _field_text(name_field);
     figures.line = _line(account);
     for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        const std::string text = core::_text(account, FIELD_NAMES[i]);
+        const std::string text = _field_text(amount_fields[i]);
         if (text.empty()) continue;
-        figures.amounts[i] = number(text);
-        if (!figures.amounts[i]) figures.unreadable = true;
+        const auto cents = _cents(text);
+        if (cents)
+            figures.cents[i] = *cents;
+        else
+            figures.unreadable = true;
     }
-    constexpr std::string_view MARKS[] = {"S_12_1", "S_12_2", "S_12_3"};
-    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = core::_text(account, MARKS[i]);
+    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = _field_text(mark_fields[i]);
     figures_.accounts.emplace(std::move(code), std::move(figures));
 }
 

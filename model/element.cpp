@@ -34,8 +34,9 @@ std::string own_text(const xmlNode* element) {
     return text;
 }
 
-std::string _text(const xmlNode* parent, std::string_view name) {
-    const xmlNode* child = _child(parent, name);
+std::string _text(const xmlNode* parent, std::string_view name) { return trimmed_text(_child(parent, name)); }
+
+std::string trimmed_text(const xmlNode* child) {
     if (child == nullptr) return {};
     // The usual case is one text node: trim it in place without an intermediate copy.
     const xmlNode* first = child->children;

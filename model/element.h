@@ -39,6 +39,8 @@ std::string own_text(const xmlNode* element);
 
 // Trimmed own text of the first child `name`; empty when there is no parent, child or text.
 std::string _text(const xmlNode* parent, std::string_view name);
+// Trimmed own text of an element; empty for null.
+std::string trimmed_text(const xmlNode* element);
 
 // Next element after `node` in document order (depth first, parents before children)
 // within the subtree of `top`; null at the end. Iterative, so depth costs no stack.

@@ -6,6 +6,7 @@
 #include "platform/decimal.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,20 +20,22 @@ enum class AmountField { S_4, S_5, S_6, S_7, S_8, S_9, S_10, S_11 };
 // The figures of one account, from its first record (S_1) in the file.
 struct AccountFigures {
     std::string name;  // S_2
-    // S_4..S_11 in that order; no value when the field is absent or empty (taken as 0).
-    std::array<std::optional<platform::Decimal>, 8> amounts;
-    // A field of S_4..S_11 that holds text that is not an amount: the file's own checks
-    // report it, and comparisons leave the account out.
+    // S_4..S_11 in that order, in grosze; 0 when the field is absent or empty. Kept as whole
+    // numbers so that a run with many files keeps little per account.
+    std::array<std::int64_t, 8> cents{};
+    // A field of S_4..S_11 that holds text that is not an amount of at most two decimal places
+    // and 18 digits (what the schema allows): the file's own checks report it, and
+    // comparisons leave the account out.
     bool unreadable = false;
     std::array<std::string, 3> marks;  // S_12_1, S_12_2, S_12_3, trimmed; empty when absent
     std::optional<long> line;          // line of the account's record
 
-    // The amount of a field, 0 when the field is absent or empty.
-    platform::Decimal amount(AmountField field) const {
-        const auto& value = amounts[static_cast<std::size_t>(field)];
-        return value ? *value : platform::Decimal();
-    }
+    // The amount of a field with two decimal places, 0 when the field is absent or empty.
+    platform::Decimal amount(AmountField field) const;
 };
+
+// "-1234.5" -> -123450: an amount of at most two decimal places and 18 digits, in grosze.
+std::optional<std::int64_t> cents_of(const platform::Decimal& amount);
 
 struct YearFigures {
     std::string nip;            // Podmiot1/IdentyfikatorPodmiotu/NIP

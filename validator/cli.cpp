@@ -353,7 +353,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     const bool compare_years = options.previous_year.has_value() && !files.empty();
     const bool gather_figures = compare_years || files.size() >= 2;
     std::optional<accounting::PreviousYearCheck> previous_year;
-    std::vector<std::optional<core::YearFigures>> figures(gather_figures ? files.size() : 0);
+    accounting::SeriesFigures series_figures;
 
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
@@ -376,7 +376,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
                 previous_year.emplace(results.back().filename, checked.figures);
             else if (compare_years)
                 previous_year->compare({results.back().filename, checked.figures ? &*checked.figures : nullptr});
-            figures[i] = std::move(checked.figures);
+            series_figures.add(results.back().filename, std::move(checked.figures));
         });
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
@@ -384,11 +384,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     }
     std::vector<core::CrossFileResult> cross_file;
     if (previous_year) cross_file.push_back(std::move(*previous_year).finish());
-    std::vector<accounting::NamedFigures> named;
-    for (std::size_t i = 0; i < figures.size(); ++i)
-        named.push_back({results[i].filename, figures[i] ? &*figures[i] : nullptr});
-    for (auto& series : accounting::check_series(named)) cross_file.push_back(std::move(series));
-    figures.clear();
+    for (auto& series : series_figures.check()) cross_file.push_back(std::move(series));
+    series_figures = {};
     for (const auto& compared : cross_file) out << cross_file_line(compared) << "\n";
     out << std::flush;
 

@@ -106,7 +106,7 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     std::optional<accounting::PreviousYearCheck> previous_year;
     // With two files or more, each file's figures are kept for the series of periods.
     const bool gather_figures = compare_years || files.size() >= 2;
-    std::vector<std::optional<core::YearFigures>> figures(gather_figures ? files.size() : 0);
+    accounting::SeriesFigures series_figures;
     for (std::size_t i = 0; i < files.size(); ++i) {
         stop_if_asked(stop);
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
@@ -122,16 +122,14 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
             previous_year.emplace(result->filename, gathered);
         else if (compare_years)
             previous_year->compare({result->filename, gathered ? &*gathered : nullptr});
-        figures[i] = std::move(gathered);
+        series_figures.add(result->filename, std::move(gathered));
     }
     auto post_cross_file = [&queue](core::CrossFileResult result) {
         queue.post({.kind = WindowEvent::cross_file_result,
                     .cross_file = std::make_shared<const core::CrossFileResult>(std::move(result))});
     };
     if (previous_year) post_cross_file(std::move(*previous_year).finish());
-    std::vector<accounting::NamedFigures> named;
-    for (std::size_t i = 0; i < figures.size(); ++i) named.push_back({output[i]->filename, figures[i] ? &*figures[i] : nullptr});
-    for (auto& series : accounting::check_series(named)) post_cross_file(std::move(series));
+    for (auto& series : series_figures.check()) post_cross_file(std::move(series));
     return output;
 }
 

@@ -15,15 +15,14 @@ namespace {
 using core::AccountFigures;
 using core::YearFigures;
 
-platform::Decimal amount(const char* text) { return *platform::Decimal::parse(text); }
+std::int64_t grosze(const char* text) { return *core::cents_of(*platform::Decimal::parse(text)); }
 
 AccountFigures account(const char* opening_debit, const char* period_debit, const char* period_credit,
                        const char* cumulative_debit, const char* cumulative_credit, const char* closing_debit) {
     AccountFigures figures;
     figures.name = "Konto";
-    figures.amounts = {amount(opening_debit), amount("0.00"),          amount(period_debit),
-                       amount(period_credit), amount(cumulative_debit), amount(cumulative_credit),
-                       amount(closing_debit), amount("0.00")};
+    figures.cents = {grosze(opening_debit),    0, grosze(period_debit), grosze(period_credit), grosze(cumulative_debit),
+                     grosze(cumulative_credit), grosze(closing_debit), 0};
     figures.marks = {"BAA", "", "PD1"};
     return figures;
 }
@@ -103,12 +102,12 @@ TEST(SeriesCheck, EachFaultIsOneFindingThatSaysWhatIsWrong) {
          "2024-01-01 – 2024-12-31.",
          false},
         {"broken cumulative turnover",
-         [](auto& year) { year[2].accounts["100"].amounts[4] = amount("310.00"); }, "SERIA_OBROTY_NARASTAJACE",
+         [](auto& year) { year[2].accounts["100"].cents[4] = grosze("310.00"); }, "SERIA_OBROTY_NARASTAJACE",
          "Konto 100: obroty narastająco w pliku „wrzesien_grudzien.xml” (S_8 Wn 310,00; S_9 Ma 120,00) nie są sumą "
          "obrotów narastająco z pliku „maj_sierpien.xml” i obrotów okresu (Wn 300,00, Ma 120,00); różnica Wn 10,00, "
          "Ma 0,00.",
          true},
-        {"another opening balance", [](auto& year) { year[1].accounts["100"].amounts[0] = amount("1200.00"); },
+        {"another opening balance", [](auto& year) { year[1].accounts["100"].cents[0] = grosze("1200.00"); },
          "SERIA_BO_ROZNY", nullptr, true},
         {"changed mark", [](auto& year) { year[2].accounts["100"].marks[0] = "BAB"; }, "SERIA_ZNACZNIK_ZMIENIONY",
          "Konto 100: znacznik S_12_1 zmienił się w ciągu roku: w pliku „maj_sierpien.xml” „BAA”, w pliku "
@@ -162,7 +161,7 @@ TEST(SeriesCheck, EachFaultIsOneFindingThatSaysWhatIsWrong) {
 TEST(SeriesCheck, AFileOfTheSamePeriodIsAVersionAndTheCorrectionOrTheNewerOneIsUsed) {
     auto year = consistent_year();
     YearFigures original = year[1];
-    original.accounts["100"].amounts[4] = amount("999.00");  // would break the series if used
+    original.accounts["100"].cents[4] = grosze("999.00");  // would break the series if used
     YearFigures newer_original = year[1];
     newer_original.created = "2025-02-01T08:00:00Z";
     year[1].purpose = "2";
@@ -180,6 +179,21 @@ TEST(SeriesCheck, AFileOfTheSamePeriodIsAVersionAndTheCorrectionOrTheNewerOneIsU
     EXPECT_FALSE(series.series->members[4].used);
     EXPECT_EQ(series.series->members[3].file, "/k/2_ponownie.xml");  // the newer original first
     EXPECT_EQ(series.series->members[4].file, "/k/2_pierwotny.xml");
+
+    // Gathered file by file, the versions set aside drop their figures and the result is the same.
+    SeriesFigures gathered;
+    const std::vector<std::string> names = {"/k/1.xml", "/k/2_korekta.xml", "/k/3.xml", "/k/2_pierwotny.xml",
+                                            "/k/2_ponownie.xml"};
+    for (std::size_t i = 0; i < year.size(); ++i) gathered.add(names[i], year[i]);
+    const auto again = gathered.check();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().files, series.files);
+    EXPECT_EQ(again.front().issues, series.issues);
+    ASSERT_EQ(again.front().series->members.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(again.front().series->members[i].file, series.series->members[i].file);
+        EXPECT_EQ(again.front().series->members[i].used, series.series->members[i].used);
+    }
 }
 
 TEST(SeriesCheck, FilesAreGroupedByTaxpayerAndTaxYearAndLoneFilesMakeNoSeries) {
