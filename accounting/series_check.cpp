@@ -51,31 +51,17 @@ std::string _quoted(const std::string& text) { return "„" + text + "”"; }
 
 std::string _range(const std::string& from, const std::string& to) { return from + " – " + to; }
 
-// "S_4 Wn 100,00; S_5 Ma 0,00"
-std::string _sides(const char* debit_name, const Decimal& debit, const char* credit_name, const Decimal& credit) {
-    return std::string(debit_name) + " Wn " + polish_amount(debit) + "; " + credit_name + " Ma " + polish_amount(credit);
-}
-
 std::string _difference(const Decimal& debit, const Decimal& credit) {
     return "różnica Wn " + polish_amount(debit) + ", Ma " + polish_amount(credit);
 }
 
 Issue _finding(core::Level level, const char* code, std::string message, const std::string& place) {
-    Issue issue;
-    issue.level = level;
-    issue.category = CATEGORY;
-    issue.code = code;
-    issue.message = std::move(message);
-    issue.field_path = place;
-    return issue;
+    return cross_file_finding(level, CATEGORY, code, std::move(message), place);
 }
 
 Issue _account_finding(core::Level level, const char* code, std::string message, const std::string& account,
                        const AccountFigures& figures, const std::string& place) {
-    Issue issue = _finding(level, code, std::move(message), place);
-    issue.account_number = account;
-    issue.account_name = figures.name;
-    return issue;
+    return cross_file_finding(level, CATEGORY, code, std::move(message), place, account, &figures);
 }
 
 bool _newer(const Member& a, const Member& b) { return newer_version(a.figures(), a.order, b.figures(), b.order); }
@@ -258,8 +244,8 @@ private:
                     core::Level::error, "SERIA_BRAK_KONTA",
                     "Konto " + seen->first + " ma w pliku " + _quoted(seen->second.member->name()) +
                         " obroty narastająco lub saldo (" +
-                        _sides("S_8", before.amount(AmountField::S_8), "S_9", before.amount(AmountField::S_9)) + "; " +
-                        _sides("S_10", before.amount(AmountField::S_10), "S_11", before.amount(AmountField::S_11)) +
+                        sides("S_8", before.amount(AmountField::S_8), "S_9", before.amount(AmountField::S_9)) + "; " +
+                        sides("S_10", before.amount(AmountField::S_10), "S_11", before.amount(AmountField::S_11)) +
                         "), a w pliku " + _quoted(place) + " go nie ma.",
                     seen->first, before, place));
                 // Said once: a later file that has the account again is compared as with a new one.
@@ -288,8 +274,8 @@ private:
         result_.issues.push_back(_account_finding(
             core::Level::error, "SERIA_BO_ROZNY",
             "Konto " + code + ": bilans otwarcia roku w pliku " + _quoted(place) + " (" +
-                _sides("S_4", debit, "S_5", credit) + ") różni się od podanego w pliku " + _quoted(earlier.name()) +
-                " (" + _sides("S_4", was_debit, "S_5", was_credit) + "); " +
+                sides("S_4", debit, "S_5", credit) + ") różni się od podanego w pliku " + _quoted(earlier.name()) +
+                " (" + sides("S_4", was_debit, "S_5", was_credit) + "); " +
                 _difference(debit - was_debit, credit - was_credit) + ".",
             code, now, place));
     }
@@ -303,7 +289,7 @@ private:
         result_.issues.push_back(_account_finding(
             core::Level::error, "SERIA_OBROTY_NARASTAJACE",
             "Konto " + code + ": obroty narastająco w pliku " + _quoted(place) + " (" +
-                _sides("S_8", debit, "S_9", credit) + ") nie są sumą obrotów narastająco z pliku " +
+                sides("S_8", debit, "S_9", credit) + ") nie są sumą obrotów narastająco z pliku " +
                 _quoted(earlier.name()) + " i obrotów okresu (Wn " + polish_amount(expected_debit) + ", Ma " +
                 polish_amount(expected_credit) + "); " + _difference(debit - expected_debit, credit - expected_credit) +
                 ".",
@@ -318,8 +304,8 @@ private:
         result_.issues.push_back(_account_finding(
             core::Level::error, "SERIA_OBROTY_NARASTAJACE",
             "Konto " + code + " pojawia się w serii po raz pierwszy w pliku " + _quoted(place) +
-                ", a jego obroty narastająco (" + _sides("S_8", debit, "S_9", credit) +
-                ") różnią się od obrotów okresu (" + _sides("S_6", period_debit, "S_7", period_credit) + "); " +
+                ", a jego obroty narastająco (" + sides("S_8", debit, "S_9", credit) +
+                ") różnią się od obrotów okresu (" + sides("S_6", period_debit, "S_7", period_credit) + "); " +
                 _difference(debit - period_debit, credit - period_credit) + ".",
             code, now, place));
     }

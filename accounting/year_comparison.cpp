@@ -19,48 +19,13 @@ constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"}
 
 std::string _quoted_mark(const std::string& mark) { return mark.empty() ? "brak" : "„" + mark + "”"; }
 
-// "S_4 Wn 100,00; S_5 Ma 0,00"
-std::string _sides(const char* debit_name, const platform::Decimal& debit, const char* credit_name,
-                   const platform::Decimal& credit) {
-    return std::string(debit_name) + " Wn " + polish_amount(debit) + "; " + credit_name + " Ma " + polish_amount(credit);
-}
-
 Issue _finding(core::Level level, const char* code, std::string message, const std::string& account,
                const AccountFigures& figures, const std::string& place) {
-    Issue issue;
-    issue.level = level;
-    issue.category = CATEGORY;
-    issue.code = code;
-    issue.message = std::move(message);
-    issue.account_number = account;
-    issue.account_name = figures.name;
-    issue.field_path = place;
-    return issue;
+    return cross_file_finding(level, CATEGORY, code, std::move(message), place, account, &figures);
 }
 
 }  // namespace
 
-std::string base_name(const std::string& path) { return platform::utf8_of(platform::path_of_utf8(path).filename()); }
-
-std::string polish_amount(const platform::Decimal& amount) {
-    std::string text = amount.to_string();
-    // A very large or very small exponent is written in scientific form; left as it is.
-    if (text.find_first_of("Ee") != std::string::npos) return text;
-    std::string sign;
-    if (!text.empty() && text.front() == '-') {
-        sign = "-";
-        text.erase(0, 1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
-        grouped += whole[i];
-    }
-    if (point != std::string::npos) grouped += "," + text.substr(point + 1);
-    return sign + grouped;
-}
 
 bool follows(const core::YearFigures& previous, const core::YearFigures& current) {
     if (previous.nip.empty() || previous.nip != current.nip) return false;
@@ -82,7 +47,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
             if (closing_debit.is_zero() && closing_credit.is_zero()) continue;
             findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
                                         "Konto " + code + " zamknęło poprzedni rok saldem (" +
-                                            _sides("S_10", closing_debit, "S_11", closing_credit) +
+                                            sides("S_10", closing_debit, "S_11", closing_credit) +
                                             "), a w tym roku go nie ma; różnica Wn " +
                                             polish_amount(platform::Decimal() - closing_debit) + ", Ma " +
                                             polish_amount(platform::Decimal() - closing_credit) + ".",
@@ -96,9 +61,9 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         if (opening_debit != closing_debit || opening_credit != closing_credit) {
             findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
                                         "Konto " + code + ": bilans otwarcia (" +
-                                            _sides("S_4", opening_debit, "S_5", opening_credit) +
+                                            sides("S_4", opening_debit, "S_5", opening_credit) +
                                             ") różni się od bilansu zamknięcia poprzedniego roku (" +
-                                            _sides("S_10", closing_debit, "S_11", closing_credit) +
+                                            sides("S_10", closing_debit, "S_11", closing_credit) +
                                             "); różnica Wn " + polish_amount(opening_debit - closing_debit) +
                                             ", Ma " + polish_amount(opening_credit - closing_credit) + ".",
                                         code, now, place));
@@ -120,7 +85,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         if (opening_debit.is_zero() && opening_credit.is_zero()) continue;
         findings.push_back(_finding(core::Level::error, "NOWE_KONTO_Z_BO",
                                     "Konto " + code + " ma bilans otwarcia (" +
-                                        _sides("S_4", opening_debit, "S_5", opening_credit) +
+                                        sides("S_4", opening_debit, "S_5", opening_credit) +
                                         "), a w poprzednim roku go nie było.",
                                     code, now, place));
     }
@@ -143,13 +108,7 @@ void PreviousYearCheck::compare(const NamedFigures& current) {
 core::CrossFileResult PreviousYearCheck::finish() && {
     const std::string previous_name = base_name(result_.files.front());
     auto add_error = [&](const char* code, std::string message) {
-        Issue issue;
-        issue.level = core::Level::error;
-        issue.category = CATEGORY;
-        issue.code = code;
-        issue.message = std::move(message);
-        issue.field_path = previous_name;
-        result_.issues.push_back(std::move(issue));
+        result_.issues.push_back(cross_file_finding(core::Level::error, CATEGORY, code, std::move(message), previous_name));
     };
     if (!previous_) {
         add_error("POPRZEDNI_ROK_NIEODCZYTANY",

@@ -6,6 +6,7 @@
 // Both sides are compared rather than the net balance: the books carry each side over as
 // it stands, so equal nets with shifted sides are still a broken carry-over.
 
+#include "accounting/cross_file_text.h"
 #include "model/cross_file_result.h"
 #include "model/year_figures.h"
 
@@ -49,11 +50,5 @@ private:
 
 // The same over files given at once.
 core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current);
-
-// "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.
-std::string polish_amount(const platform::Decimal& amount);
-
-// The last part of a path given as UTF-8: how the checks' messages name a file.
-std::string base_name(const std::string& path);
 
 }  // namespace veltrona::accounting

@@ -33,23 +33,9 @@ int _field_index(std::string_view name) {
 // An amount in grosze: the plain form "-1234.5" directly, any other form through the
 // accounting's reading of numbers; nothing when it is no amount the schema would allow.
 std::optional<std::int64_t> _cents(std::string_view text) {
-    std::string_view digits = text;
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative) digits.remove_prefix(1);
-    const std::size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
-    const bool plain = !whole.empty() && whole.size() <= 16 && fraction.size() <= 2 &&
-                       whole.find_first_not_of("0123456789") == std::string_view::npos &&
-                       fraction.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!plain) {
-        const auto amount = number(text);
-        return amount ? core::cents_of(*amount) : std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (char digit : whole) value = value * 10 + (digit - '0');
-    for (std::size_t i = 0; i < 2; ++i) value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-    return negative ? -value : value;
+    if (auto cents = core::plain_cents(text)) return cents;
+    const auto amount = number(text);
+    return amount ? core::cents_of(*amount) : std::nullopt;
 }
 
 }  // namespace

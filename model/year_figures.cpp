@@ -14,15 +14,12 @@ platform::Decimal AccountFigures::amount(AmountField field) const {
     return *platform::Decimal::parse((value < 0 ? "-" : "") + digits);
 }
 
-std::optional<std::int64_t> cents_of(const platform::Decimal& amount) {
-    // The plain form has the value's own scale; an exponent form means more than fits.
-    const std::string text = amount.to_string();
-    std::string_view rest = text;
-    const bool negative = !rest.empty() && rest.front() == '-';
-    if (negative) rest.remove_prefix(1);
-    const std::size_t point = rest.find('.');
-    const std::string_view whole = rest.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+std::optional<std::int64_t> plain_cents(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     if (whole.empty() || whole.size() + 2 > 18 || fraction.size() > 2 ||
         whole.find_first_not_of("0123456789") != std::string_view::npos ||
         fraction.find_first_not_of("0123456789") != std::string_view::npos)
@@ -32,5 +29,8 @@ std::optional<std::int64_t> cents_of(const platform::Decimal& amount) {
     for (std::size_t i = 0; i < 2; ++i) value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     return negative ? -value : value;
 }
+
+// The plain form has the value's own scale; an exponent form means more than fits.
+std::optional<std::int64_t> cents_of(const platform::Decimal& amount) { return plain_cents(amount.to_string()); }
 
 }  // namespace veltrona::core

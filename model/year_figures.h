@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrona::core {
@@ -36,6 +37,8 @@ struct AccountFigures {
 
 // "-1234.5" -> -123450: an amount of at most two decimal places and 18 digits, in grosze.
 std::optional<std::int64_t> cents_of(const platform::Decimal& amount);
+// The same of a text in the plain form [-]digits[.digits]; nothing for any other text.
+std::optional<std::int64_t> plain_cents(std::string_view text);
 
 struct YearFigures {
     std::string nip;            // Podmiot1/IdentyfikatorPodmiotu/NIP

@@ -8,13 +8,20 @@
 # processes, wall time and peak memory (GNU time) of xmllint (tree and --stream) and of
 # veltrona on the same file and schema, the report included. Veltrona's own stage times come from the same run
 # (VELTRONA_STAGE_TIMES). The summary gives veltrona's time over each xmllint's and the
-# seconds per MB of each size. Two more cases follow unless EXTRA_CASES=no: a file with
+# seconds per MB of each size ("none" for no size). A year as $SERIES_FILES files (default 12)
+# of $SERIES_MB MB each (default 100; 0 leaves it out) that continue each other follows:
+# validated in one run, where they are checked as a series, beside the same files validated
+# one run each, where no series exists; both with one thread. Two more cases follow unless
+# EXTRA_CASES=no: a file with
 # about $FINDINGS findings (default 1000000) beside a valid file of the same size, and 200
 # files of 1 MB in one run beside one such file, validated with one thread and with one
 # per core (--jobs). Generated files are removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=${1:-"10 100"}
+[ "$sizes" = none ] && sizes=""
+series_mb=${SERIES_MB:-100}
+series_files=${SERIES_FILES:-12}
 build=${BUILD_DIR:-"$root/build-bench"}
 findings=${FINDINGS:-1000000}
 extra_cases=${EXTRA_CASES:-yes}
@@ -139,6 +146,31 @@ if [ ${#summary[@]} -gt 0 ]; then
   printf "%8s %10s %10s %10s %10s %10s %8s %8s %10s\n" "MB" "tree s" "stream s" "veltrona s" "tree MiB" "velt. MiB" \
     "v/tree" "v/stream" "s per MB"
   printf "%s\n" "${summary[@]}"
+  echo
+fi
+
+# A year split into files: the series check keeps each file's figures per account and its
+# entry numbers until the last file is read, then compares them.
+if [ "$series_mb" != 0 ]; then
+  mkdir -p "$work/series"
+  "$generate" --out "$work/series/rok.xml" --files "$series_files" --size-mb "$series_mb" --accounts 5000 \
+    --contractors 2000 >"$work/generate.out"
+  echo "== a year in $series_files files of $series_mb MB ($(awk '$1 == "bytes" { printf "%.0f", $2 / 1e6 }' "$work/generate.out") MB in all, 5000 accounts)"
+  printf "   %-44s %9s %11s   %s\n" "case" "seconds" "peak MiB" "result"
+  measure series "$veltrona" --folder "$work/series" --xsd "$schema" --out "$work/report_series.html" --jobs 1
+  series_seconds=$seconds
+  printf "   %-44s %9.2f %11.1f   %s\n" "one run: files and series" "$seconds" "$mib" \
+    "$(grep -c '^OK ' "$work/series.out") lines OK; $(grep '^[^ ]* *Seria plików' "$work/series.out" | awk '{ print $1 }')"
+  total=0
+  peak=0
+  for file in "$work"/series/*.xml; do
+    measure single "$veltrona" --xml "$file" --xsd "$schema" --out "$work/report_series.html"
+    total=$(awk -v a="$total" -v b="$seconds" 'BEGIN { print a + b }')
+    peak=$(awk -v a="$peak" -v b="$mib" 'BEGIN { print (b > a ? b : a) }')
+  done
+  printf "   %-44s %9.2f %11.1f   %s\n" "one run per file, no series" "$total" "$peak" "sum of times, highest peak"
+  awk -v a="$series_seconds" -v b="$total" 'BEGIN { printf "   series run over separate runs: %.3fx\n", a / b }'
+  rm -rf "$work/series" "$work/report_series.html"
   echo
 fi
 

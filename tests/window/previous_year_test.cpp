@@ -64,11 +64,7 @@ TEST_F(PreviousYearField, TheComparisonIsARowOfItsOwnUnderTheFilesAndGoesIntoThe
         EXPECT_EQ(row_tag(window.file_tree, validator::App::kCrossFileRow), c.status == "OK" ? "good" : "bad");
 
         // Its findings are listed as a file's are.
-        tk().call({window.file_tree, "selection", "set", validator::App::kCrossFileRow});
-        tk().call({"update"});
-        auto issue_rows = rows(window.issue_tree);
-        ASSERT_FALSE(issue_rows.empty());
-        auto first = row_values(window.issue_tree, issue_rows[0]);
+        const auto first = first_finding_of(validator::App::kCrossFileRow);
         ASSERT_EQ(first.size(), 4u);
         if (c.finding.empty()) {
             EXPECT_EQ(first[0], "OK");
@@ -77,11 +73,7 @@ TEST_F(PreviousYearField, TheComparisonIsARowOfItsOwnUnderTheFilesAndGoesIntoThe
             EXPECT_THAT(first[3], ::testing::HasSubstr(c.finding));
         }
 
-        fs::path report = folder.path() / ("raport_" + c.name + ".html");
-        queue_answer(tk(), "tk_getSaveFile", report.string());
-        press(window.report_btn);
-        ASSERT_TRUE(pump_until(tk(), [&] { return !window.saving_report; }, 60s));
-        const std::string html = read_text(report);
+        const std::string html = saved_report(folder.path() / ("raport_" + c.name + ".html"));
         EXPECT_NE(html.find("<section id=\"porownanie-plikow\""), std::string::npos);
         if (!c.finding.empty()) EXPECT_NE(html.find(c.finding), std::string::npos);
     }

@@ -57,11 +57,8 @@ TEST_F(SeriesRow, TheSeriesIsARowOfItsOwnUnderTheFilesAndGoesIntoTheReport) {
         EXPECT_EQ(row[2], c.status);
         EXPECT_EQ(row[4], c.errors);
 
-        tk().call({window.file_tree, "selection", "set", "seria-1"});
-        tk().call({"update"});
-        auto issue_rows = rows(window.issue_tree);
-        ASSERT_FALSE(issue_rows.empty());
-        auto first = row_values(window.issue_tree, issue_rows[0]);
+        // Its findings are listed as a file's are.
+        const auto first = first_finding_of("seria-1");
         ASSERT_EQ(first.size(), 4u);
         if (c.finding.empty()) {
             EXPECT_EQ(first[0], "OK");
@@ -70,11 +67,7 @@ TEST_F(SeriesRow, TheSeriesIsARowOfItsOwnUnderTheFilesAndGoesIntoTheReport) {
             EXPECT_THAT(first[3], ::testing::HasSubstr(c.finding));
         }
 
-        fs::path report = folder.path() / ("raport_" + c.name + ".html");
-        queue_answer(tk(), "tk_getSaveFile", report.string());
-        press(window.report_btn);
-        ASSERT_TRUE(pump_until(tk(), [&] { return !window.saving_report; }, 60s));
-        const std::string html = read_text(report);
+        const std::string html = saved_report(folder.path() / ("raport_" + c.name + ".html"));
         EXPECT_NE(html.find("<section id=\"seria-plikow-1\""), std::string::npos);
         if (!c.finding.empty()) EXPECT_NE(html.find(c.finding), std::string::npos);
     }

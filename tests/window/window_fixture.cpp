@@ -141,6 +141,22 @@ void WindowTest::press(const std::string& button) {
     tk().call({button, "invoke"});
 }
 
+std::vector<std::string> WindowTest::first_finding_of(const std::string& file_row) {
+    auto& window = *app;
+    tk().call({window.file_tree, "selection", "set", file_row});
+    tk().call({"update"});
+    const auto issue_rows = rows(window.issue_tree);
+    if (issue_rows.empty()) return {};
+    return row_values(window.issue_tree, issue_rows[0]);
+}
+
+std::string WindowTest::saved_report(const std::filesystem::path& path) {
+    queue_answer(tk(), "tk_getSaveFile", path.string());
+    press(app->report_btn);
+    EXPECT_TRUE(pump_until(tk(), [&] { return !app->saving_report; }, std::chrono::seconds(60)));
+    return read_text(path);
+}
+
 void WindowTest::screenshot(const std::string& window, const std::string& name) {
     tk().call({"update"});
     fs::create_directories(VELTRONA_SCREENSHOTS);

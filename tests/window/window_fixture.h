@@ -73,6 +73,10 @@ public:
     void press(const std::string& button);
     // Writes a screenshot of a top-level window to the build folder's screenshots.
     void screenshot(const std::string& window, const std::string& name);
+    // Selects a row of the file list and gives the values of the first row of findings it shows.
+    std::vector<std::string> first_finding_of(const std::string& file_row);
+    // Saves the report through the window's button into `path` and gives its text.
+    std::string saved_report(const std::filesystem::path& path);
 
     TempFolder folder;
     std::unique_ptr<ScopedEnvironment> local_app_data;

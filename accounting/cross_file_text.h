@@ -1,0 +1,29 @@
+#pragma once
+// What the checks across files share in their findings: amounts in Polish form, the two
+// sides of an account, a file's name and a finding placed in a file rather than at a line.
+
+#include "model/result.h"
+#include "model/year_figures.h"
+#include "platform/decimal.h"
+
+#include <string>
+
+namespace veltrona::accounting {
+
+// "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.
+std::string polish_amount(const platform::Decimal& amount);
+
+// "S_4 Wn 100,00; S_5 Ma 0,00"
+std::string sides(const char* debit_name, const platform::Decimal& debit, const char* credit_name,
+                  const platform::Decimal& credit);
+
+// The last part of a path given as UTF-8: how the checks' messages name a file.
+std::string base_name(const std::string& path);
+
+// A finding of `category` whose place is the file named `place`, about the account `code`
+// when one is given.
+core::Issue cross_file_finding(core::Level level, const char* category, const char* code, std::string message,
+                               const std::string& place, const std::string& account = {},
+                               const core::AccountFigures* figures = nullptr);
+
+}  // namespace veltrona::accounting
