@@ -277,6 +277,22 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "Nie lacz --without-xsd z --xsd ani --download-xsd.\n";
         return 2;
     }
+    // The control options are read before any download or write: a mistyped value ends the
+    // run before the program reaches the network.
+    accounting::AccountingOptions accounting_options;
+    try {
+        auto path_or_none = [](const std::optional<std::string>& text) {
+            return text && !text->empty() ? std::optional<fs::path>(platform::path_of_utf8(*text)) : std::nullopt;
+        };
+        accounting_options =
+            accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
+    } catch (const std::invalid_argument& error) {
+        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
+        return 2;
+    } catch (const std::system_error& error) {
+        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
+        return 2;
+    }
     std::optional<fs::path> schema_path;
     std::string schema_set_sha256;
     if (!options.without_xsd)
@@ -332,20 +348,6 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         }
     }
 
-    accounting::AccountingOptions accounting_options;
-    try {
-        auto path_or_none = [](const std::optional<std::string>& text) {
-            return text && !text->empty() ? std::optional<fs::path>(platform::path_of_utf8(*text)) : std::nullopt;
-        };
-        accounting_options =
-            accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
-    } catch (const std::invalid_argument& error) {
-        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
-        return 2;
-    } catch (const std::system_error& error) {
-        err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
-        return 2;
-    }
     // The previous year's file comes first; every later file is compared with it as it comes.
     // Files of one taxpayer's year may be a series of periods: with two files or more, every
     // file's figures are kept (per account and entry numbers, never the document) and the

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace veltrona::validator {
@@ -130,6 +131,44 @@ TEST_F(TerminalDownload, FailedExplicitDownloadStaysAnErrorWithABundledSetAtHand
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
     EXPECT_EQ(out.str().find("wbudowanego"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(cache));
+}
+
+// Every usage error is found before the program reaches the network or writes anything: the
+// official hosts (served here) see no request, no schema is installed and no report written.
+TEST_F(TerminalDownload, UsageErrorsComeBeforeAnyDownloadOrWrite) {
+    testing::serve_official_schema(server);
+    const std::string valid = folder.write("poprawny.xml", testing::valid_sample()).string();
+    const std::string report = (folder.path() / "raport.html").string();
+    struct Case {
+        const char* name;
+        std::function<void(CliOptions&)> change;
+        const char* error;  // the start of the line on the error stream
+    };
+    const Case cases[] = {
+        {"tolerance that is no number", [](CliOptions& o) { o.tolerance = "abc"; }, "BLAD PARAMETROW KONTROLI: "},
+        {"missing map of tax marks",
+         [&](CliOptions& o) { o.pd_map = (folder.path() / "brak_mapy.csv").string(); }, "BLAD PARAMETROW KONTROLI: "},
+        {"control file that is not CSV",
+         [&](CliOptions& o) { o.rpd_expected = folder.write("rpd.csv", "K_1;\x01\n").string(); },
+         "BLAD PARAMETROW KONTROLI: "},
+        {"JSON result over the checked file", [&](CliOptions& o) { o.json = valid; }, "Nie można zapisać wyniku JSON"},
+        {"missing folder", [&](CliOptions& o) { o.folders = {(folder.path() / "brak").string()}; },
+         "Nie znaleziono folderu: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        err.str("");
+        CliOptions options;
+        options.xml = {valid};
+        options.out = report;
+        c.change(options);
+        EXPECT_EQ(run(options), 2) << out.str();
+        EXPECT_TRUE(err.str().starts_with(c.error)) << err.str();
+        EXPECT_EQ(server.requested_urls(), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(cache.parent_path()));
+        EXPECT_FALSE(std::filesystem::exists(report));
+    }
 }
 
 }  // namespace
