@@ -76,7 +76,11 @@ struct XmlSchemaFree {
     void operator()(xmlSchema* schema) const noexcept { xmlSchemaFree(schema); }
 };
 
-// A compiled XML Schema. Serves one validation at a time.
+// A compiled XML Schema. Several threads may validate with it at once: each validation makes
+// its own context (new_validation_context), and the compiled schema is only read once built.
+// libxml2 documents validation as safe for threads working on different documents after
+// xmlInitParser (ensure_local_only_loading) and asks that shared structures stay read-only;
+// the ThreadSanitizer build of the threaded tests checks it.
 class CompiledSchema {
 public:
     // Compiles an already parsed schema document; includes and imports are

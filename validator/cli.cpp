@@ -2,8 +2,6 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
-#include "accounting/series_check.h"
-#include "accounting/year_comparison.h"
 #include "pipeline/json_result.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
@@ -14,9 +12,9 @@
 #include "platform/errors.h"
 #include "platform/output_target.h"
 #include "platform/utf8_path.h"
-#include "platform/worker_limits.h"
+#include "run/file_run.h"
+#include "run/ordered_jobs.h"
 #include "validator/cross_file_line.h"
-#include "validator/ordered_jobs.h"
 #include "validator/report_lines.h"
 #include "validator/schema_choice.h"
 
@@ -197,11 +195,6 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
     return std::nullopt;
 }
 
-// A file's result with the year figures gathered for comparing it with another file.
-struct CheckedFile {
-    core::FileResult result;
-    std::optional<core::YearFigures> figures;
-};
 
 int exit_status(const std::vector<core::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
@@ -348,46 +341,26 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         }
     }
 
-    // The previous year's file comes first; every later file is compared with it as it comes.
-    // Files of one taxpayer's year may be a series of periods: with two files or more, every
-    // file's figures are kept (per account and entry numbers, never the document) and the
-    // series are checked once all are read.
-    const bool compare_years = options.previous_year.has_value() && !files.empty();
-    const bool gather_figures = compare_years || files.size() >= 2;
-    std::optional<accounting::PreviousYearCheck> previous_year;
-    accounting::SeriesFigures series_figures;
-
+    // The previous year's file comes first and every later file is compared with it; files of
+    // one taxpayer's year are checked as series once all are read.
     std::vector<core::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
-    run_in_order(
-        files.size(),
-        // No more workers than the limits on open files and memory leave room for.
-        static_cast<int>(platform::workers_within_limits(static_cast<std::size_t>(std::max(1, options.jobs.value_or(default_jobs()))))),
-        [&](std::size_t i) {
-            CheckedFile checked;
-            checked.result = core::validate_file(files[i], schema_path, schema ? &*schema : nullptr,
-                                                 &accounting_options, nullptr, gather_figures ? &checked.figures : nullptr);
-            return checked;
-        },
-        [&](std::size_t i, CheckedFile checked) {
-            checked.result.schema_set_sha256 = schema_set_sha256;
-            results.push_back(std::move(checked.result));
-            print_result(results.back(), options.show_issues, out);
-            if (!gather_figures) return;
-            if (compare_years && i == 0)
-                previous_year.emplace(results.back().filename, checked.figures);
-            else if (compare_years)
-                previous_year->compare({results.back().filename, checked.figures ? &*checked.figures : nullptr});
-            series_figures.add(results.back().filename, std::move(checked.figures));
-        });
+    const run::FileRunPlan plan{.files = files,
+                                .previous_year_first = options.previous_year.has_value(),
+                                .schema_path = schema_path,
+                                .schema = schema ? &*schema : nullptr,
+                                .accounting = &accounting_options,
+                                .jobs = options.jobs.value_or(run::default_jobs())};
+    std::vector<core::CrossFileResult> cross_file =
+        run::run_files(plan, {.finished = [&](std::size_t, core::FileResult result) {
+                                  result.schema_set_sha256 = schema_set_sha256;
+                                  results.push_back(std::move(result));
+                                  print_result(results.back(), options.show_issues, out);
+                              }});
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
-    std::vector<core::CrossFileResult> cross_file;
-    if (previous_year) cross_file.push_back(std::move(*previous_year).finish());
-    for (auto& series : series_figures.check()) cross_file.push_back(std::move(series));
-    series_figures = {};
     for (const auto& compared : cross_file) out << cross_file_line(compared) << "\n";
     out << std::flush;
 

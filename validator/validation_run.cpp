@@ -1,8 +1,6 @@
 // The window's run in the background, the results view, the report buttons and the
 // update check.
 #include "accounting/options.h"
-#include "accounting/series_check.h"
-#include "accounting/year_comparison.h"
 #include "model/constants.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/report.h"
@@ -13,6 +11,8 @@
 #include "platform/errors.h"
 #include "platform/local_time.h"
 #include "platform/utf8_path.h"
+#include "run/file_run.h"
+#include "run/ordered_jobs.h"
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
@@ -56,7 +56,7 @@ std::string proposed_report_name() {
 }
 
 // Thrown on the worker when the window is closing; the run ends without an answer.
-struct RunStopped {};
+using run::RunStopped;
 
 void stop_if_asked(const std::stop_token& stop) {
     if (stop.stop_requested()) throw RunStopped();
@@ -103,33 +103,28 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     }
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;
-    std::optional<accounting::PreviousYearCheck> previous_year;
-    // With two files or more, each file's figures are kept for the series of periods.
-    const bool gather_figures = compare_years || files.size() >= 2;
-    accounting::SeriesFigures series_figures;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        stop_if_asked(stop);
+    // The files are validated at once, one per core, as in the terminal program; their rows
+    // are filled in the list's order.
+    const run::FileRunPlan run_plan{.files = files,
+                                    .previous_year_first = compare_years,
+                                    .schema_path = schema_path,
+                                    .schema = schema ? &*schema : nullptr,
+                                    .accounting = &options,
+                                    .jobs = run::default_jobs()};
+    run::FileRunObserver observer;
+    observer.started = [&](std::size_t i) {
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
-        std::optional<core::YearFigures> gathered;
-        auto result = std::make_shared<const core::FileResult>(core::validate_file(
-            files[i], schema_path, schema ? &*schema : nullptr, &options, nullptr, gather_figures ? &gathered : nullptr));
+    };
+    observer.finished = [&](std::size_t i, core::FileResult finished) {
+        auto result = std::make_shared<const core::FileResult>(std::move(finished));
         output.push_back(result);
         queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
-        if (!gather_figures) continue;
-        if (compare_years && i == 0)
-            previous_year.emplace(result->filename, gathered);
-        else if (compare_years)
-            previous_year->compare({result->filename, gathered ? &*gathered : nullptr});
-        series_figures.add(result->filename, std::move(gathered));
-    }
-    auto post_cross_file = [&queue](core::CrossFileResult result) {
-        queue.post({.kind = WindowEvent::cross_file_result,
-                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(result))});
     };
-    if (previous_year) post_cross_file(std::move(*previous_year).finish());
-    for (auto& series : series_figures.check()) post_cross_file(std::move(series));
+    for (auto& compared : run::run_files(run_plan, observer, stop))
+        queue.post({.kind = WindowEvent::cross_file_result,
+                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(compared))});
     return output;
 }
 

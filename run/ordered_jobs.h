@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace veltrona::validator {
+namespace veltrona::run {
 
 // The number of threads a run uses when the user names none: one per core.
 inline int default_jobs() {
@@ -95,4 +95,4 @@ void run_in_order(std::size_t count, int jobs, Work work, Deliver deliver) {
     }
 }
 
-}  // namespace veltrona::validator
+}  // namespace veltrona::run

@@ -1,5 +1,5 @@
 // Numbered work on several threads, delivered in number order on the calling thread.
-#include "validator/ordered_jobs.h"
+#include "run/ordered_jobs.h"
 
 #include "support/process.h"
 
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace veltrona::validator {
+namespace veltrona::run {
 namespace {
 
 // Later numbers finish first: each piece waits until every higher number has started or
@@ -114,4 +114,4 @@ TEST(OrderedJobs, ThreadsTheSystemRefusesLeaveTheWorkToThoseStarted) {
 }
 
 }  // namespace
-}  // namespace veltrona::validator
+}  // namespace veltrona::run

@@ -1,0 +1,72 @@
+// The run of a set of files both front ends use: files at once on several threads, results in
+// the files' order, a stop between files, and the checks across files at the end.
+#include "run/file_run.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace veltrona::run {
+namespace {
+
+using testing::TempFolder;
+
+std::string series_part(int part) {
+    return testing::read_text(testing::source_path("tests/data/seria/rok_2024_0" + std::to_string(part) + ".xml"));
+}
+
+TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
+    TempFolder folder;
+    FileRunPlan plan;
+    for (int part : {3, 1, 2}) plan.files.push_back(folder.write("okres_" + std::to_string(part) + ".xml", series_part(part)));
+    plan.jobs = 2;
+    // Each file waits, when it starts, until another one has started too: with one file at a
+    // time the wait runs out and says so.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    bool alone = false;
+    std::vector<std::string> finished;
+    FileRunObserver observer;
+    observer.started = [&](std::size_t) {
+        std::unique_lock lock(mutex);
+        ++started;
+        changed.notify_all();
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return started >= 2; })) alone = true;
+    };
+    observer.finished = [&](std::size_t i, core::FileResult result) {
+        EXPECT_EQ(result.filename, plan.files[i].string());
+        finished.push_back(plan.files[i].filename().string());
+    };
+    const auto compared = run_files(plan, observer);
+    EXPECT_FALSE(alone) << "the files were validated one at a time";
+    EXPECT_EQ(finished, (std::vector<std::string>{"okres_3.xml", "okres_1.xml", "okres_2.xml"}));
+    ASSERT_EQ(compared.size(), 1u);  // the three periods are one year
+    EXPECT_TRUE(compared.front().series.has_value());
+    EXPECT_EQ(compared.front().status(), core::Status::ok);
+}
+
+TEST(FileRun, AStopEndsTheRunBeforeTheNextFile) {
+    TempFolder folder;
+    FileRunPlan plan;
+    for (int i = 0; i < 4; ++i) plan.files.push_back(folder.write("plik_" + std::to_string(i) + ".xml", series_part(1)));
+    plan.jobs = 1;
+    std::stop_source stop;
+    std::set<std::size_t> begun;
+    FileRunObserver observer;
+    observer.started = [&](std::size_t i) { begun.insert(i); };
+    observer.finished = [&](std::size_t i, core::FileResult) {
+        if (i == 1) stop.request_stop();
+    };
+    EXPECT_THROW(run_files(plan, observer, stop.get_token()), RunStopped);
+    EXPECT_EQ(begun, (std::set<std::size_t>{0, 1}));
+}
+
+}  // namespace
+}  // namespace veltrona::run
