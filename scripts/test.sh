@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: an optimised build and a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly;
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; then the threaded tests under
+# ThreadSanitizer; then every fuzz target briefly;
 # then the Windows programs, cross-built and installed under Wine, beside the Linux build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-sanitize" -DVELTRONA_SANITIZE=ON -DVELTRONA_TESTS=ON -DVELTRONA_BENCH=OFF
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$(nproc)"
+
+# The tests of code that runs on several threads at once, under ThreadSanitizer: files
+# validated at once share one compiled schema. Only their own test program is built.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRONA_THREAD_SANITIZE=ON \
+  -DVELTRONA_TESTS=ON -DVELTRONA_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" -j"$(nproc)" --target veltrona_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$root/build-tsan/tests/veltrona_thread_tests"
 
 # A short run of every fuzz target (clang, libFuzzer, ASan/UBSan); scripts/fuzz.sh runs longer on request.
 "$root/scripts/fuzz.sh" 15 "$root/build-fuzz"

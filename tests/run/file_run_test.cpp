@@ -1,6 +1,7 @@
 // The run of a set of files both front ends use: files at once on several threads, results in
 // the files' order, a stop between files, and the checks across files at the end.
 #include "run/file_run.h"
+#include "pipeline/schema.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
     FileRunPlan plan;
     for (int part : {3, 1, 2}) plan.files.push_back(folder.write("okres_" + std::to_string(part) + ".xml", series_part(part)));
     plan.jobs = 2;
+    // One compiled official schema for the threads.
+    plan.schema_path = testing::official_schema();
+    const platform::CompiledSchema schema = core::compile_schema(*plan.schema_path);
+    plan.schema = &schema;
     // Each file waits, when it starts, until another one has started too: with one file at a
     // time the wait runs out and says so.
     std::mutex mutex;
@@ -42,6 +47,7 @@ TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
     };
     observer.finished = [&](std::size_t i, core::FileResult result) {
         EXPECT_EQ(result.filename, plan.files[i].string());
+        EXPECT_EQ(result.xsd_valid, true) << result.filename;
         finished.push_back(plan.files[i].filename().string());
     };
     const auto compared = run_files(plan, observer);
