@@ -1,0 +1,97 @@
+// The compiled validator against libxml2's XSD validator on the same official schema: the
+// verdicts must be equal for every document.
+
+#include "core/compiled_validation_run.h"
+#include "platform/xml.h"
+#include "support/jpk_mutants.h"
+#include "support/whole_tree_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace veltrona {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const platform::CompiledSchema& official_schema() {
+    static const platform::CompiledSchema schema = [] {
+        platform::ensure_local_only_loading();
+        auto parsed = platform::parse_xml_file(fs::path(VELTRONA_SCHEMA_DIR) / "local" / "Schemat_JPK_KR_PD(1)_v1-1.xsd");
+        return platform::CompiledSchema::compile(*parsed.document);
+    }();
+    return schema;
+}
+
+enum class Verdict { valid, invalid, not_parsed };
+
+// libxml2's verdict; not_parsed when the document is not well-formed (both sides then refuse it).
+Verdict libxml2_verdict(const std::string& document) {
+    auto parsed = platform::parse_xml_memory(document);
+    if (!parsed.document) return Verdict::not_parsed;
+    return testing::validate_whole_tree(official_schema(), *parsed.document).outcome == 0 ? Verdict::valid
+                                                                                           : Verdict::invalid;
+}
+
+std::vector<std::string> valid_documents() {
+    std::vector<std::string> documents{read(fs::path(VELTRONA_SOURCE_DIR) / "examples" / "przyklad_poprawny.xml")};
+    for (const char* name : {"valid_etd.xml", "valid_minimal.xml", "valid_tns.xml"}) {
+        documents.push_back(read(fs::path(VELTRONA_TEST_DATA) / "xml" / name));
+    }
+    return documents;
+}
+
+TEST(CompiledValidator, AcceptsTheValidFixtures) {
+    for (const auto& document : valid_documents()) {
+        ASSERT_EQ(libxml2_verdict(document), Verdict::valid);
+        EXPECT_TRUE(core::compiled_schema_accepts(document)) << document.substr(0, 400);
+    }
+}
+
+// A brief run here; scripts/differential.sh runs it long (VELTRONA_DIFFERENTIAL_COUNT mutants
+// of each fixture, VELTRONA_DIFFERENTIAL_FIRST the first mutant number).
+TEST(CompiledValidator, JudgesMutantsOfTheValidFixturesAsLibxml2Does) {
+    const char* count_text = std::getenv("VELTRONA_DIFFERENTIAL_COUNT");
+    const char* first_text = std::getenv("VELTRONA_DIFFERENTIAL_FIRST");
+    const std::uint64_t count = count_text != nullptr ? std::strtoull(count_text, nullptr, 10) : 1000;
+    const std::uint64_t first = first_text != nullptr ? std::strtoull(first_text, nullptr, 10) : 0;
+    int valid = 0;
+    int invalid = 0;
+    int disagreements = 0;
+    for (const auto& original : valid_documents()) {
+        for (std::uint64_t i = first; i < first + count; ++i) {
+            const std::string mutant = testing::jpk_mutant(original, i);
+            const Verdict expected = libxml2_verdict(mutant);
+            if (expected == Verdict::not_parsed) continue;
+            const bool compiled = core::compiled_schema_accepts(mutant);
+            (expected == Verdict::valid ? valid : invalid) += 1;
+            if (compiled != (expected == Verdict::valid) && ++disagreements <= 20) {
+                ADD_FAILURE() << "mutant " << i << ": libxml2 " << (expected == Verdict::valid ? "accepts" : "rejects")
+                              << ", the compiled validator " << (compiled ? "accepts" : "rejects") << "\n"
+                              << mutant;
+            }
+        }
+    }
+    std::printf("mutants compared: %d (%d valid, %d invalid), disagreements: %d\n", valid + invalid, valid, invalid,
+                disagreements);
+    EXPECT_EQ(disagreements, 0);
+    // The mutants reach both verdicts often enough for the comparison to mean something.
+    EXPECT_GT(valid, (valid + invalid) / 10);
+    EXPECT_GT(invalid, (valid + invalid) / 10);
+}
+
+}  // namespace
+}  // namespace veltrona
