@@ -79,10 +79,15 @@ bool _decimal_valid(const SimpleType& type, std::string_view v) {
     if (at != v.size() || (integer.empty() && fraction.empty())) {
         return false;
     }
-    // The digit facets count neither leading zeros nor trailing zeros of the fraction.
     while (!integer.empty() && integer.front() == '0') {
         integer.remove_prefix(1);
     }
+    // libxml2 keeps at most 24 digits after the leading zeros, the fraction's trailing zeros
+    // included, and cannot read a point after 24 digits.
+    if (integer.size() + fraction.size() > 24 || (integer.size() >= 24 && v.find('.') != std::string_view::npos)) {
+        return false;
+    }
+    // The digit facets count neither leading zeros nor trailing zeros of the fraction.
     while (!fraction.empty() && fraction.back() == '0') {
         fraction.remove_suffix(1);
     }

@@ -61,6 +61,73 @@ TEST(CompiledValidator, AcceptsTheValidFixtures) {
     }
 }
 
+// One value put into the example file: the first element of that local name gets it as its text.
+std::string example_with(std::string_view local_name, std::string_view value) {
+    std::string document = read(fs::path(VELTRONA_SOURCE_DIR) / "examples" / "przyklad_poprawny.xml");
+    const std::string open = ":" + std::string(local_name) + ">";
+    const auto start = document.find(open);
+    const auto end = document.find("</", start);
+    EXPECT_NE(start, std::string::npos) << local_name;
+    document.replace(start + open.size(), end - start - open.size(), value);
+    return document;
+}
+
+struct ValueCase {
+    const char* element;
+    const char* value;
+    bool valid;  // libxml2's verdict
+};
+
+// Values where libxml2 reads the schema's types in its own way, and the mutants the
+// differential runs found judged differently, kept here.
+constexpr ValueCase kValueCases[] = {
+    // At most 24 digits after leading zeros, trailing zeros of the fraction included.
+    {"K_1", "1.000000000000000000000000000000000", false},
+    {"K_1", "1.00000000000000000000000", true},
+    {"K_1", "1.000000000000000000000000", false},
+    {"K_1", "00000000000000000000000000000001.5", true},
+    {"K_1", "12345678901234567.80", true},
+    {"K_1", "1.100", true},
+    {"K_1", "0.001", false},
+    {"K_1", "\t1\n", true},
+    {"K_1", ".", false},
+    {"K_1", "+.5", true},
+    {"K_1", "1e3", false},
+    // A date-time without a zone takes no white space; with one, trailing white space.
+    {"DataWytworzeniaJPK", " 2025-03-14T09:30:00Z", false},
+    {"DataWytworzeniaJPK", "2025-03-14T09:30:00 ", false},
+    {"DataWytworzeniaJPK", "2025-03-14T09:30:00Z ", true},
+    {"DataWytworzeniaJPK", "2025-03-14T24:00:00", true},
+    {"DataWytworzeniaJPK", "2025-03-14T09:30:00+14:01", false},
+    {"DataWytworzeniaJPK", "-0001-03-14T09:30:00", true},
+    {"DataWytworzeniaJPK", "2023-02-29T00:00:00", false},
+    // A date with a pattern is collapsed first.
+    {"DataOd", " 2024-01-01 ", true},
+    {"DataOd", "2024-02-29", true},
+    {"DataOd", "1899-12-31", false},
+    // \d takes every Unicode decimal digit.
+    {"NIP", "677231480\u0667", true},
+    {"REGON", "\u0663" "62145784", true},
+    // The default stands for an empty element only.
+    {"Z_3", "", true},
+    {"Z_3", "  ", false},
+    {"DomyslnyKodWaluty", "", true},
+    {"KodKraju", "", true},
+    {"KodKraju", "PL ", false},
+    // Integers in the value space.
+    {"CelZlozenia", "+01", true},
+    {"C_1", "-0", false},
+    {"C_1", "000000000000000000099999999999999", true},
+};
+
+TEST(CompiledValidator, JudgesValuesAsLibxml2Does) {
+    for (const auto& c : kValueCases) {
+        const std::string document = example_with(c.element, c.value);
+        EXPECT_EQ(libxml2_verdict(document), c.valid ? Verdict::valid : Verdict::invalid) << c.element << " [" << c.value << "]";
+        EXPECT_EQ(core::compiled_schema_accepts(document), c.valid) << c.element << " [" << c.value << "]";
+    }
+}
+
 // A brief run here; scripts/differential.sh runs it long (VELTRONA_DIFFERENTIAL_COUNT mutants
 // of each fixture, VELTRONA_DIFFERENTIAL_FIRST the first mutant number).
 TEST(CompiledValidator, JudgesMutantsOfTheValidFixturesAsLibxml2Does) {
