@@ -51,6 +51,15 @@ std::vector<std::string> valid_documents() {
     for (const char* name : {"valid_etd.xml", "valid_minimal.xml", "valid_tns.xml"}) {
         documents.push_back(read(fs::path(VELTRONA_TEST_DATA) / "xml" / name));
     }
+    // Further valid documents for long runs (scripts/differential.sh adds generated ones).
+    if (const char* extra = std::getenv("VELTRONA_DIFFERENTIAL_DOCUMENTS"); extra != nullptr) {
+        std::string_view paths = extra;
+        while (!paths.empty()) {
+            const auto colon = paths.find(':');
+            documents.push_back(read(fs::path(std::string(paths.substr(0, colon)))));
+            paths = colon == std::string_view::npos ? std::string_view{} : paths.substr(colon + 1);
+        }
+    }
     return documents;
 }
 
@@ -129,7 +138,7 @@ TEST(CompiledValidator, JudgesValuesAsLibxml2Does) {
 }
 
 // A brief run here; scripts/differential.sh runs it long (VELTRONA_DIFFERENTIAL_COUNT mutants
-// of each fixture, VELTRONA_DIFFERENTIAL_FIRST the first mutant number).
+// of each document, VELTRONA_DIFFERENTIAL_FIRST the first mutant number).
 TEST(CompiledValidator, JudgesMutantsOfTheValidFixturesAsLibxml2Does) {
     const char* count_text = std::getenv("VELTRONA_DIFFERENTIAL_COUNT");
     const char* first_text = std::getenv("VELTRONA_DIFFERENTIAL_FIRST");
