@@ -22,7 +22,7 @@ struct _Run {
     std::vector<CompiledValidator::NamespaceDeclaration> declarations;
     std::string decoded;  // attribute values with "&#38;" turned back into "&"
     std::vector<std::size_t> decoded_ends;
-    bool malformed = false;
+    bool malformed = false;  // or not for this validator to judge
 };
 
 // Without entity substitution libxml2 hands attribute values over with "&" written "&#38;".
@@ -83,6 +83,11 @@ void _characters(void* user, const xmlChar* text, int length) {
 }
 
 void _error(void* user, const xmlError*) { static_cast<_Run*>(user)->malformed = true; }
+// A document type declaration could define entities and attribute defaults this parse leaves
+// out: such a document is left to libxml2 (the program refuses it before validation anyway).
+void _document_type(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    static_cast<_Run*>(user)->malformed = true;
+}
 void _structured_error(void* user, xmlErrorPtr error) { _error(user, error); }
 
 struct _ContextFree {
@@ -103,6 +108,7 @@ bool _accepts(Feed&& feed) {
     handler.characters = _characters;
     handler.cdataBlock = _characters;
     handler.serror = _structured_error;
+    handler.internalSubset = _document_type;
     _Run run;
     std::unique_ptr<xmlParserCtxt, _ContextFree> context(xmlCreatePushParserCtxt(&handler, &run, nullptr, 0, "document.xml"));
     if (!context) {

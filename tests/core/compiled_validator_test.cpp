@@ -3,6 +3,7 @@
 
 #include "core/compiled_validation_run.h"
 #include "platform/xml.h"
+#include "support/hostile_inputs_table.h"
 #include "support/jpk_mutants.h"
 #include "support/whole_tree_oracle.h"
 
@@ -137,6 +138,16 @@ TEST(CompiledValidator, JudgesValuesAsLibxml2Does) {
     }
 }
 
+// A document type declaration could add entities and attribute defaults that the SAX parse of
+// the compiled run leaves out; the program refuses such documents before validation, and the
+// compiled validator leaves them to libxml2.
+TEST(CompiledValidator, LeavesDocumentsWithADocumentTypeDeclarationToLibxml2) {
+    std::string document = read(fs::path(VELTRONA_SOURCE_DIR) / "examples" / "przyklad_poprawny.xml");
+    ASSERT_TRUE(core::compiled_schema_accepts(document));
+    document.insert(document.find("<tns:JPK"), "<!DOCTYPE tns:JPK>\n");
+    EXPECT_FALSE(core::compiled_schema_accepts(document));
+}
+
 // A brief run here; scripts/differential.sh runs it long (VELTRONA_DIFFERENTIAL_COUNT mutants
 // of each document, VELTRONA_DIFFERENTIAL_FIRST the first mutant number).
 TEST(CompiledValidator, JudgesMutantsOfTheValidFixturesAsLibxml2Does) {
@@ -164,6 +175,12 @@ TEST(CompiledValidator, JudgesMutantsOfTheValidFixturesAsLibxml2Does) {
     std::printf("mutants compared: %d (%d valid, %d invalid), disagreements: %d\n", valid + invalid, valid, invalid,
                 disagreements);
     EXPECT_EQ(disagreements, 0);
+    if (count_text == nullptr && first_text == nullptr && std::getenv("VELTRONA_DIFFERENTIAL_DOCUMENTS") == nullptr) {
+        const std::string seen = std::to_string(valid + invalid) + " mutants judged by both (" + std::to_string(valid) +
+                                 " valid, " + std::to_string(invalid) + " invalid), " + std::to_string(disagreements) +
+                                 " judged differently";
+        EXPECT_EQ(testing::documented_outcome("COMPILED-SCHEMA-MUTANTS"), seen) << seen;
+    }
     // The mutants reach both verdicts often enough for the comparison to mean something.
     EXPECT_GT(valid, (valid + invalid) / 10);
     EXPECT_GT(invalid, (valid + invalid) / 10);

@@ -216,7 +216,7 @@ void mutate(xmlDoc* doc, std::mt19937_64& random) {
         const auto choice = random() % 3;
         xmlNode* added = choice == 0 ? xmlNewText(reinterpret_cast<const xmlChar*>(random() % 2 ? "x" : " \n"))
                          : choice == 1 ? xmlNewComment(reinterpret_cast<const xmlChar*>("c"))
-                                       : xmlNewCDataBlock(doc, reinterpret_cast<const xmlChar*>("1"), 1);
+                                       : xmlNewCDataBlock(doc, reinterpret_cast<const xmlChar*>(random() % 2 ? "1" : " "), 1);
         if (node->children != nullptr && random() % 2) xmlAddPrevSibling(node->children, added); else xmlAddChild(node, added);
         break;
     }
