@@ -86,7 +86,7 @@ struct Element {
     std::string_view value;
 };
 
-// Element names, sorted by namespace index and then bytewise by local name.
+// An element name.
 struct Name {
     std::uint16_t namespace_index;
     std::string_view local;
@@ -102,7 +102,7 @@ struct NamedType {
 
 struct Tables {
     std::span<const std::string_view> namespaces;
-    std::span<const Name> names;
+    std::span<const Name> symbols;  // element names by symbol
     std::span<const std::uint16_t> roots;
     std::span<const Element> elements;
     std::span<const Type> types;

@@ -23,28 +23,21 @@ CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables) : ta
 }
 
 int CompiledValidator::namespace_index(std::string_view uri) const {
+    if (tables_.namespaces[last_namespace_] == uri) {
+        return last_namespace_;
+    }
     for (std::size_t i = 0; i < tables_.namespaces.size(); ++i) {
         if (tables_.namespaces[i] == uri) {
-            return static_cast<int>(i);
+            last_namespace_ = static_cast<int>(i);
+            return last_namespace_;
         }
     }
     return -1;
 }
 
-int CompiledValidator::symbol_of(std::string_view namespace_uri, std::string_view local_name) const {
-    const int ns = namespace_index(namespace_uri);
-    if (ns < 0) {
-        return -1;
-    }
-    const auto key = [](const compiled_schema::Name& name) { return std::pair(int{name.namespace_index}, name.local); };
-    const auto found = std::lower_bound(tables_.names.begin(), tables_.names.end(), std::pair(ns, local_name),
-                                        [&](const compiled_schema::Name& name, const std::pair<int, std::string_view>& k) {
-                                            return key(name) < k;
-                                        });
-    if (found == tables_.names.end() || found->namespace_index != ns || found->local != local_name) {
-        return -1;
-    }
-    return found->symbol;
+bool CompiledValidator::names(std::uint16_t symbol, int namespace_index, std::string_view local_name) const {
+    const auto& name = tables_.symbols[symbol];
+    return name.namespace_index == namespace_index && name.local == local_name;
 }
 
 // xsi:type names, as a QName of the namespaces in scope, the declared type or a named type derived
@@ -143,14 +136,15 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
     for (const auto& declaration : declarations) {
         bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
     }
-    const int symbol = symbol_of(namespace_uri, local_name);
-    if (symbol < 0 || root_done_) {
+    const int ns = namespace_index(namespace_uri);
+    if (ns < 0 || root_done_) {
         return reject();
     }
+    // The names an element may have here are the few transitions of its parent's state.
     int element = -1;
     if (frames_.empty()) {
         for (const auto root : tables_.roots) {
-            if (tables_.elements[root].symbol == symbol) {
+            if (names(tables_.elements[root].symbol, ns, local_name)) {
                 element = root;
             }
         }
@@ -162,7 +156,7 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         }
         const auto& state = tables_.states[parent.state];
         for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
-            if (transition.symbol == symbol) {
+            if (names(transition.symbol, ns, local_name)) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;

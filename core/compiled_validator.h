@@ -51,8 +51,8 @@ private:
     };
 
     void reject() { rejected_ = true; }
-    int symbol_of(std::string_view namespace_uri, std::string_view local_name) const;
     int namespace_index(std::string_view uri) const;
+    bool names(std::uint16_t symbol, int namespace_index, std::string_view local_name) const;
     bool apply_xsi_type(std::string_view qname, std::uint16_t& type) const;
     bool attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes);
     bool text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type);
@@ -63,6 +63,7 @@ private:
     std::string text_;
     std::string scratch_;
     std::vector<bool> seen_attributes_;
+    mutable int last_namespace_ = 0;  // where the next namespace is looked up first
     bool rejected_ = false;
     bool root_done_ = false;
 };

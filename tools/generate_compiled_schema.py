@@ -831,9 +831,8 @@ def emit(compiler, roots, source_name):
     lines.append("};")
     lines.append("constexpr std::uint16_t _roots[] = {%s};" % ",".join(map(str, roots)))
     lines.append("constexpr std::string_view _namespaces[] = {%s};" % ", ".join(sv(n) for n in compiler.namespaces))
-    names = sorted(compiler.names.items(), key=lambda item: (item[0][0], item[0][1].encode("utf-8")))
-    lines.append("constexpr Name _names[] = {")
-    for (ns, local), symbol in names:
+    lines.append("constexpr Name _symbols[] = {")
+    for (ns, local), symbol in sorted(compiler.names.items(), key=lambda item: item[1]):
         lines.append("  {%d, %s, %d}," % (ns, sv(local), symbol))
     lines.append("};")
     named = sorted(((compiler.namespace(t["name"][0]), t["name"][1], i) for i, t in enumerate(compiler.types) if t["name"]),
@@ -844,7 +843,7 @@ def emit(compiler, roots, source_name):
     lines.append("};")
     lines.append("}  // namespace")
     lines.append("")
-    lines.append("const Tables official_tables{_namespaces, _names, _roots, _elements, _types, _named_types, _states,")
+    lines.append("const Tables official_tables{_namespaces, _symbols, _roots, _elements, _types, _named_types, _states,")
     lines.append("                             _transitions, _attributes, _simple_types, _enumeration_values,")
     lines.append("                             _union_members, _patterns};")
     lines.append("")
