@@ -138,6 +138,52 @@ TEST(CompiledValidator, JudgesValuesAsLibxml2Does) {
     }
 }
 
+struct EditCase {
+    const char* find;     // first occurrence in the example file
+    const char* replace;
+    bool valid;           // libxml2's verdict
+};
+
+// xsi attributes and names, judged as libxml2 judges them.
+constexpr EditCase kEditCases[] = {
+    {"<tns:T_1>", "<tns:T_1 xsi:type=\"tns:TZnakowyJPK\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:type=\" tns:TZnakowyJPK\">", false},
+    {"<tns:T_1>", "<tns:T_1 xsi:type=\"tns:TZnakowy512\">", false},
+    {"<tns:T_1>", "<tns:T_1 xmlns:q=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\" xsi:type=\"q:TZnakowyJPK\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:type=\"q:TZnakowyJPK\">", false},
+    // A type derived from the declared one replaces it.
+    {"<tns:T_2>PL", "<tns:T_2 xsi:type=\"etd:TKodKrajuWydania\">DE", true},
+    {"<tns:T_2>PL", "<tns:T_2 xsi:type=\"etd:TKodKrajuWydania\">PL", false},
+    {"<tns:C_1>", "<tns:C_1 xsi:type=\"etd:TNaturalny\">", false},
+    {"<tns:Naglowek>", "<tns:Naglowek xsi:type=\"tns:TNaglowek\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:nil=\"false\">", false},
+    {"<tns:T_1>", "<tns:T_1 xsi:schemaLocation=\"%zz ::\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:noNamespaceSchemaLocation=\"x y\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:foo=\"1\">", false},
+    {"<tns:T_1>", "<tns:T_1 xml:lang=\"pl\">", false},
+    {"<tns:T_1>", "<tns:T_1 foo=\"1\">", false},
+    {"kodSystemowy=\"JPK_KR_PD (1)\"", "kodSystemowy=\"JPK_KR_PD &#40;1)\"", true},
+    {"kodSystemowy=\"JPK_KR_PD (1)\"", "kodSystemowy=\"JPK_KR_PD  (1)\"", false},
+    {" wersjaSchemy=\"1-1\"", "", false},
+    {"<tns:T_1>", "<tns:T_1><!-- c -->", true},
+    {"<tns:Kontrahent>", "<tns:Kontrahent>&#32;<![CDATA[ ]]>", true},
+    {"<tns:Kontrahent>", "<tns:Kontrahent><![CDATA[x]]>", false},
+};
+
+TEST(CompiledValidator, JudgesXsiAttributesAndNamesAsLibxml2Does) {
+    const std::string example = read(fs::path(VELTRONA_SOURCE_DIR) / "examples" / "przyklad_poprawny.xml");
+    for (const auto& c : kEditCases) {
+        std::string document = example;
+        const auto at = document.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.find;
+        document.replace(at, std::string_view(c.find).size(), c.replace);
+        const auto root = document.find("<tns:JPK ");
+        document.insert(root + 9, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" ");
+        EXPECT_EQ(libxml2_verdict(document), c.valid ? Verdict::valid : Verdict::invalid) << c.replace;
+        EXPECT_EQ(core::compiled_schema_accepts(document), c.valid) << c.replace;
+    }
+}
+
 // A document type declaration could add entities and attribute defaults that the SAX parse of
 // the compiled run leaves out; the program refuses such documents before validation, and the
 // compiled validator leaves them to libxml2.
