@@ -82,7 +82,12 @@ void _characters(void* user, const xmlChar* text, int length) {
         std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
 }
 
-void _error(void* user, const xmlError*) { static_cast<_Run*>(user)->malformed = true; }
+// Warnings (an unknown XML version, a relative namespace name) leave the document as it is.
+void _error(void* user, const xmlError* error) {
+    if (error != nullptr && error->level >= XML_ERR_ERROR) {
+        static_cast<_Run*>(user)->malformed = true;
+    }
+}
 // A document type declaration could define entities and attribute defaults this parse leaves
 // out: such a document is left to libxml2 (the program refuses it before validation anyway).
 void _document_type(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -115,7 +120,7 @@ bool _accepts(Feed&& feed) {
         return false;
     }
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_BIG_LINES);
-    if (!feed(context.get()) || run.malformed || !context->wellFormed) {
+    if (!feed(context.get()) || run.malformed || !context->wellFormed || !context->nsWellFormed) {
         return false;
     }
     return run.validator.finish();

@@ -144,7 +144,7 @@ struct EditCase {
     bool valid;           // libxml2's verdict
 };
 
-// xsi attributes and names, judged as libxml2 judges them.
+// Edits of the example: xsi attributes, names, markup, the XML declaration.
 constexpr EditCase kEditCases[] = {
     {"<tns:T_1>", "<tns:T_1 xsi:type=\"tns:TZnakowyJPK\">", true},
     {"<tns:T_1>", "<tns:T_1 xsi:type=\" tns:TZnakowyJPK\">", false},
@@ -168,9 +168,11 @@ constexpr EditCase kEditCases[] = {
     {"<tns:T_1>", "<tns:T_1><!-- c -->", true},
     {"<tns:Kontrahent>", "<tns:Kontrahent>&#32;<![CDATA[ ]]>", true},
     {"<tns:Kontrahent>", "<tns:Kontrahent><![CDATA[x]]>", false},
+    // A parser warning is no error (found by the fuzz target).
+    {"version=\"1.0\"", "version=\"1.00\"", true},
 };
 
-TEST(CompiledValidator, JudgesXsiAttributesAndNamesAsLibxml2Does) {
+TEST(CompiledValidator, JudgesEditsOfTheExampleAsLibxml2Does) {
     const std::string example = read(fs::path(VELTRONA_SOURCE_DIR) / "examples" / "przyklad_poprawny.xml");
     for (const auto& c : kEditCases) {
         std::string document = example;
