@@ -440,6 +440,8 @@ class Compiler:
             else:
                 fail("facet %s" % kind)
         if patterns:
+            if facets["primitive"] not in ("string", "date"):
+                fail("pattern on a %s" % facets["primitive"])
             facets["patterns"].append(compile_patterns(patterns))
         if enumeration:
             if facets["primitive"] == "integer":
