@@ -42,6 +42,24 @@ constexpr std::array kValues = {
     "1228", "0271", "9999", "B2AI1", "B2AI1 ", "b2ai1", "A", "AD", "AE", "a  b", "a\tb", "ż", "&<>\"'",
 };
 
+// The lengths the set's length facets allow and one more.
+constexpr std::array kLengths = {0, 1, 2, 3, 8, 9, 10, 11, 36, 37, 50, 51, 56, 57, 65, 66, 81, 82, 240, 241, 256, 257, 512, 513};
+
+// A text of `length` characters: ASCII, two-byte letters, or padded and spaced as a token collapses.
+std::string text_of_length(int length, std::uint64_t style) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        if (style % 3 == 1) {
+            text += "\xC5\xBC";  // ż
+        } else if (style % 3 == 2 && i % 5 == 4 && i + 1 < length) {
+            text += "  ";  // collapses to one space
+        } else {
+            text += static_cast<char>('a' + i % 26);
+        }
+    }
+    return style % 3 == 2 ? "\t" + text + " \n" : text;
+}
+
 constexpr std::array kAttributes = {
     std::array<const char*, 3>{nullptr, "foo", "1"},
     std::array<const char*, 3>{kXsi, "nil", "true"},
@@ -134,7 +152,7 @@ void mutate(xmlDoc* doc, std::mt19937_64& random) {
     xmlNode* node = nodes[random() % nodes.size()];
     xmlNode* other = nodes[random() % nodes.size()];
     const bool is_root = node == xmlDocGetRootElement(doc);
-    switch (random() % 12) {
+    switch (random() % 13) {
     case 0:  // deleted
         if (!is_root) {
             xmlUnlinkNode(node);
@@ -202,6 +220,11 @@ void mutate(xmlDoc* doc, std::mt19937_64& random) {
     case 9: {  // a boundary value
         if (!is_leaf(node)) node = nodes.back();
         set_text(node, kValues[random() % kValues.size()]);
+        break;
+    }
+    case 11: {  // a text at a length boundary
+        if (!is_leaf(node)) node = nodes.back();
+        set_text(node, text_of_length(kLengths[random() % kLengths.size()], random()));
         break;
     }
     case 10: {  // a near miss of the value there
