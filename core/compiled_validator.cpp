@@ -35,7 +35,7 @@ int CompiledValidator::namespace_index(std::string_view uri) const {
     return -1;
 }
 
-bool CompiledValidator::names(std::uint16_t symbol, int namespace_index, std::string_view local_name) const {
+bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const {
     const auto& name = tables_.symbols[symbol];
     return name.namespace_index == namespace_index && name.local == local_name;
 }
@@ -144,7 +144,7 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
     int element = -1;
     if (frames_.empty()) {
         for (const auto root : tables_.roots) {
-            if (names(tables_.elements[root].symbol, ns, local_name)) {
+            if (has_name(tables_.elements[root].symbol, ns, local_name)) {
                 element = root;
             }
         }
@@ -156,7 +156,7 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         }
         const auto& state = tables_.states[parent.state];
         for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
-            if (names(transition.symbol, ns, local_name)) {
+            if (has_name(transition.symbol, ns, local_name)) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;

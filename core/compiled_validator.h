@@ -52,7 +52,7 @@ private:
 
     void reject() { rejected_ = true; }
     int namespace_index(std::string_view uri) const;
-    bool names(std::uint16_t symbol, int namespace_index, std::string_view local_name) const;
+    bool has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const;
     bool apply_xsi_type(std::string_view qname, std::uint16_t& type) const;
     bool attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes);
     bool text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type);
