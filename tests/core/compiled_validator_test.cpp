@@ -151,6 +151,9 @@ constexpr EditCase kEditCases[] = {
     {"<tns:T_1>", "<tns:T_1 xsi:type=\"tns:TZnakowy512\">", false},
     {"<tns:T_1>", "<tns:T_1 xmlns:q=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\" xsi:type=\"q:TZnakowyJPK\">", true},
     {"<tns:T_1>", "<tns:T_1 xsi:type=\"q:TZnakowyJPK\">", false},
+    {"<tns:T_1>", "<tns:T_1 xmlns=\"http://jpk.mf.gov.pl/wzor/2024/09/04/09041/\" xsi:type=\"TZnakowyJPK\">", true},
+    {"<tns:T_1>", "<tns:T_1 xsi:type=\"TZnakowyJPK\">", false},
+    {"<tns:JPK ", "<tns:JPK xsi:type=\"tns:TNaglowek\" ", false},
     // A type derived from the declared one replaces it.
     {"<tns:T_2>PL", "<tns:T_2 xsi:type=\"etd:TKodKrajuWydania\">DE", true},
     {"<tns:T_2>PL", "<tns:T_2 xsi:type=\"etd:TKodKrajuWydania\">PL", false},
