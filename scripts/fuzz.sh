@@ -32,19 +32,19 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 # The seed folder, the dictionary and the seed files from elsewhere of one target.
 seed_folder_of() {
   case $1 in
-    validate_file*) echo "$root/fuzz/corpus/validate_file" ;;
+    validate_file*|compiled_validator*) echo "$root/fuzz/corpus/validate_file" ;;
     *) echo "$root/fuzz/corpus/$1" ;;
   esac
 }
 dictionary_of() {
   case $1 in
-    validate_file*) echo "$root/fuzz/dict/jpk_xml.dict" ;;
+    validate_file*|compiled_validator*) echo "$root/fuzz/dict/jpk_xml.dict" ;;
     *) echo "$root/fuzz/dict/$1.dict" ;;
   esac
 }
 extra_seeds_of() {
   case $1 in
-    validate_file*) ls "$root"/tests/data/xml/*.xml "$root"/examples/*.xml ;;
+    validate_file*|compiled_validator*) ls "$root"/tests/data/xml/*.xml "$root"/examples/*.xml ;;
     schema_download) ls "$root"/examples/*.xsd ;;
   esac
 }

@@ -1,0 +1,241 @@
+#include "core/compiled_validator.h"
+
+#include "core/compiled_simple_types.h"
+
+#include <algorithm>
+
+namespace veltrona::core {
+namespace {
+
+constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+bool _all_space(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+}  // namespace
+
+CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables) : tables_(tables) {
+    frames_.reserve(16);
+    text_.reserve(1024);
+    scratch_.reserve(1024);
+}
+
+int CompiledValidator::namespace_index(std::string_view uri) const {
+    if (tables_.namespaces[last_namespace_] == uri) {
+        return last_namespace_;
+    }
+    for (std::size_t i = 0; i < tables_.namespaces.size(); ++i) {
+        if (tables_.namespaces[i] == uri) {
+            last_namespace_ = static_cast<int>(i);
+            return last_namespace_;
+        }
+    }
+    return -1;
+}
+
+bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const {
+    const auto& name = tables_.symbols[symbol];
+    return name.namespace_index == namespace_index && name.local == local_name;
+}
+
+// xsi:type names, as a QName of the namespaces in scope, the declared type or a named type derived
+// from it; the element is then judged by the named type.
+bool CompiledValidator::apply_xsi_type(std::string_view qname, std::uint16_t& type) const {
+    const auto colon = qname.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view{} : qname.substr(0, colon);
+    const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    if (local.empty() || local.find(':') != std::string_view::npos || (colon != std::string_view::npos && prefix.empty())) {
+        return false;
+    }
+    std::string_view uri;
+    bool bound = prefix.empty();  // without a prefix, the default namespace or none
+    if (prefix == "xml") {
+        uri = kXmlNamespace;
+        bound = true;
+    }
+    for (auto binding = bindings_.rbegin(); binding != bindings_.rend() && prefix != "xml"; ++binding) {
+        if (binding->first == prefix) {
+            uri = binding->second;
+            bound = true;
+            break;
+        }
+    }
+    if (!bound) {
+        return false;
+    }
+    const int ns = namespace_index(uri);
+    if (ns < 0 || uri.empty()) {
+        return false;
+    }
+    for (const auto& named : tables_.named_types) {
+        if (named.namespace_index != ns || named.local != local) {
+            continue;
+        }
+        for (std::uint16_t at = named.type; at != compiled_schema::kNoBase; at = tables_.types[at].base) {
+            if (at == type) {
+                type = named.type;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+bool CompiledValidator::attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes) {
+    const auto declared = tables_.attributes.subspan(type.first_attribute, type.attribute_count);
+    seen_attributes_.assign(declared.size(), false);
+    for (const Attribute& attribute : attributes) {
+        if (attribute.namespace_uri == kXsiNamespace) {
+            // xsi:type was applied already; no element of the set is nillable; location hints
+            // are not read but accepted whatever they say.
+            if (attribute.local_name == "type" || attribute.local_name == "schemaLocation" ||
+                attribute.local_name == "noNamespaceSchemaLocation") {
+                continue;
+            }
+            return false;
+        }
+        if (!attribute.namespace_uri.empty()) {
+            return false;
+        }
+        const auto found = std::find_if(declared.begin(), declared.end(),
+                                        [&](const compiled_schema::Attribute& a) { return a.name == attribute.local_name; });
+        if (found == declared.end()) {
+            return false;
+        }
+        seen_attributes_[found - declared.begin()] = true;
+        if (!compiled_schema::value_valid(tables_, found->simple_type, attribute.value, scratch_)) {
+            return false;
+        }
+        if (found->has_fixed) {
+            const auto rule = tables_.simple_types[found->simple_type].whitespace;
+            std::string fixed_scratch;
+            if (compiled_schema::normalized(rule, attribute.value, scratch_) !=
+                compiled_schema::normalized(rule, found->fixed, fixed_scratch)) {
+                return false;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        if (declared[i].required && !seen_attributes_[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CompiledValidator::start_element(std::string_view namespace_uri, std::string_view local_name,
+                                      std::span<const NamespaceDeclaration> declarations,
+                                      std::span<const Attribute> attributes) {
+    if (rejected_) {
+        return;
+    }
+    const auto bindings_before = static_cast<std::uint32_t>(bindings_.size());
+    for (const auto& declaration : declarations) {
+        bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
+    }
+    const int ns = namespace_index(namespace_uri);
+    if (ns < 0 || root_done_) {
+        return reject();
+    }
+    // The names an element may have here are the few transitions of its parent's state.
+    int element = -1;
+    if (frames_.empty()) {
+        for (const auto root : tables_.roots) {
+            if (has_name(tables_.elements[root].symbol, ns, local_name)) {
+                element = root;
+            }
+        }
+    } else {
+        Frame& parent = frames_.back();
+        const auto& parent_type = tables_.types[parent.type];
+        if (parent_type.text_only) {
+            return reject();
+        }
+        const auto& state = tables_.states[parent.state];
+        for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
+            if (has_name(transition.symbol, ns, local_name)) {
+                element = transition.element;
+                parent.state = transition.next_state;
+                break;
+            }
+        }
+    }
+    if (element < 0) {
+        return reject();
+    }
+    std::uint16_t type = tables_.elements[element].type;
+    for (const Attribute& attribute : attributes) {
+        if (attribute.namespace_uri == kXsiNamespace && attribute.local_name == "type" &&
+            !apply_xsi_type(attribute.value, type)) {
+            return reject();
+        }
+    }
+    if (!attributes_valid(tables_.types[type], attributes)) {
+        return reject();
+    }
+    frames_.push_back(Frame{type, tables_.types[type].start_state, static_cast<std::uint16_t>(element), bindings_before});
+    text_.clear();
+}
+
+void CompiledValidator::characters(std::string_view text) {
+    if (rejected_ || frames_.empty()) {
+        return;
+    }
+    if (tables_.types[frames_.back().type].text_only) {
+        text_.append(text);
+    } else if (!_all_space(text)) {
+        reject();
+    }
+}
+
+bool CompiledValidator::text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type) {
+    std::string_view value = text_;
+    // An empty element takes the declared default or fixed value; white space is not empty.
+    if (value.empty() && element.constraint != compiled_schema::ValueConstraint::none) {
+        value = element.value;
+    }
+    if (!compiled_schema::value_valid(tables_, type.simple_type, value, scratch_)) {
+        return false;
+    }
+    if (element.constraint != compiled_schema::ValueConstraint::fixed) {
+        return true;
+    }
+    const auto rule = tables_.simple_types[type.simple_type].whitespace;
+    std::string fixed_scratch;
+    return compiled_schema::normalized(rule, value, scratch_) == compiled_schema::normalized(rule, element.value, fixed_scratch);
+}
+
+void CompiledValidator::end_element() {
+    if (rejected_) {
+        return;
+    }
+    if (frames_.empty()) {
+        return reject();
+    }
+    const Frame frame = frames_.back();
+    const auto& type = tables_.types[frame.type];
+    const bool valid = type.text_only ? text_valid(tables_.elements[frame.element], type)
+                                      : tables_.states[frame.state].accepting;
+    if (!valid) {
+        return reject();
+    }
+    frames_.pop_back();
+    bindings_.resize(frame.bindings_before);
+    text_.clear();
+    root_done_ = frames_.empty();
+}
+
+bool CompiledValidator::finish() {
+    const bool valid = !rejected_ && root_done_ && frames_.empty();
+    frames_.clear();
+    bindings_.clear();
+    text_.clear();
+    rejected_ = false;
+    root_done_ = false;
+    return valid;
+}
+
+}  // namespace veltrona::core

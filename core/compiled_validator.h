@@ -1,0 +1,71 @@
+#pragma once
+// A validator run by the tables generated from the official schema set: judges a document from
+// its parse events, as libxml2's XSD validator would judge it with the same schema, and much
+// faster. It gives no messages: a rejected document goes to libxml2 for those.
+
+#include "core/compiled_schema_tables.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veltrona::core {
+
+class CompiledValidator {
+public:
+    struct Attribute {
+        std::string_view namespace_uri;  // empty when unqualified
+        std::string_view local_name;
+        std::string_view value;
+    };
+    struct NamespaceDeclaration {
+        std::string_view prefix;  // empty for the default namespace
+        std::string_view uri;
+    };
+
+    explicit CompiledValidator(const compiled_schema::Tables& tables = compiled_schema::official_tables);
+
+    // The events of one document, in document order. Namespace declarations are those made on
+    // the element itself; text may come in pieces.
+    void start_element(std::string_view namespace_uri, std::string_view local_name,
+                       std::span<const NamespaceDeclaration> declarations,
+                       std::span<const Attribute> attributes);
+    void characters(std::string_view text);
+    void end_element();
+
+    // True when the document was valid; the validator is then ready for the next document.
+    bool finish();
+
+    // True once the document is known to be invalid (later events are ignored).
+    bool rejected() const { return rejected_; }
+
+private:
+    struct Frame {
+        std::uint16_t type;
+        std::uint16_t state;
+        std::uint16_t element;
+        std::uint32_t bindings_before;
+    };
+
+    void reject() { rejected_ = true; }
+    int namespace_index(std::string_view uri) const;
+    bool has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const;
+    bool apply_xsi_type(std::string_view qname, std::uint16_t& type) const;
+    bool attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes);
+    bool text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type);
+
+    const compiled_schema::Tables& tables_;
+    std::vector<Frame> frames_;
+    std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace in scope
+    std::string text_;
+    std::string scratch_;
+    std::vector<bool> seen_attributes_;
+    mutable int last_namespace_ = 0;  // where the next namespace is looked up first
+    bool rejected_ = false;
+    bool root_done_ = false;
+};
+
+}  // namespace veltrona::core
