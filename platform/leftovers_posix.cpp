@@ -1,6 +1,7 @@
 #include "platform/leftovers.h"
 
 #include "platform/random_name.h"
+#include "platform/temporary_mark.h"
 #include "platform/unique_fd.h"
 #include "platform/user_folders.h"
 
@@ -228,6 +229,8 @@ void mark_own_temporary(int fd) noexcept {
     ::flock(fd, LOCK_EX | LOCK_NB);
     own_list().add(fd);
 }
+
+void clear_own_temporary_mark(int fd) noexcept { ::fremovexattr(fd, MARK_NAME); }
 
 void list_own_temporary(int fd, const fs::path& path) noexcept {
     std::error_code error;

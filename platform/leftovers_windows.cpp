@@ -1,4 +1,5 @@
 #include "platform/leftovers.h"
+#include "platform/temporary_mark.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -78,6 +79,13 @@ void mark_own_temporary(int fd) noexcept {
     DWORD written = 0;
     ::WriteFile(stream, "1", 1, &written, nullptr);
     ::CloseHandle(stream);
+}
+
+void clear_own_temporary_mark(int fd) noexcept {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const std::wstring name = final_name(handle);
+    if (!name.empty()) ::DeleteFileW((name + MARK_STREAM).c_str());
 }
 
 UniqueFd hold_new_folder(const fs::path& path) noexcept {

@@ -1,7 +1,8 @@
 #pragma once
 // Taking the program's temporary mark (platform/leftovers.h) off a file that is about to
 // become a finished one: a finished report or JSON file must never look like a leftover,
-// whatever name it has.
+// whatever name it has. Made beside the mark itself, in leftovers_posix.cpp and
+// leftovers_windows.cpp.
 
 namespace veltrona::platform {
 

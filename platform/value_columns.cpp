@@ -31,15 +31,32 @@ std::string with_entities_replaced(std::string text) {
     return replaced;
 }
 
+// Reads the file from its start in blocks and hands each to `take` while `more()` holds; the
+// first block also tells the document's line decoding. Nothing is read when the rewind fails.
+template <class More, class Take>
+void _read_blocks(InputFile& file, LineDecoding& decoding, More more, Take take) {
+    std::error_code error;
+    file.rewind(error);
+    if (error) return;
+    std::vector<char> buffer(1 << 16);
+    bool first_block = true;
+    while (more()) {
+        const std::size_t count = file.read(buffer.data(), buffer.size(), error);
+        if (error || count == 0) return;
+        if (first_block) {
+            first_block = false;
+            decoding = LineDecoding::of_document(std::string_view(buffer.data(), count));
+        }
+        take(buffer.data(), buffer.data() + count);
+    }
+}
+
 }  // namespace
 
 std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
                                                           const std::map<long, std::set<std::string>>& wanted) {
     std::map<std::pair<long, std::string>, long> columns;
     if (wanted.empty() || !file.is_open()) return columns;
-    std::error_code error;
-    file.rewind(error);
-    if (error) return columns;
     std::size_t longest = 0;
     for (const auto& [line, values] : wanted)
         for (const auto& value : values) longest = std::max(longest, value.size());
@@ -58,7 +75,6 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
     const long last_line = wanted.rbegin()->first;
     auto current = wanted.find(line);
     LineDecoding decoding;
-    bool first_chunk = true;
 
     // A run starts after the '>' or quote at `offset`.
     const auto start_run = [&] {
@@ -113,16 +129,7 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
         }
     };
 
-    std::vector<char> buffer(1 << 16);
-    while (line <= last_line) {
-        const std::size_t count = file.read(buffer.data(), buffer.size(), error);
-        if (error || count == 0) break;
-        if (first_chunk) {
-            first_chunk = false;
-            decoding = LineDecoding::of_document(std::string_view(buffer.data(), count));
-        }
-        const char* data = buffer.data();
-        const char* end = data + count;
+    _read_blocks(file, decoding, [&] { return line <= last_line; }, [&](const char* data, const char* end) {
         while (data < end && line <= last_line) {
             const auto* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
             const char* line_end = newline != nullptr ? newline : end;
@@ -135,16 +142,13 @@ std::map<std::pair<long, std::string>, long> value_columns(InputFile& file,
             run.clear();
             run_too_long = true;  // a value spread over lines is no value of one line
         }
-    }
+    });
     return columns;
 }
 
 std::map<std::pair<long, long>, long> byte_columns(InputFile& file, const std::map<long, std::set<long>>& wanted) {
     std::map<std::pair<long, long>, long> columns;
     if (wanted.empty() || !file.is_open()) return columns;
-    std::error_code error;
-    file.rewind(error);
-    if (error) return columns;
     const long last_line = wanted.rbegin()->first;
     long line = 1;
     long byte = 0;        // bytes of the line so far
@@ -152,17 +156,9 @@ std::map<std::pair<long, long>, long> byte_columns(InputFile& file, const std::m
     auto current = wanted.find(line);
     auto next_column = current != wanted.end() ? current->second.begin() : std::set<long>::const_iterator();
     LineDecoding decoding;
-    bool first_chunk = true;
-    std::vector<char> buffer(1 << 16);
-    while (line <= last_line) {
-        const std::size_t count = file.read(buffer.data(), buffer.size(), error);
-        if (error || count == 0) break;
-        if (first_chunk) {
-            first_chunk = false;
-            decoding = LineDecoding::of_document(std::string_view(buffer.data(), count));
-        }
-        for (std::size_t i = 0; i < count && line <= last_line; ++i) {
-            if (buffer[i] == '\n') {
+    _read_blocks(file, decoding, [&] { return line <= last_line; }, [&](const char* data, const char* end) {
+        for (const char* at = data; at < end && line <= last_line; ++at) {
+            if (*at == '\n') {
                 ++line;
                 byte = characters = 0;
                 current = wanted.find(line);
@@ -171,14 +167,14 @@ std::map<std::pair<long, long>, long> byte_columns(InputFile& file, const std::m
             }
             ++byte;
             if (current == wanted.end() || next_column == current->second.end()) continue;
-            if (!decoding.starts_character(static_cast<unsigned char>(buffer[i]))) continue;
+            if (!decoding.starts_character(static_cast<unsigned char>(*at))) continue;
             ++characters;
             while (next_column != current->second.end() && *next_column <= characters) {
                 columns[{line, *next_column}] = byte;
                 ++next_column;
             }
         }
-    }
+    });
     return columns;
 }
 

@@ -37,11 +37,7 @@ std::string schema(const std::vector<std::string>& locations = {}, const std::st
     return text + body + "</xs:schema>\n";
 }
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::entries;
 
 std::string deps_name(const std::string& address) { return "deps/" + _local_file_name(address); }
 

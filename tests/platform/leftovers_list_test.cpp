@@ -29,11 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::entries;
 
 // Runs `body` in a child that is killed when the body calls its argument with the name of
 // what it made, while what it made is still open: a run killed while writing. Returns the name.

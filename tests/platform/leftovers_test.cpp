@@ -18,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::entries;
 
 // Opens the file or folder and marks it as the program's temporary; the descriptor is
 // returned open (holding the entry) or closed when `hold` is false.

@@ -2,6 +2,7 @@
 // Small file helpers for tests: a temporary folder removed at the end, reading and writing.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace veltrona::testing {
@@ -21,6 +22,8 @@ private:
 };
 
 std::string read_text(const std::filesystem::path& path);
+// The names in a folder (not below it).
+std::set<std::string> entries(const std::filesystem::path& folder);
 void write_text(const std::filesystem::path& path, const std::string& content);
 
 // Replaces the first occurrence of `from` (which must occur) with `to`.
