@@ -23,9 +23,9 @@ std::string _limit_text(std::uint64_t bytes) {
 
 // The bytes of a file, checked to be UTF-8 as they are read, with a byte-order mark at the
 // start skipped. Reads in chunks, so memory does not grow with the file.
-class _Utf8File {
+class Utf8File {
 public:
-    _Utf8File(const std::filesystem::path& path, const std::string& name, const CsvLimits& limits)
+    Utf8File(const std::filesystem::path& path, const std::string& name, const CsvLimits& limits)
         : path_(path), name_(name), max_bytes_(limits.max_file_bytes), buffer_(kChunkBytes) {
         std::error_code error;
         file_ = platform::open_for_reading(path, error);
@@ -113,10 +113,10 @@ private:
 // one, quoted cells may hold the separator and line breaks, lines end in CR LF, LF or CR.
 // A quote inside an unquoted cell is an ordinary character, and text after a closing
 // quote joins the cell. Blank lines are skipped and take no row number.
-class _CsvReader {
+class CsvReader {
 public:
     // `head` holds the bytes already taken from the file (its first line).
-    _CsvReader(std::string head, _Utf8File& rest, char separator, const std::string& name, const CsvLimits& limits)
+    CsvReader(std::string head, Utf8File& rest, char separator, const std::string& name, const CsvLimits& limits)
         : head_(std::move(head)), rest_(rest), separator_(separator), name_(name), limits_(limits) {}
 
     // The cells of the next record (quotes removed, nothing trimmed), or false at the end.
@@ -224,7 +224,7 @@ private:
 
     std::string head_;
     std::size_t head_position_ = 0;
-    _Utf8File& rest_;
+    Utf8File& rest_;
     char separator_;
     const std::string& name_;
     const CsvLimits& limits_;
@@ -234,7 +234,7 @@ private:
 };
 
 // The first line as written, its line end included when there is one.
-std::string _first_line(_Utf8File& file, const std::string& name, const CsvLimits& limits) {
+std::string _first_line(Utf8File& file, const std::string& name, const CsvLimits& limits) {
     std::string line;
     for (int c = file.next(); c >= 0; c = file.next()) {
         line.push_back(static_cast<char>(c));
@@ -294,17 +294,17 @@ std::string_view ControlRecord::cell(std::string_view name) const {
     throw std::out_of_range("control record has no column " + std::string(name));
 }
 
-std::vector<ControlRecord> _csv_records(const std::filesystem::path& path,
+std::vector<ControlRecord> csv_records(const std::filesystem::path& path,
                                         const std::pair<std::string, std::string>& required,
                                         const CsvLimits& limits) {
     const std::string name = platform::utf8_of(path.filename());
-    _Utf8File file(path, name, limits);
+    Utf8File file(path, name, limits);
     std::string first_line = _first_line(file, name, limits);
     // Only the first line decides: a file whose first line is blank is empty even if data follows.
     if (platform::is_blank(first_line)) throw OptionsError("Plik CSV jest pusty: " + platform::utf8_of(path));
     const char separator = _separator(first_line);
 
-    _CsvReader reader(std::move(first_line), file, separator, name, limits);
+    CsvReader reader(std::move(first_line), file, separator, name, limits);
     std::vector<std::string> cells;
     reader.next(cells);  // the first line is not blank, so the header is there
     auto names = _header(cells, required, name);
@@ -335,7 +335,7 @@ std::vector<ControlRecord> _csv_records(const std::filesystem::path& path,
     return records;
 }
 
-platform::Decimal _import_number(std::string_view raw) {
+platform::Decimal import_number(std::string_view raw) {
     std::string cleaned;
     for (std::string_view rest = platform::trim(raw); !rest.empty();) {
         if (rest.starts_with("\u00a0")) {

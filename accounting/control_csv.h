@@ -62,12 +62,12 @@ struct CsvLimits {
 // with the finished message (empty first line, bad header, too many cells, text that is not
 // UTF-8, a limit exceeded) or ControlFileError when the file cannot be opened or read.
 // Problems are reported in file order: the first one met while reading wins.
-std::vector<ControlRecord> _csv_records(const std::filesystem::path& path,
+std::vector<ControlRecord> csv_records(const std::filesystem::path& path,
                                         const std::pair<std::string, std::string>& required,
                                         const CsvLimits& limits = {});
 
 // An amount of a control file: spaces and no-break spaces removed, a comma read as the
 // decimal point. Throws OptionsError "Nieprawidlowa kwota w pliku kontrolnym: {raw quoted}".
-platform::Decimal _import_number(std::string_view raw);
+platform::Decimal import_number(std::string_view raw);
 
 }  // namespace veltrona::accounting

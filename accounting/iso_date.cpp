@@ -39,7 +39,7 @@ std::optional<Date> _week_date(int year, int week, int weekday) {
 
 }  // namespace
 
-std::optional<Date> _parse_date(std::string_view text) {
+std::optional<Date> parse_date(std::string_view text) {
     std::size_t pos = 0;
     const std::optional<int> year = _digits(text, pos, 4);
     if (!year || *year < 1) return std::nullopt;

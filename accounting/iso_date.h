@@ -15,6 +15,6 @@ using Date = platform::CalendarDate;
 // The date of one of the forms above, for years 1 to 9999; no value for anything else:
 // an empty text, surrounding spaces, a time or a time-zone suffix, a day that does not
 // exist (2023-02-29) or a week the year does not have (2019-W53).
-std::optional<Date> _parse_date(std::string_view text);
+std::optional<Date> parse_date(std::string_view text);
 
 }  // namespace veltrona::accounting

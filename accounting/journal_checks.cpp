@@ -58,7 +58,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
         if (!off_balance_accounts.empty() && off_balance_accounts.contains(core::_text(posting, "Z_3"))) {
             totals.off_balance = true;
         }
-        auto [debit, credit] = _debit_credit(posting, "Z_4", "Z_7");
+        auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
         if (!debit || !credit) return std::nullopt;
         totals.debit += *debit;
         totals.credit += *credit;
@@ -69,7 +69,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
 void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
                           core::FileResult& result) {
-    const std::optional<long> line = _line(entry);
+    const std::optional<long> line = line_of(entry);
     std::string number = core::_text(entry, "D_1");
     std::string journal = core::_text(entry, "D_2");
     if (!number.empty()) {
@@ -83,7 +83,7 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
         }
     }
 
-    const std::optional<Date> booked = _parse_date(core::_text(entry, "D_8"));
+    const std::optional<Date> booked = parse_date(core::_text(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
         result.add(core::LEVEL_WARNING, "DZIENNIK", "ZAPIS_POZA_OKRESEM",
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
@@ -95,11 +95,11 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
     const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
     if (!totals) return;  // an unreadable amount: reported by the business checks
     if (totals->off_balance) {
-        _count(result.accounting, "pomiete_dekrety_pozabilansowe");
+        count_up(result.accounting, "pomiete_dekrety_pozabilansowe");
         return;
     }
-    _count(result.accounting, "sprawdzone_dekrety");
-    if (!_dif(totals->debit, totals->credit, options.tolerance)) return;
+    count_up(result.accounting, "sprawdzone_dekrety");
+    if (!differs(totals->debit, totals->credit, options.tolerance)) return;
     result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
                "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
                    totals->debit.to_string() + ", Ma=" + totals->credit.to_string() + ", roznica " +
@@ -126,7 +126,7 @@ void _check_expected_marks(const JournalInput& input, core::FileResult& result) 
 }
 
 void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
-    const std::optional<long> line = _line(input.rpd);  // no line without an RPD element
+    const std::optional<long> line = line_of(input.rpd);  // no line without an RPD element
     for (const auto& [field, expected] : input.options.expected_rpd) {
         const std::string text = core::_text(input.rpd, field);
         const Amount value = text.empty() ? Amount(Decimal()) : number(text);
@@ -136,7 +136,7 @@ void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
                        {.line = line});
             continue;
         }
-        if (!_dif(*value, expected, input.options.tolerance)) continue;
+        if (!differs(*value, expected, input.options.tolerance)) continue;
         result.add(core::LEVEL_WARNING, "RPD", "RPD_ROZNICA_Z_OCZEKIWANA",
                    field + ": w XML=" + value->to_string() + "; w kontrolnym CSV=" + expected.to_string() +
                        "; roznica=" + (*value - expected).to_string() + ".",
@@ -145,7 +145,7 @@ void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
 }
 
 void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
-    const std::optional<long> rpd_line = _line(input.rpd);  // no line without an RPD element
+    const std::optional<long> rpd_line = line_of(input.rpd);  // no line without an RPD element
     for (const TaxGroup& group : CATEGORIES) {
         std::int64_t members = 0;
         bool complete = true;
@@ -178,7 +178,7 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
         row["roznica"] = compared ? (*reported - total).to_string() : "";
         result.tax_summary.push_back(std::move(row));
 
-        if (!compared || !_dif(*reported, total, input.options.tolerance)) continue;
+        if (!compared || !differs(*reported, total, input.options.tolerance)) continue;
         result.add(core::LEVEL_WARNING, "RPD I ZNACZNIKI", "RPD_PD_DO_WYJASNIENIA",
                    std::string(group.rpd_field) + "=" + reported->to_string() +
                        ", a obroty netto kont ze znacznikiem " + group.prefix + "=" + total.to_string() +

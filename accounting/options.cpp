@@ -21,7 +21,7 @@ bool _means_no_mark(std::string_view mark) { return mark == "-" || mark == "BRAK
 void _read_pd_map(const std::filesystem::path& path, AccountingOptions& options) {
     options.pd_map_source = platform::utf8_of(platform::resolved_path(path));
     std::unordered_set<std::string> seen;
-    for (const auto& record : _csv_records(path, {"konto", "znacznik_pd"})) {
+    for (const auto& record : csv_records(path, {"konto", "znacznik_pd"})) {
         std::string account(record.cell("konto"));
         std::string mark = platform::to_upper(record.cell("znacznik_pd"));
         if (account.empty()) {
@@ -38,7 +38,7 @@ void _read_pd_map(const std::filesystem::path& path, AccountingOptions& options)
 void _read_rpd_expected(const std::filesystem::path& path, AccountingOptions& options) {
     options.rpd_expected_source = platform::utf8_of(platform::resolved_path(path));
     std::unordered_set<std::string> seen;
-    for (const auto& record : _csv_records(path, {"pole", "kwota"})) {
+    for (const auto& record : csv_records(path, {"pole", "kwota"})) {
         std::string field = platform::to_upper(record.cell("pole"));
         bool supported = false;
         for (auto known : kRpdFields) supported = supported || field == known;
@@ -47,7 +47,7 @@ void _read_rpd_expected(const std::filesystem::path& path, AccountingOptions& op
                                std::to_string(record.row()) + ".");
         }
         if (!seen.insert(field).second) throw OptionsError("Powtorzone pole " + field + " w zestawieniu RPD.");
-        options.expected_rpd.emplace_back(std::move(field), _import_number(record.cell("kwota")));
+        options.expected_rpd.emplace_back(std::move(field), import_number(record.cell("kwota")));
     }
 }
 

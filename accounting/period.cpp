@@ -8,7 +8,7 @@ namespace {
 std::optional<Date> _metadata_date(const core::Json& metadata, const char* key) {
     auto it = metadata.find(key);
     if (it == metadata.end() || !it->is_string()) return std::nullopt;
-    return _parse_date(it->get_ref<const std::string&>());
+    return parse_date(it->get_ref<const std::string&>());
 }
 
 }  // namespace

@@ -25,15 +25,15 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
         return;
     const Decimal computed = *opening_debit - *opening_credit + *cumulative_debit - *cumulative_credit;
     const Decimal stated = *closing_debit - *closing_credit;
-    _count(result.accounting, "sprawdzone_salda");
-    if (!_dif(stated, computed, tolerance)) return;
+    count_up(result.accounting, "sprawdzone_salda");
+    if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
     result.add(core::LEVEL_ERROR, "SALDA ZOIS", "SALDO_NIEZGODNE",
                "Konto " + account.code + ": saldo netto S_10-S_11=" + stated.to_string() +
                    ", a BO + obroty narastajaco=" + computed.to_string() + "; roznica " +
                    (stated - computed).to_string() + ".",
                {.line = account.line});
-    _add_detail(result, "S_10-S_11", account.code, "BO + obroty narastajaco", stated, computed, account.line);
+    add_detail(result, "S_10-S_11", account.code, "BO + obroty narastajaco", stated, computed, account.line);
 }
 
 void _check_whole_year(const AccountRegister& accounts, std::size_t index, const Decimal& tolerance,
@@ -41,7 +41,7 @@ void _check_whole_year(const AccountRegister& accounts, std::size_t index, const
     for (auto [period_field, cumulative_field] : {std::pair{Field::S_6, Field::S_8}, std::pair{Field::S_7, Field::S_9}}) {
         const Decimal* period = accounts.value(index, period_field);
         const Decimal* cumulative = accounts.value(index, cumulative_field);
-        if (!period || !cumulative || !_dif(*period, *cumulative, tolerance)) continue;
+        if (!period || !cumulative || !differs(*period, *cumulative, tolerance)) continue;
         const AccountRecord& account = accounts[index];
         result.add(core::LEVEL_WARNING, "OBROTY ZOIS", "CALY_ROK_NARASTAJACO",
                    "Konto " + account.code + ": plik za caly rok; " + std::string(field_name(period_field)) + "=" +
@@ -59,20 +59,20 @@ void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decima
     for (Field field : {Field::S_6, Field::S_7}) {
         const Decimal* stated = ledger.accounts.value(index, field);
         if (!stated || unreadable_posting) {
-            _count(result.accounting, "pomiete_obroty");
+            count_up(result.accounting, "pomiete_obroty");
             continue;
         }
         Decimal computed;
         if (totals != nullptr) computed = field == Field::S_6 ? totals->debit : totals->credit;
-        _count(result.accounting, "sprawdzone_obroty");
-        if (!_dif(*stated, computed, tolerance)) continue;
+        count_up(result.accounting, "sprawdzone_obroty");
+        if (!differs(*stated, computed, tolerance)) continue;
         const std::string name(field_name(field));
         result.add(core::LEVEL_ERROR, "OBROTY A ZAPISY", "NIEZGODNE_OBROTY_KONTA",
                    "Konto " + account.code + ": " + name + " w ZOiS=" + stated->to_string() +
                        ", a suma pozycji KontoZapis=" + computed.to_string() + "; roznica " +
                        (*stated - computed).to_string() + ".",
                    {.line = account.line});
-        _add_detail(result, name, account.code, "ZOiS / KontoZapis", *stated, computed, account.line);
+        add_detail(result, name, account.code, "ZOiS / KontoZapis", *stated, computed, account.line);
     }
 }
 
@@ -93,15 +93,15 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
         const Decimal* stated = accounts.value(index, field);
         if (!stated || !_all_have(accounts, children, field)) continue;
         if (own != nullptr && !period_field) continue;
-        if (own == nullptr && period_field) _count(result.accounting, "sprawdzone_syntetyki");
+        if (own == nullptr && period_field) count_up(result.accounting, "sprawdzone_syntetyki");
         Decimal computed;
         for (std::size_t child : children) computed += *accounts.value(child, field);
         if (own != nullptr) {
             if (ledger.has_unreadable_posting(index)) continue;
             computed += field == Field::S_6 ? own->debit : own->credit;
         }
-        _count(result.accounting, "sprawdzone_syntetyki_v3");
-        if (!_dif(*stated, computed, tolerance)) continue;
+        count_up(result.accounting, "sprawdzone_syntetyki_v3");
+        if (!differs(*stated, computed, tolerance)) continue;
 
         const std::string name(field_name(field));
         const bool warning = period_field;  // only S_8 and S_9 without own postings are errors
@@ -112,7 +112,7 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
                        "; suma kont bezposrednio podrzednych" + own_part + "=" + computed.to_string() +
                        "; roznica=" + (*stated - computed).to_string() + ".",
                    {.line = parent.line});
-        _add_detail(result, name, parent.code, "Suma kont podrzednych", *stated, computed, parent.line);
+        add_detail(result, name, parent.code, "Suma kont podrzednych", *stated, computed, parent.line);
     }
 }
 
@@ -134,8 +134,8 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
         for (std::size_t child : children) {
             computed += *accounts.value(child, pair.debit) - *accounts.value(child, pair.credit);
         }
-        _count(result.accounting, "sprawdzone_syntetyki_v3");
-        if (!_dif(stated, computed, tolerance)) continue;
+        count_up(result.accounting, "sprawdzone_syntetyki_v3");
+        if (!differs(stated, computed, tolerance)) continue;
 
         const AccountRecord& parent = accounts[index];
         const std::string left(field_name(pair.debit)), right(field_name(pair.credit));
@@ -144,14 +144,14 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
                        stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
                        "; roznica=" + (stated - computed).to_string() + ".",
                    {.line = parent.line});
-        _add_detail(result, left + "-" + right, parent.code,
+        add_detail(result, left + "-" + right, parent.code,
                     std::string("Suma sald kont podrzednych (") + pair.label + ")", stated, computed, parent.line);
     }
 }
 
 }  // namespace
 
-void _add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
+void add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const Decimal& reported, const Decimal& calculated, std::optional<long> line) {
     core::Json row = core::Json::object();
     row["konto"] = account;
@@ -170,7 +170,7 @@ void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_
         _check_balance(ledger.accounts, index, tolerance, result);
         if (full_fiscal_year) _check_whole_year(ledger.accounts, index, tolerance, result);
         if (hierarchy.has_children(index)) continue;
-        _count(result.accounting, "kont_koncowych");
+        count_up(result.accounting, "kont_koncowych");
         _check_leaf_turnovers(ledger, index, tolerance, result);
     }
 }

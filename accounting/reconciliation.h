@@ -18,7 +18,7 @@ namespace veltrona::accounting {
 inline constexpr std::size_t MAX_DETAIL_ROWS = core::MAX_RECONCILIATION_ROWS;
 
 // Hands one reconciliation row (konto, test, pole, w_xml, wyliczone, roznica, wiersz) to the result.
-void _add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
+void add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const platform::Decimal& reported, const platform::Decimal& calculated, std::optional<long> line);
 
 // Every account in register order: balance equation, whole-year turnovers (only when the

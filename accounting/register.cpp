@@ -13,7 +13,7 @@ namespace {
 
 void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
-                         .line = _line(element),
+                         .line = line_of(element),
                          .parent = core::_text(element, "S_3"),
                          .tag = platform::to_upper(core::_text(element, "S_12_3")),
                          .tag_kr = platform::to_upper(core::_text(element, "S_12_1"))};
@@ -25,7 +25,7 @@ void _register_account(const xmlNode* element, std::string code, AccountRegister
 void _note_posting(const xmlNode* posting, Ledger& ledger) {
     std::string code = core::_text(posting, "Z_3");
     if (code.empty()) return;
-    auto [debit, credit] = _debit_credit(posting, "Z_4", "Z_7");
+    auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
     if (!debit || !credit) {
         ledger.invalid_postings.insert(std::move(code));
         return;
@@ -78,12 +78,12 @@ void Ledger::resolve_accounts() {
     }
 }
 
-std::optional<long> _line(const xmlNode* element) {
+std::optional<long> line_of(const xmlNode* element) {
     const long line = platform::node_line(element);
     return line > 0 ? std::optional<long>(line) : std::nullopt;
 }
 
-std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view debit_field,
+std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
         const std::string text = core::_text(element, field);

@@ -95,11 +95,11 @@ private:
 };
 
 // Line of an element's start tag; no value when unknown or when there is no element.
-std::optional<long> _line(const xmlNode* element);
+std::optional<long> line_of(const xmlNode* element);
 
 // A debit and credit pair of fields: an empty or absent field is 0, a field that cannot
 // be read gives no value for its side.
-std::pair<Amount, Amount> _debit_credit(const xmlNode* element, std::string_view debit_field,
+std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
                                         std::string_view credit_field);
 
 // The gathering one element at a time, in document order: an account

@@ -88,7 +88,7 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
     if (figures_.accounts.contains(code)) return;
     core::AccountFigures figures;
     figures.name = _field_text(name_field);
-    figures.line = _line(account);
+    figures.line = line_of(account);
     for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
         const std::string text = _field_text(amount_fields[i]);
         if (text.empty()) continue;

@@ -62,7 +62,7 @@ std::string_view _metadata_value(const FileResult& result, std::string_view key)
 }
 
 // Reads one date field of metadata; a malformed or impossible date becomes a finding.
-std::optional<Date> _parse_date(FileResult& result, std::string_view field) {
+std::optional<Date> parse_date(FileResult& result, std::string_view field) {
     const std::string_view value = _metadata_value(result, field);
     if (value.empty()) return std::nullopt;
     if (!_has_date_shape(value)) {
@@ -86,8 +86,8 @@ std::optional<Period> _compare(FileResult& result, std::string_view start, std::
     const bool has_start = !_metadata_value(result, start).empty();
     const bool has_end = !_metadata_value(result, end).empty();
     if (!has_start && !has_end) return std::nullopt;
-    const std::optional<Date> first = _parse_date(result, start);
-    const std::optional<Date> last = _parse_date(result, end);
+    const std::optional<Date> first = parse_date(result, start);
+    const std::optional<Date> last = parse_date(result, end);
     if (has_start != has_end) {
         result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPELNY_ZAKRES_DAT",
                    std::string(label) + ": pola " + std::string(start) + " i " + std::string(end) +

@@ -5,8 +5,8 @@
 namespace veltrona::core {
 
 void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, FileResult& result) {
-    auto [account_number, account_name] = _xsd_account_identity(element);
-    std::optional<std::string> value = _xsd_invalid_value(entry, element);
+    auto [account_number, account_name] = xsd_account_identity(element);
+    std::optional<std::string> value = xsd_invalid_value(entry, element);
     result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, element),
                {.line = entry.line,
                 .column = entry.column,
@@ -14,8 +14,8 @@ void add_schema_finding(const platform::XmlError& entry, const xmlNode* element,
                 .technical = entry.message,
                 .account_number = std::move(account_number),
                 .account_name = std::move(account_name),
-                .field_path = _xsd_readable_path(entry, element),
-                .field_value = value ? std::optional(_xsd_display_value(*value, 300)) : std::nullopt});
+                .field_path = xsd_readable_path(entry, element),
+                .field_value = value ? std::optional(xsd_display_value(*value, 300)) : std::nullopt});
 }
 
 void add_schema_failure(const std::vector<std::string>& messages, FileResult& result) {

@@ -203,7 +203,7 @@ std::string _pattern_message(const std::string& descriptor, const std::string& f
 
 }  // namespace
 
-std::string _field_from_message(std::string_view message) {
+std::string field_from_message(std::string_view message) {
     constexpr std::string_view OPENING = "Element '";
     for (std::size_t at = message.find(OPENING); at != std::string_view::npos;
          at = message.find(OPENING, at + 1)) {
@@ -217,13 +217,13 @@ std::string _field_from_message(std::string_view message) {
     return {};
 }
 
-std::string _xsd_field(const platform::XmlError& entry, const xmlNode* element) {
+std::string xsd_field(const platform::XmlError& entry, const xmlNode* element) {
     if (element != nullptr) return std::string(localname(element));
-    std::string field = _field_from_message(entry.message);
+    std::string field = field_from_message(entry.message);
     return field.empty() ? "wskazane pole" : field;
 }
 
-std::string _xsd_readable_path(const platform::XmlError& entry, const xmlNode* element) {
+std::string xsd_readable_path(const platform::XmlError& entry, const xmlNode* element) {
     std::vector<std::string> names;
     for (const xmlNode* node = element; node != nullptr && names.size() < MAX_PATH_NAMES; node = node->parent) {
         const std::string_view name = localname(node);
@@ -236,7 +236,7 @@ std::string _xsd_readable_path(const platform::XmlError& entry, const xmlNode* e
     return _path_location(entry.path);
 }
 
-std::optional<std::string> _xsd_invalid_value(const platform::XmlError& entry, const xmlNode* element) {
+std::optional<std::string> xsd_invalid_value(const platform::XmlError& entry, const xmlNode* element) {
     const std::string_view message = entry.message;
     if (auto quoted = _quoted_value_in(message)) return quoted;
     const bool about_value = _contains(message, "[facet '") || _contains(message, "not a valid value") ||
@@ -245,7 +245,7 @@ std::optional<std::string> _xsd_invalid_value(const platform::XmlError& entry, c
     return std::nullopt;
 }
 
-std::string _xsd_display_value(std::string_view value, std::size_t maximum) {
+std::string xsd_display_value(std::string_view value, std::size_t maximum) {
     std::string escaped;
     escaped.reserve(value.size());
     for (char c : value) {
@@ -261,7 +261,7 @@ std::string _xsd_display_value(std::string_view value, std::size_t maximum) {
     return std::string(head) + std::string(ELLIPSIS);
 }
 
-std::vector<std::string> _expected_fields(std::string_view message) {
+std::vector<std::string> expected_fields(std::string_view message) {
     std::vector<std::string> fields;
     const std::size_t at = message.find("Expected is");
     if (at == std::string_view::npos) return fields;
@@ -330,7 +330,7 @@ std::string _namespace_caption(std::string_view uri) {
     return std::string(uri);
 }
 
-std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element) {
+std::pair<std::string, std::string> xsd_account_identity(const xmlNode* element) {
     for (const xmlNode* node = element; node != nullptr; node = node->parent) {
         const std::string_view name = localname(node);
         if (is_chart_account_name(name)) {
@@ -341,13 +341,13 @@ std::pair<std::string, std::string> _xsd_account_identity(const xmlNode* element
 }
 
 std::string _xsd_account_context(const xmlNode* element) {
-    const std::string number = _xsd_account_identity(element).first;
+    const std::string number = xsd_account_identity(element).first;
     return number.empty() ? std::string() : " (konto " + number + ")";
 }
 
 std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* located) {
-    const std::string field = _xsd_field(entry, located);
-    const std::string location = _xsd_readable_path(entry, located);
+    const std::string field = xsd_field(entry, located);
+    const std::string location = xsd_readable_path(entry, located);
     const std::string context = _xsd_account_context(located);
 
     std::string descriptor = field == "NIP" && _contains(location, "IdentyfikatorPodmiotu")
@@ -358,8 +358,8 @@ std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* l
     }
     descriptor += context;
 
-    const std::optional<std::string> value = _xsd_invalid_value(entry, located);
-    const std::string caption = value ? "„" + _xsd_display_value(*value) + "”" : std::string();
+    const std::optional<std::string> value = xsd_invalid_value(entry, located);
+    const std::string caption = value ? "„" + xsd_display_value(*value) + "”" : std::string();
     const std::string_view type = entry.type_name;
     const std::string_view message = entry.message;
 
@@ -368,20 +368,20 @@ std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* l
     }
     if (_contains(message, "Missing child element")) {
         std::string text = "Brakuje wymaganego pola w sekcji " + field + context + ".";
-        if (auto expected = _expected_fields(message); !expected.empty()) {
+        if (auto expected = expected_fields(message); !expected.empty()) {
             text += " Oczekiwano pola: " + _join(expected, ", ") + ".";
         }
         return text;
     }
     if (_contains(message, "This element is not expected")) {
         // The expected element has the found one's own name: only its namespace (prefix) is wrong.
-        const std::string_view expected_namespace = _expected_namespace_of(message, _field_from_message(message));
+        const std::string_view expected_namespace = _expected_namespace_of(message, field_from_message(message));
         if (!expected_namespace.empty() && expected_namespace != _element_namespace(message)) {
             return descriptor + " ma niewłaściwą przestrzeń nazw (prefiks): oczekiwano elementu z przestrzeni " +
                    _namespace_caption(expected_namespace) + ".";
         }
         std::string text = descriptor + " występuje w niewłaściwym miejscu lub nie jest dozwolone w tej sekcji.";
-        if (auto expected = _expected_fields(message); !expected.empty()) {
+        if (auto expected = expected_fields(message); !expected.empty()) {
             text += " W tym miejscu powinno wystąpić: " + _join(expected, ", ") + ".";
         }
         return text + " Sprawdź kolejność pól w XML.";

@@ -62,7 +62,7 @@ bool _read_offset(std::string_view text, std::size_t& position) {
 std::optional<Date> _date_of_timestamp(std::string_view text) {
     constexpr std::size_t DATE_LENGTH = 10;
     if (text.size() < DATE_LENGTH) return std::nullopt;
-    const std::optional<Date> date = _parse_date(text.substr(0, DATE_LENGTH));
+    const std::optional<Date> date = parse_date(text.substr(0, DATE_LENGTH));
     if (!date || text.size() == DATE_LENGTH) return date;
     std::size_t position = DATE_LENGTH;
     if (!_skip(text, position, 'T') && !_skip(text, position, ' ')) return std::nullopt;
@@ -74,9 +74,9 @@ std::optional<Date> _date_of_timestamp(std::string_view text) {
 
 }  // namespace
 
-std::optional<Date> _parse_date(std::string_view raw) { return platform::parse_iso_date(raw); }
+std::optional<Date> parse_date(std::string_view raw) { return platform::parse_iso_date(raw); }
 
-std::optional<Date> _creation_date(const xmlNode* root) {
+std::optional<Date> creation_date(const xmlNode* root) {
     const std::string text = core::_text(core::_child(root, "Naglowek"), "DataWytworzeniaJPK");
     if (text.empty()) return std::nullopt;
     // "Z" stands for UTC; it is read as the offset +00:00.

@@ -35,11 +35,11 @@ ExtraChecks::~ExtraChecks() = default;
 
 void ExtraChecks::header(const xmlNode* root) {
     detail::check_subject(root, result_, valid_nip_);
-    const std::optional<Date> creation_date = _creation_date(root);
-    state_->journal.emplace(creation_date);
+    const std::optional<Date> created = creation_date(root);
+    state_->journal.emplace(created);
     const xmlNode* identifiers = core::_child(core::_child(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::_child(identifiers, "NIP")) : "";
-    state_->ksef.emplace(valid_nip_, subject_nip, creation_date);
+    state_->ksef.emplace(valid_nip_, subject_nip, created);
     // Created before the walk so that it exists, empty, even when a check fails midway;
     // the keys already in the map (the accounting audit's) stay as they are.
     if (!result_.accounting.contains(STATISTICS_KEY)) result_.accounting[STATISTICS_KEY] = core::Json::object();

@@ -31,7 +31,7 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
                                     DateField{"D_8", text_of(elements[2]), std::nullopt}};
     for (DateField& field : fields) {
         if (field.raw.empty()) continue;
-        field.date = _parse_date(field.raw);
+        field.date = parse_date(field.raw);
         if (field.date) continue;
         core::IssueDetails details = at_line(line);
         details.field_path = std::string("Dziennik → ") + field.key;

@@ -51,7 +51,7 @@ void load_all(const fuzz::ScratchFolder& scratch, const std::vector<std::string_
     }
     if (!pd_map) return;
     try {
-        check_records(accounting::_csv_records(*pd_map, {"konto", "znacznik_pd"}, kTinyLimits), kTinyLimits);
+        check_records(accounting::csv_records(*pd_map, {"konto", "znacznik_pd"}, kTinyLimits), kTinyLimits);
     } catch (const accounting::OptionsError&) {
     } catch (const accounting::ControlFileError&) {
     }

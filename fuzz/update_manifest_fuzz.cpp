@@ -19,7 +19,7 @@ void check_offer(const updates::UpdateInfo& offer) {
     if (updates::version_parts(offer.latest_version) <= updates::version_parts(offer.current_version)) {
         fuzz::fail("an update offered that is not newer: " + offer.latest_version);
     }
-    updates::_https_url(offer.download_url, "pobierania");  // throws when the address is not acceptable
+    updates::https_url(offer.download_url, "pobierania");  // throws when the address is not acceptable
     if (!is_lower_hex_digest(offer.sha256)) fuzz::fail("an offered update's SHA-256 is not 64 lower-case digits");
     if (offer.release_notes.empty()) fuzz::fail("an offered update without notes text");
 }

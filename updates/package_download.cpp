@@ -68,7 +68,7 @@ std::string status_message(int status) {
 fs::path download_update_zip(const UpdateInfo& update, const fs::path& destination, const DownloadProgress& progress,
                              const platform::HttpsConnection& connection) {
     platform::HttpsRequest request;
-    request.url = _https_url(update.download_url, "pobierania");
+    request.url = https_url(update.download_url, "pobierania");
     if (!is_sha256_form(update.sha256)) throw UpdateCheckError("Brak prawidłowej sumy kontrolnej SHA-256.");
     if (lower_ascii(platform::utf8_of(destination.extension())) != ".zip") {
         throw UpdateCheckError("Plik aktualizacji musi mieć rozszerzenie .zip.");
@@ -82,7 +82,7 @@ fs::path download_update_zip(const UpdateInfo& update, const fs::path& destinati
     platform::Sha256 hash;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
-    request.headers = {{"Accept", "application/zip, application/octet-stream"}, {"User-Agent", _user_agent()}};
+    request.headers = {{"Accept", "application/zip, application/octet-stream"}, {"User-Agent", user_agent()}};
     request.timeout = DOWNLOAD_TIMEOUT_SECONDS;
     request.max_body_bytes = MAX_DOWNLOAD_BYTES;
     request.block_size = kReadSize;

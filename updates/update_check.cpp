@@ -75,7 +75,7 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-std::string _user_agent() { return "MIRVANO-JPK-KR-PD/" + std::string(core::APP_VERSION); }
+std::string user_agent() { return "MIRVANO-JPK-KR-PD/" + std::string(core::APP_VERSION); }
 
 std::array<std::uint32_t, 4> version_parts(std::string_view text) {
     std::array<std::uint32_t, 4> parts{};
@@ -106,7 +106,7 @@ std::array<std::uint32_t, 4> version_parts(std::string_view text) {
     return parts;
 }
 
-std::string _https_url(const std::optional<std::string>& value, std::string_view field) {
+std::string https_url(const std::optional<std::string>& value, std::string_view field) {
     const std::string name(field);
     if (!value || value->empty() || platform::code_point_count(*value) > kMaxAddressLength) {
         throw UpdateCheckError("Brakuje poprawnego adresu " + name + ".");
@@ -146,7 +146,7 @@ std::optional<UpdateInfo> parse_update_manifest(std::string_view raw, std::strin
     const auto latest_parts = version_parts(latest);
     const auto current_parts = version_parts(current_version);
     const std::optional<std::string> download_url = text_field(manifest, "downloadUrl");
-    _https_url(download_url, "pobierania");
+    https_url(download_url, "pobierania");
     std::string notes = release_notes(manifest);
     std::string date = published_at(manifest);
     if (latest_parts <= current_parts) return std::nullopt;
@@ -166,10 +166,10 @@ std::optional<UpdateInfo> parse_update_manifest(std::string_view raw, std::strin
     };
 }
 
-std::string _download_manifest(std::string_view address, const platform::HttpsConnection& connection) {
+std::string download_manifest(std::string_view address, const platform::HttpsConnection& connection) {
     platform::HttpsRequest request;
-    request.url = _https_url(std::string(address), "manifestu aktualizacji");
-    request.headers = {{"Accept", "application/json"}, {"User-Agent", _user_agent()}, {"Cache-Control", "no-cache"}};
+    request.url = https_url(std::string(address), "manifestu aktualizacji");
+    request.headers = {{"Accept", "application/json"}, {"User-Agent", user_agent()}, {"Cache-Control", "no-cache"}};
     request.timeout = UPDATE_TIMEOUT_SECONDS;
     request.max_body_bytes = MAX_RESPONSE_BYTES;
     platform::HttpsResponse response;
@@ -196,7 +196,7 @@ std::string _download_manifest(std::string_view address, const platform::HttpsCo
 
 std::optional<UpdateInfo> check_for_update(std::string_view current_version, std::string_view feed_url,
                                            const platform::HttpsConnection& connection) {
-    return parse_update_manifest(_download_manifest(feed_url, connection), current_version);
+    return parse_update_manifest(download_manifest(feed_url, connection), current_version);
 }
 
 }  // namespace veltrona::updates

@@ -37,7 +37,7 @@ std::array<std::uint32_t, 4> version_parts(std::string_view text);
 // Returns `value` unchanged when it is an acceptable HTTPS address; `field` names it in the
 // messages ("pobierania", "manifestu aktualizacji"). An empty optional stands for a value
 // that is not a text. Throws UpdateCheckError.
-std::string _https_url(const std::optional<std::string>& value, std::string_view field);
+std::string https_url(const std::optional<std::string>& value, std::string_view field);
 
 // The update that the manifest offers when its version is newer than `current_version`,
 // nothing when it is not. Throws UpdateCheckError.
@@ -46,7 +46,7 @@ std::optional<UpdateInfo> parse_update_manifest(std::string_view raw,
 
 // The manifest's bytes, fetched without following redirects. Throws UpdateCheckError;
 // malformed responses pass on as platform::HttpsError.
-std::string _download_manifest(std::string_view address, const platform::HttpsConnection& connection = {});
+std::string download_manifest(std::string_view address, const platform::HttpsConnection& connection = {});
 
 // parse_update_manifest over _download_manifest. The program passes the defaults; tests
 // pass a connection to their loopback server.
@@ -55,6 +55,6 @@ std::optional<UpdateInfo> check_for_update(std::string_view current_version = co
                                            const platform::HttpsConnection& connection = {});
 
 // "MIRVANO-JPK-KR-PD/3.0.2": the User-Agent of every update request.
-std::string _user_agent();
+std::string user_agent();
 
 }  // namespace veltrona::updates

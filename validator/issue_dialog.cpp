@@ -127,7 +127,7 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileRes
     std::string account_label = account.empty() ? std::string() : header + ".account";
     root.define(dialog_command(top, "wrap"), [&root, description, account_label](const platform::TclWords& arguments) {
         if (arguments.size() != 1) return std::string();
-        int width = _issue_wrap_width(std::stoi(arguments[0]));
+        int width = issue_wrap_width(std::stoi(arguments[0]));
         if (root.call({"winfo", "exists", description}) != "1") return std::string();
         root.call({description, "configure", "-wraplength", std::to_string(width)});
         if (!account_label.empty()) root.call({account_label, "configure", "-wraplength", std::to_string(width)});

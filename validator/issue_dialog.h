@@ -22,7 +22,7 @@ std::string issue_caption_line(const core::Issue& issue);
 std::string issue_copy_text(const core::FileResult& file_result, const core::Issue& issue);
 
 // The wrap width of the description for a header of the given width.
-inline int _issue_wrap_width(int header_width) {
+inline int issue_wrap_width(int header_width) {
     return header_width - 36 > 320 ? header_width - 36 : 320;
 }
 

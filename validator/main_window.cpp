@@ -109,7 +109,7 @@ WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& win
     return icon;
 }
 
-std::pair<int, int> _window_size(int screen_width, int screen_height) {
+std::pair<int, int> window_size(int screen_width, int screen_height) {
     return {std::min(1150, std::max(960, screen_width - 80)), std::min(850, std::max(700, screen_height - 90))};
 }
 
@@ -119,7 +119,7 @@ App::App(WindowServices services) : services_(std::move(services)) {
     if (services_.prepare_interpreter) services_.prepare_interpreter(tk);
     tk.call({"wm", "title", ".", "Veltrona"});
     fonts = select_typography(tk);
-    auto [width, height] = _window_size(std::stoi(tk.call({"winfo", "screenwidth", "."})),
+    auto [width, height] = window_size(std::stoi(tk.call({"winfo", "screenwidth", "."})),
                                         std::stoi(tk.call({"winfo", "screenheight", "."})));
     tk.call({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(height)});
     tk.call({"wm", "minsize", ".", "920", "650"});

@@ -74,7 +74,7 @@ struct WindowIcon {
 WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& window);
 
 // Width and height of the main window for a screen of the given size.
-std::pair<int, int> _window_size(int screen_width, int screen_height);
+std::pair<int, int> window_size(int screen_width, int screen_height);
 
 class App {
 public:

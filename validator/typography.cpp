@@ -19,7 +19,7 @@ const std::pair<const char*, int> kNamedFontSizes[] = {
 
 }  // namespace
 
-std::string _first_available(const std::vector<std::string>& installed, std::span<const std::string_view> preferences) {
+std::string first_available(const std::vector<std::string>& installed, std::span<const std::string_view> preferences) {
     std::map<std::string, std::string> by_folded_name;
     for (const auto& name : installed) by_folded_name[platform::case_fold(name)] = name;
     for (auto preference : preferences) {
@@ -32,9 +32,9 @@ std::string _first_available(const std::vector<std::string>& installed, std::spa
 Typography select_typography(platform::TkInterpreter& root) {
     auto installed = platform::split_tcl_list(root.call({"font", "families", "-displayof", "."}));
     Typography chosen{
-        .body = _first_available(installed, kBodyFamilies),
-        .heading = _first_available(installed, kHeadingFamilies),
-        .mono = _first_available(installed, kMonoFamilies),
+        .body = first_available(installed, kBodyFamilies),
+        .heading = first_available(installed, kHeadingFamilies),
+        .mono = first_available(installed, kMonoFamilies),
     };
     auto existing = platform::split_tcl_list(root.call({"font", "names"}));
     for (const auto& [name, size] : kNamedFontSizes) {

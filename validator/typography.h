@@ -26,7 +26,7 @@ inline constexpr std::string_view kMonoFamilies[] = {"Cascadia Mono", "Consolas"
 // The first preference installed, named as installed (letter case compared by Unicode
 // case folding; of installed names that fold alike the later one wins), else the last
 // preference as written.
-std::string _first_available(const std::vector<std::string>& installed, std::span<const std::string_view> preferences);
+std::string first_available(const std::vector<std::string>& installed, std::span<const std::string_view> preferences);
 
 // Picks the families on the main window's display, retunes the standard named fonts,
 // remembers the choice in the window's interpreter and returns it.

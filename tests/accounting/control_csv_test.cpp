@@ -46,14 +46,14 @@ std::vector<Row> rows_of(const std::vector<ControlRecord>& records) {
 
 std::vector<Row> read_rows(const std::string& content, const CsvLimits& limits = {}) {
     TempFolder folder;
-    return rows_of(_csv_records(folder.write("f.csv", content), kRequired, limits));
+    return rows_of(csv_records(folder.write("f.csv", content), kRequired, limits));
 }
 
 // The message of the OptionsError that reading the content raises, or "<read>" when it reads.
 std::string read_failure(const std::string& content, const CsvLimits& limits = {}) {
     TempFolder folder;
     try {
-        _csv_records(folder.write("f.csv", content), kRequired, limits);
+        csv_records(folder.write("f.csv", content), kRequired, limits);
     } catch (const OptionsError& error) {
         return error.what();
     }
@@ -77,7 +77,7 @@ TEST(ControlCsvSeparator, FirstLineChoosesSemicolonThenTabThenComma) {
 
 TEST(ControlCsvHeader, NamesAreTrimmedAndLowerCasedAndExtraColumnsTravel) {
     TempFolder folder;
-    auto records = _csv_records(folder.write("f.csv", " A ;B\u00a0;\tŁączna SUMA\n1;2;3\n"), kRequired);
+    auto records = csv_records(folder.write("f.csv", " A ;B\u00a0;\tŁączna SUMA\n1;2;3\n"), kRequired);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].names(), (std::vector<std::string>{"a", "b", "łączna suma"}));
     EXPECT_EQ(records[0].cell("a"), "1");
@@ -101,7 +101,7 @@ TEST(ControlCsvHeader, RepeatedOrMissingNamesFailNamingTheFileOnly) {
     for (const auto& header : headers) {
         auto path = folder.write("dir/kontrola.csv", header + "1;2\n");
         try {
-            _csv_records(path, kRequired);
+            csv_records(path, kRequired);
             ADD_FAILURE() << "no failure for " << platform::quoted(header);
         } catch (const OptionsError& error) {
             EXPECT_EQ(error.what(), expected) << platform::quoted(header);
@@ -117,7 +117,7 @@ TEST(ControlCsvEmpty, BlankFirstLineFailsWithThePathAsPassed) {
     for (const auto& content : contents) {
         auto path = folder.write("sub/pusty.csv", content);
         try {
-            _csv_records(path, kRequired);
+            csv_records(path, kRequired);
             ADD_FAILURE() << "no failure for " << platform::quoted(content);
         } catch (const OptionsError& error) {
             EXPECT_EQ(error.what(), "Plik CSV jest pusty: " + path.string()) << platform::quoted(content);
@@ -218,7 +218,7 @@ TEST(ControlCsvFiles, MissingOrUnreadableFileFailsWithTheSystemWording) {
     TempFolder folder;
     const auto missing = folder.path() / "brak.csv";
     try {
-        _csv_records(missing, kRequired);
+        csv_records(missing, kRequired);
         ADD_FAILURE() << "no failure for a missing file";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
@@ -227,7 +227,7 @@ TEST(ControlCsvFiles, MissingOrUnreadableFileFailsWithTheSystemWording) {
     const auto directory = folder.path() / "katalog.csv";
     std::filesystem::create_directory(directory);
     try {
-        _csv_records(directory, kRequired);
+        csv_records(directory, kRequired);
         ADD_FAILURE() << "no failure for a folder";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EISDIR);
@@ -282,7 +282,7 @@ TEST(ControlCsvAmount, SpacesGoAndACommaIsTheDecimalPoint) {
         {"- 300", "-300"},       {",5", "0.5"},          {"+1 000 000", "1000000"}, {"12,30", "12.30"},
         {"1e3", "1E+3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(_import_number(c.raw).to_string(), c.expected) << platform::quoted(c.raw);
+    for (const auto& c : cases) EXPECT_EQ(import_number(c.raw).to_string(), c.expected) << platform::quoted(c.raw);
 }
 
 TEST(ControlCsvAmount, UnreadableAmountFailsWithTheCellQuoted) {
@@ -294,7 +294,7 @@ TEST(ControlCsvAmount, UnreadableAmountFailsWithTheCellQuoted) {
     };
     for (const auto& c : cases) {
         try {
-            _import_number(c.raw);
+            import_number(c.raw);
             ADD_FAILURE() << "no failure for " << platform::quoted(c.raw);
         } catch (const OptionsError& error) {
             EXPECT_EQ(error.what(), "Nieprawidlowa kwota w pliku kontrolnym: " + c.expected);

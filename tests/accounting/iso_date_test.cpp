@@ -58,15 +58,15 @@ TEST(AccountingAuditDates, ReadsTheIsoCalendarAndWeekForms) {
              Case{"2024/03/15", ""},
              Case{"2024-03-1\xd9\xa5", ""},    // ARABIC-INDIC DIGIT FIVE
          }) {
-        const std::optional<Date> date = _parse_date(c.text);
+        const std::optional<Date> date = parse_date(c.text);
         EXPECT_EQ(date ? date->to_string() : std::string(), c.date) << '"' << c.text << '"';
     }
 }
 
 TEST(AccountingAuditDates, CompareInCalendarOrder) {
-    EXPECT_LT(*_parse_date("2024-12-31"), *_parse_date("2025-01-01"));
-    EXPECT_LT(*_parse_date("2024-01-31"), *_parse_date("2024-02-01"));
-    EXPECT_EQ(*_parse_date("2024-W01-1"), *_parse_date("2024-01-01"));
+    EXPECT_LT(*parse_date("2024-12-31"), *parse_date("2025-01-01"));
+    EXPECT_LT(*parse_date("2024-01-31"), *parse_date("2024-02-01"));
+    EXPECT_EQ(*parse_date("2024-W01-1"), *parse_date("2024-01-01"));
 }
 
 }  // namespace

@@ -398,7 +398,7 @@ TEST(XsdMessagesElement, TnsPrefixTheRootDoesNotBindIsTakenAsTheRootsNamespace) 
         const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
         ASSERT_NE(element, nullptr) << xml;
         EXPECT_EQ(localname(element), "NIP");
-        EXPECT_EQ(_xsd_readable_path(error, element), "Pola → NIP");
+        EXPECT_EQ(xsd_readable_path(error, element), "Pola → NIP");
     }
 }
 
@@ -442,8 +442,8 @@ TEST(XsdMessagesElement, OneLineDocumentWithTwoSameNamedElementsGivesNone) {
                                  "of the set {'A1', 'B2'}.",
                                  "/tns:JPK/tns:Sekcja/tns:Kod[2]", 1);
     EXPECT_EQ(testing::xsd_element(parsed.document.get(), error), nullptr);
-    EXPECT_EQ(_xsd_field(error, nullptr), "Kod");
-    EXPECT_EQ(_xsd_readable_path(error, nullptr), "Sekcja → Kod[2]");
+    EXPECT_EQ(xsd_field(error, nullptr), "Kod");
+    EXPECT_EQ(xsd_readable_path(error, nullptr), "Sekcja → Kod[2]");
     EXPECT_EQ(friendly_xsd_error(error, testing::xsd_element(parsed.document.get(), error)), "Pole Kod" + ENUM_BLANK);
 }
 
@@ -474,11 +474,11 @@ TEST(XsdMessagesField, ComesFromElementThenMessageThenDefault) {
         {"Duplicate key.", "wskazane pole"},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(_xsd_field(entry("", test.message), nullptr), test.field) << test.message;
+        EXPECT_EQ(xsd_field(entry("", test.message), nullptr), test.field) << test.message;
     }
     Parsed parsed = parse(jpk("<Pola><Kod>A1</Kod></Pola>"));
     const xmlNode* pola = _child(xmlDocGetRootElement(parsed.document.get()), "Pola");
-    EXPECT_EQ(_xsd_field(entry("", "Element '{urn:test}Kod': bad."), pola), "Pola");
+    EXPECT_EQ(xsd_field(entry("", "Element '{urn:test}Kod': bad."), pola), "Pola");
 }
 
 TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
@@ -487,8 +487,8 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
     const xmlNode* e = root;
     while (e->children != nullptr) e = e->children;
     const XmlError no_path = entry("", "");
-    EXPECT_EQ(_xsd_readable_path(no_path, e), "B → C → D → E");
-    EXPECT_EQ(_xsd_readable_path(no_path, _child(root, "A")), "A");
+    EXPECT_EQ(xsd_readable_path(no_path, e), "B → C → D → E");
+    EXPECT_EQ(xsd_readable_path(no_path, _child(root, "A")), "A");
 
     const struct {
         std::string path;
@@ -503,8 +503,8 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
     };
     // The root itself has no name worth showing, so its location comes from the path.
     for (const auto& test : cases) {
-        EXPECT_EQ(_xsd_readable_path(entry("", "", test.path), root), test.location) << test.path;
-        EXPECT_EQ(_xsd_readable_path(entry("", "", test.path), nullptr), test.location) << test.path;
+        EXPECT_EQ(xsd_readable_path(entry("", "", test.path), root), test.location) << test.path;
+        EXPECT_EQ(xsd_readable_path(entry("", "", test.path), nullptr), test.location) << test.path;
     }
 }
 
@@ -534,7 +534,7 @@ TEST(XsdMessagesInvalidValue, QuotedValueOrTextOfAChildlessElement) {
     };
     for (const auto& test : cases) {
         const xmlNode* element = test.element ? _child(pola, test.element) : nullptr;
-        EXPECT_EQ(_xsd_invalid_value(entry("", test.message), element), test.value) << test.name;
+        EXPECT_EQ(xsd_invalid_value(entry("", test.message), element), test.value) << test.name;
     }
 }
 
@@ -553,9 +553,9 @@ TEST(XsdMessagesDisplayValue, EscapesLineBreaksAndCutsByCodePoints) {
         {"", 130, ""},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(_xsd_display_value(test.value, test.maximum), test.shown) << test.value;
+        EXPECT_EQ(xsd_display_value(test.value, test.maximum), test.shown) << test.value;
     }
-    EXPECT_EQ(_xsd_display_value(repeat("x", 131)), repeat("x", 130) + "…");
+    EXPECT_EQ(xsd_display_value(repeat("x", 131)), repeat("x", 130) + "…");
 }
 
 TEST(XsdMessagesExpectedFields, NamesAfterNamespaceOrPrefix) {
@@ -572,7 +572,7 @@ TEST(XsdMessagesExpectedFields, NamesAfterNamespaceOrPrefix) {
         {"Element '{u}Q': ( {u}Before ) Expected is ( {u}After ).", {"After"}},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(_expected_fields(test.message), test.fields) << test.message;
+        EXPECT_EQ(expected_fields(test.message), test.fields) << test.message;
     }
 }
 
@@ -584,18 +584,18 @@ TEST(XsdMessagesAccount, NearestRecordZOiS1ToZOiS8) {
     const xmlNode* zois = _child(xmlDocGetRootElement(parsed.document.get()), "ZOiS");
     const xmlNode* deep = _child(_child(_child(zois, "ZOiS3"), "S_12_1"), "X");
     using Identity = std::pair<std::string, std::string>;
-    EXPECT_EQ(_xsd_account_identity(deep), Identity("130", "Kasa"));
+    EXPECT_EQ(xsd_account_identity(deep), Identity("130", "Kasa"));
     EXPECT_EQ(_xsd_account_context(deep), " (konto 130)");
-    EXPECT_EQ(_xsd_account_identity(_child(zois, "ZOiS3")), Identity("130", "Kasa"));
+    EXPECT_EQ(xsd_account_identity(_child(zois, "ZOiS3")), Identity("130", "Kasa"));
 
     const xmlNode* without_account[] = {_child(_child(zois, "ZOiS9"), "S_12_1"), zois,
                                         _child(_child(zois, "ZOiS10"), "S_12_1"), nullptr};
     for (const xmlNode* element : without_account) {
-        EXPECT_EQ(_xsd_account_identity(element), Identity()) << localname(element);
+        EXPECT_EQ(xsd_account_identity(element), Identity()) << localname(element);
         EXPECT_EQ(_xsd_account_context(element), "") << localname(element);
     }
     const xmlNode* unnumbered = _child(_child(zois, "ZOiS1"), "S_12_1");
-    EXPECT_EQ(_xsd_account_identity(unnumbered), Identity("", "Bez numeru"));
+    EXPECT_EQ(xsd_account_identity(unnumbered), Identity("", "Bez numeru"));
     EXPECT_EQ(_xsd_account_context(unnumbered), "");
 }
 

@@ -44,7 +44,7 @@ TEST(ExtraChecksDates, StrictFormNamingARealDate) {
              Case{"+024-01-15", std::nullopt},
              Case{"", std::nullopt},
          }) {
-        EXPECT_EQ(written(_parse_date(c.raw)), c.expected) << c.raw;
+        EXPECT_EQ(written(parse_date(c.raw)), c.expected) << c.raw;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(ExtraChecksDates, CreationDayAsWrittenInTheHeader) {
          }) {
         platform::XmlParseOutcome parsed = platform::parse_xml_memory("<JPK>" + c.header + "</JPK>");
         ASSERT_TRUE(parsed.document) << c.header;
-        EXPECT_EQ(written(_creation_date(xmlDocGetRootElement(parsed.document.get()))), c.expected) << c.header;
+        EXPECT_EQ(written(creation_date(xmlDocGetRootElement(parsed.document.get()))), c.expected) << c.header;
     }
 }
 

@@ -71,7 +71,7 @@ const xmlNode* xsd_element(xmlDoc* document, const platform::XmlError& entry) {
     if (!entry.path.empty()) {
         if (const xmlNode* found = _element_by_path(document, entry.path)) return found;
     }
-    const std::string field = core::_field_from_message(entry.message);
+    const std::string field = core::field_from_message(entry.message);
     if (field.empty() || entry.line == 0) return nullptr;
     return _element_by_line(document, field, entry.line);
 }

@@ -30,15 +30,15 @@ TEST(Typography, PicksTheFirstInstalledFamilyAsInstalled) {
              {{"CONSOLAS", "consolas"}, kMonoFamilies, "consolas"},  // the later of two alike wins
              {{"ＣＯＮＳＯＬＡＳ"}, kMonoFamilies, "Courier New"},     // folding is not width mapping
          }) {
-        EXPECT_EQ(_first_available(c.installed, c.preferences), c.chosen) << c.chosen;
+        EXPECT_EQ(first_available(c.installed, c.preferences), c.chosen) << c.chosen;
     }
 }
 
 TEST(MainWindowSize, FollowsTheScreenWithinBounds) {
-    EXPECT_EQ(_window_size(1920, 1080), std::make_pair(1150, 850));
-    EXPECT_EQ(_window_size(1024, 768), std::make_pair(960, 700));
-    EXPECT_EQ(_window_size(1100, 880), std::make_pair(1020, 790));
-    EXPECT_EQ(_window_size(800, 600), std::make_pair(960, 700));
+    EXPECT_EQ(window_size(1920, 1080), std::make_pair(1150, 850));
+    EXPECT_EQ(window_size(1024, 768), std::make_pair(960, 700));
+    EXPECT_EQ(window_size(1100, 880), std::make_pair(1020, 790));
+    EXPECT_EQ(window_size(800, 600), std::make_pair(960, 700));
 }
 
 core::Issue issue_with(std::function<void(core::Issue&)> change) {
@@ -85,9 +85,9 @@ TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
 }
 
 TEST(IssueTexts, WrapWidthNeverBelow320) {
-    EXPECT_EQ(_issue_wrap_width(930), 894);
-    EXPECT_EQ(_issue_wrap_width(640), 604);
-    EXPECT_EQ(_issue_wrap_width(300), 320);
+    EXPECT_EQ(issue_wrap_width(930), 894);
+    EXPECT_EQ(issue_wrap_width(640), 604);
+    EXPECT_EQ(issue_wrap_width(300), 320);
 }
 
 TEST(UpdateDialogTexts, ProgressInMegabytes) {

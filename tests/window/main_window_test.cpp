@@ -318,8 +318,8 @@ TEST_F(MainWindow, StylesThemeAndNamedFontsFollowTheBrand) {
     }
     // This display has none of the preferred families: each field falls back to its list's last name.
     auto installed = split_tcl_list(tk().call({"font", "families"}));
-    EXPECT_EQ(fonts.body, validator::_first_available(installed, validator::kBodyFamilies));
-    EXPECT_EQ(fonts.mono, validator::_first_available(installed, validator::kMonoFamilies));
+    EXPECT_EQ(fonts.body, validator::first_available(installed, validator::kBodyFamilies));
+    EXPECT_EQ(fonts.mono, validator::first_available(installed, validator::kMonoFamilies));
 }
 
 TEST_F(MainWindow, AddsFilesOnceInTheirOrderAndResetsOnEveryChange) {
