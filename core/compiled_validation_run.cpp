@@ -1,6 +1,6 @@
 #include "core/compiled_validation_run.h"
 
-#include "core/compiled_validator.h"
+#include "core/compiled_stream_judge.h"
 
 #include <libxml/parser.h>
 
@@ -12,73 +12,23 @@
 namespace veltrona::core {
 namespace {
 
-std::string_view _view(const xmlChar* text) {
-    return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
-}
-
 struct _Run {
-    CompiledValidator validator;
-    std::vector<CompiledValidator::Attribute> attributes;
-    std::vector<CompiledValidator::NamespaceDeclaration> declarations;
-    std::string decoded;  // attribute values with "&#38;" turned back into "&"
-    std::vector<std::size_t> decoded_ends;
+    CompiledStreamJudge judge;
     bool malformed = false;  // or not for this validator to judge
 };
 
-// Without entity substitution libxml2 hands attribute values over with "&" written "&#38;".
-std::string_view _attribute_value(_Run& run, const xmlChar* begin, const xmlChar* end) {
-    const std::string_view raw(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
-    if (raw.find('&') == std::string_view::npos) {
-        return raw;
-    }
-    std::string value;
-    for (std::size_t at = 0; at < raw.size();) {
-        if (raw.compare(at, 5, "&#38;") == 0) {
-            value.push_back('&');
-            at += 5;
-        } else {
-            value.push_back(raw[at++]);
-        }
-    }
-    run.decoded.append(value);
-    run.decoded_ends.push_back(run.decoded.size());
-    return {};  // filled in after all values are decoded (the buffer may move)
-}
-
 void _start(void* user, const xmlChar* local_name, const xmlChar*, const xmlChar* uri, int namespace_count,
             const xmlChar** namespaces, int attribute_count, int, const xmlChar** attributes) {
-    auto& run = *static_cast<_Run*>(user);
-    run.declarations.clear();
-    for (int i = 0; i < namespace_count; ++i) {
-        run.declarations.push_back({_view(namespaces[2 * i]), _view(namespaces[2 * i + 1])});
-    }
-    run.attributes.clear();
-    run.decoded.clear();
-    run.decoded_ends.clear();
-    std::vector<int> decoded_slots;
-    for (int i = 0; i < attribute_count; ++i) {
-        const xmlChar** a = attributes + 5 * i;
-        const std::string_view value = _attribute_value(run, a[3], a[4]);
-        if (value.data() == nullptr && a[3] != a[4]) {
-            decoded_slots.push_back(i);
-        }
-        run.attributes.push_back({_view(a[2]), _view(a[0]), value});
-    }
-    std::size_t begin = 0;
-    for (std::size_t k = 0; k < decoded_slots.size(); ++k) {
-        run.attributes[decoded_slots[k]].value =
-            std::string_view(run.decoded).substr(begin, run.decoded_ends[k] - begin);
-        begin = run.decoded_ends[k];
-    }
-    run.validator.start_element(_view(uri), _view(local_name), run.declarations, run.attributes);
+    static_cast<_Run*>(user)->judge.start_element(local_name, uri, namespace_count, namespaces, attribute_count,
+                                                  attributes);
 }
 
 void _end(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
-    static_cast<_Run*>(user)->validator.end_element();
+    static_cast<_Run*>(user)->judge.end_element();
 }
 
 void _characters(void* user, const xmlChar* text, int length) {
-    static_cast<_Run*>(user)->validator.characters(
+    static_cast<_Run*>(user)->judge.characters(
         std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
 }
 
@@ -123,7 +73,7 @@ bool _accepts(Feed&& feed) {
     if (!feed(context.get()) || run.malformed || !context->wellFormed || !context->nsWellFormed) {
         return false;
     }
-    return run.validator.finish();
+    return run.judge.finish();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.h"
 
+#include "core/compiled_stream_judge.h"
 #include "pipeline/document_facts.h"
 #include "pipeline/excerpts.h"
 #include "pipeline/schema.h"
@@ -142,33 +143,56 @@ FileResult checked_file(platform::InputFile& file, const std::optional<std::file
     // The size of the file read, which may differ from what the name showed a moment before.
     if (file.is_open()) result.size_bytes = file.size();
     const platform::CompiledSchema* active = prepared.schema();
-    const auto read_once = [&](StreamedChecks& handler) {
-        platform::XmlStreamOutcome outcome =
-            timed_stage("stream", [&] { return platform::stream_xml_file(file, active, handler); });
+    // With the official set the compiled validator judges each reading; a document it
+    // rejects is read again with libxml2's validator, whose entries make the findings, so
+    // that every message, line and path is libxml2's. Only the kept reading is counted.
+    const bool compiled = active != nullptr && active->official_set();
+    struct Reading {
+        std::unique_ptr<StreamedChecks> checks;
+        platform::XmlStreamOutcome outcome;
+    };
+    const auto read_once = [&](const auto& make_checks) {
+        Reading reading{make_checks(), {}};
+        bool accepted = false;
+        if (compiled) {
+            CompiledStreamJudge judge;
+            reading.outcome = timed_stage(
+                "compiled", [&] { return platform::stream_xml_file(file, nullptr, *reading.checks, &judge); });
+            accepted = reading.outcome.schema_outcome == 0;
+            if (!accepted) reading.checks = make_checks();
+        }
+        if (!accepted) {
+            reading.outcome =
+                timed_stage("stream", [&] { return platform::stream_xml_file(file, active, *reading.checks); });
+        }
         ++readings;
         if (after_reading) after_reading(readings);
-        return outcome;
+        return reading;
     };
 
-    std::optional<StreamedChecks> checks(std::in_place, active != nullptr, accounting_options);
-    if (year_figures != nullptr) checks->gather_year_figures();
-    platform::XmlStreamOutcome outcome = read_once(*checks);
-    if (!checks->out_of_order() || outcome.has_dtd) {
-        result = _finish_reading(*checks, outcome, std::move(result));
-        if (year_figures != nullptr) *year_figures = checks->take_year_figures();
+    Reading first = read_once([&] {
+        auto checks = std::make_unique<StreamedChecks>(active != nullptr, accounting_options);
+        if (year_figures != nullptr) checks->gather_year_figures();
+        return checks;
+    });
+    if (!first.checks->out_of_order() || first.outcome.has_dtd) {
+        result = _finish_reading(*first.checks, first.outcome, std::move(result));
+        if (year_figures != nullptr) *year_figures = first.checks->take_year_figures();
         return std::move(result);
     }
 
     // Parts in an order the checks cannot follow in one pass: from there on the reading
     // gathered the header and the off-balance accounts, and a second streamed reading hands
     // every record over in document order.
-    const std::unique_ptr<DocumentFacts> facts = checks->take_facts();
-    checks.reset();
-    StreamedChecks ordered(active != nullptr, accounting_options, facts.get());
-    if (year_figures != nullptr) ordered.gather_year_figures();
-    outcome = read_once(ordered);
-    result = _finish_reading(ordered, outcome, std::move(result));
-    if (year_figures != nullptr) *year_figures = ordered.take_year_figures();
+    const std::unique_ptr<DocumentFacts> facts = first.checks->take_facts();
+    first.checks.reset();
+    Reading ordered = read_once([&] {
+        auto checks = std::make_unique<StreamedChecks>(active != nullptr, accounting_options, facts.get());
+        if (year_figures != nullptr) checks->gather_year_figures();
+        return checks;
+    });
+    result = _finish_reading(*ordered.checks, ordered.outcome, std::move(result));
+    if (year_figures != nullptr) *year_figures = ordered.checks->take_year_figures();
     return std::move(result);
 }
 

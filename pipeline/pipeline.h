@@ -42,8 +42,11 @@ void report_dtd(FileResult& result);
 // go to the audit unchanged; without them it uses its defaults.
 // The file is read as a stream of records; a document whose parts come in an order the
 // checks cannot follow in one pass is read a second time, in order, with the facts the
-// first reading gathered for it. `readings`, when given, gets how many readings were made
-// (0 when the file was not read at all, 1 or 2). `year_figures`, when given, gets the file's
+// first reading gathered for it. With the official schema set each reading is validated by
+// the compiled validator, and one it rejects is made again with libxml2's validator for its
+// messages (docs/compiled_validation.md). `readings`, when given, gets how many readings the
+// result comes from (0 when the file was not read at all, 1 or 2; a reading made again counts
+// once). `year_figures`, when given, gets the file's
 // year figures when it was read to its end and did not change meanwhile
 // (pipeline/streamed_checks.h), nothing otherwise.
 // The file is opened once, and every reading (the second one, the lines behind the

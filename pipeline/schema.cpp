@@ -1,5 +1,6 @@
 #include "pipeline/schema.h"
 
+#include "pipeline/schema_bundle.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "platform/xml_input.h"
@@ -45,7 +46,9 @@ platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
         throw SchemaSetupError("Nie wolno ladowac schematu zawierajacego DTD.");
     }
     try {
-        return platform::CompiledSchema::compile(*parsed.document);
+        platform::CompiledSchema schema = platform::CompiledSchema::compile(*parsed.document);
+        schema.mark_official_set(is_official_schema_set(path));
+        return schema;
     } catch (const std::runtime_error& failure) {
         throw SchemaSetupError(std::string(kCompileFailure) + "\n" + failure.what());
     }

@@ -4,6 +4,7 @@
 #include "pipeline/schema_address.h"
 #include "pipeline/schema_download.h"
 #include "pipeline/schema_set.h"
+#include "model/result.h"
 #include "platform/sha256_stream.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 
 namespace veltrona::core {
@@ -84,6 +87,61 @@ std::string bundled_schema_set_sha256() {
     std::map<std::string, std::string> files;
     for (const auto& file : kBundledFiles) files.emplace(std::string(file.name), std::string(file.sha256_local));
     return schema_set_sha256(files);
+}
+
+namespace {
+
+bool _has_sha256(const std::filesystem::path& path, std::string_view sha256) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    try {
+        return platform::sha256_hex(file_bytes(path)) == sha256;
+    } catch (const SchemaSetupError&) {
+        return false;
+    }
+}
+
+bool _is_shipped_layout(const std::filesystem::path& main_xsd) {
+    if (!_has_sha256(main_xsd, kBundledFiles[0].sha256_local)) return false;
+    for (const auto& file : std::span(kBundledFiles).subspan(1)) {
+        if (!_has_sha256(main_xsd.parent_path() / platform::path_of_utf8(file.name), file.sha256_local)) return false;
+    }
+    return true;
+}
+
+// The originals a checked manifest records, main file first, against the Ministry's hashes.
+bool _is_installed_official_set(const std::filesystem::path& main_xsd) {
+    if (!check_schema_set(main_xsd).set_sha256) return false;
+    std::string text;
+    try {
+        text = file_bytes(main_xsd.parent_path() / "manifest.json");
+    } catch (const SchemaSetupError&) {
+        return false;
+    }
+    const Json manifest = Json::parse(text, nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) {
+        return false;
+    }
+    std::multiset<std::string> recorded, official;
+    std::string main_original;
+    const std::string main_place = platform::utf8_of(main_xsd.filename());
+    for (const Json& entry : manifest["files"]) {
+        if (!entry.is_object() || !entry.contains("sha256_original") || !entry["sha256_original"].is_string()) return false;
+        recorded.insert(entry["sha256_original"].get<std::string>());
+        if (entry.value("path", std::string()) == main_place) main_original = entry["sha256_original"].get<std::string>();
+    }
+    for (const auto& file : kBundledFiles) official.emplace(file.sha256);
+    return recorded == official && main_original == kBundledFiles[0].sha256;
+}
+
+}  // namespace
+
+bool is_official_schema_set(const std::filesystem::path& main_xsd) {
+    try {
+        return _is_shipped_layout(main_xsd) || _is_installed_official_set(main_xsd);
+    } catch (const std::exception&) {
+        return false;  // a set that cannot be read whole is not known to be the official one
+    }
 }
 
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,

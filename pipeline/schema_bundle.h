@@ -31,6 +31,13 @@ std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesyst
 // into the program: what bundled_schema_in_place() serves.
 std::string bundled_schema_set_sha256();
 
+// Whether the schema whose main file is `main_xsd` is the official set the program's compiled
+// validator was generated from: the shipped "local/" layout (the main file and the files it
+// includes beside it, each with the SHA-256 built into the program), or a set installed by
+// download_official_schema (checked against its manifest, which records originals with exactly
+// the Ministry's SHA-256, rewritten by the program's own code). Never throws.
+bool is_official_schema_set(const std::filesystem::path& main_xsd);
+
 // Installs the shipped set into the cache of `destination` exactly as a download would
 // (same rewriting, compilation and manifest) and returns `destination`. When the cache
 // cannot be written, returns bundled_schema_in_place() instead. Throws SchemaSetupError

@@ -95,10 +95,18 @@ public:
     // A fresh validation context of this schema (for validating a stream); null without memory.
     ValidationContext new_validation_context() const;
 
+    // Whether the schema's files are the official set the program's own compiled validator
+    // was generated from (decided once by whoever compiled it); a reading may then validate
+    // with that validator and ask libxml2 only about a document it rejects. A copy with
+    // the mark changed shares the compiled schema.
+    bool official_set() const { return official_set_; }
+    void mark_official_set(bool official) { official_set_ = official; }
+
 private:
     struct Compiled;
     explicit CompiledSchema(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
     std::shared_ptr<const Compiled> compiled_;
+    bool official_set_ = false;
 };
 
 }  // namespace veltrona::platform

@@ -120,6 +120,7 @@ public:
             validator_->startElementNs(validator_data_, localname, prefix, uri, nb_namespaces, namespaces,
                                        nb_attributes, nb_defaulted, attributes);
         }
+        if (judge_ != nullptr) judge_->start_element(localname, uri, nb_namespaces, namespaces, nb_attributes, attributes);
     }
 
     // A new element's place: the root, a child of it (record or container), or a record
@@ -150,6 +151,7 @@ public:
         xmlSAX2EndElementNs(context_, localname, prefix, uri);
         --depth_;
         if (validator_ != nullptr) validator_->endElementNs(validator_data_, localname, prefix, uri);
+        if (judge_ != nullptr) judge_->end_element();
         if (element == nullptr) return;
         // The validator still looks at the element after this call; it is handed over and
         // freed at the next event.
@@ -173,14 +175,27 @@ public:
     xmlSAXHandler** validator_slot() { return &validator_; }
     void** validator_data_slot() { return &validator_data_; }
 
+    // A validator that only judges, fed with the same events instead of libxml2's.
+    void use_judge(XmlStreamJudge* judge) { judge_ = judge; }
+
+    // Whether the judge accepted the document; asked once, after the reading. A document it
+    // cannot judge from these events alone (a parser error, an entity reference, a DTD) is
+    // not accepted.
+    bool judge_accepts(bool well_formed) {
+        if (judge_ended_) return true;
+        if (judge_ == nullptr || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
+        return judge_->finish();
+    }
+
     // Text goes to the validator in one piece per run of text: libxml2 hands it over in
     // pieces of a few hundred bytes and the validator appends each piece to what it has by
     // measuring that again, which makes a long text quadratic.
     void text(const xmlChar* text, int length) {
-        if (validator_ != nullptr) pending_text_.append(reinterpret_cast<const char*>(text), length);
+        if (validating()) pending_text_.append(reinterpret_cast<const char*>(text), length);
     }
 
     void reference(const xmlChar* name) {
+        if (judge_ != nullptr) judge_unsure_ = true;
         if (validator_ == nullptr) return;
         pass_text();
         validator_->reference(validator_data_, name);
@@ -202,7 +217,10 @@ public:
         }
     }
 
-    void parser_error(const xmlError& error) { outcome_.errors.push_back(to_xml_error(error)); }
+    void parser_error(const xmlError& error) {
+        if (error.level >= XML_ERR_ERROR) judge_unsure_ = true;
+        outcome_.errors.push_back(to_xml_error(error));
+    }
 
     void schema_error(const xmlError& error) {
         if (error.level >= XML_ERR_ERROR) {
@@ -237,10 +255,15 @@ public:
     int schema_outcome() const { return schema_internal_error_ ? -1 : (schema_errors_ ? 1 : 0); }
 
 private:
+    bool validating() const { return validator_ != nullptr || judge_ != nullptr; }
+
     void pass_text() {
-        if (validator_ == nullptr || pending_text_.empty()) return;
-        validator_->characters(validator_data_, reinterpret_cast<const xmlChar*>(pending_text_.data()),
-                               static_cast<int>(pending_text_.size()));
+        if (pending_text_.empty()) return;
+        if (validator_ != nullptr) {
+            validator_->characters(validator_data_, reinterpret_cast<const xmlChar*>(pending_text_.data()),
+                                   static_cast<int>(pending_text_.size()));
+        }
+        if (judge_ != nullptr) judge_->characters(pending_text_);
         pending_text_.clear();
     }
 
@@ -301,8 +324,10 @@ private:
             const bool keep = handler_.record(record);
             if (!keep && event_ == record) event_ = nullptr;
             release(record, keep);
-            if (validator_ != nullptr && !handler_.wants_validation()) {
+            if (validating() && !handler_.wants_validation()) {
                 validator_ = nullptr;
+                if (judge_ != nullptr) judge_ended_ = true;
+                judge_ = nullptr;
                 pending_text_.clear();
             }
         }
@@ -350,6 +375,9 @@ private:
     bool halted_ = false;
     xmlSAXHandler* validator_ = nullptr;
     void* validator_data_ = nullptr;
+    XmlStreamJudge* judge_ = nullptr;
+    bool judge_unsure_ = false;
+    bool judge_ended_ = false;  // the handler ended the validation: the verdict means nothing
     std::string pending_text_;
 };
 
@@ -436,12 +464,13 @@ struct SaxPlugFree {
 }  // namespace
 
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
-                                 XmlRecordHandler& handler) {
+                                 XmlRecordHandler& handler, XmlStreamJudge* judge) {
     InputFile file(path);
-    return stream_xml_file(file, schema, handler);
+    return stream_xml_file(file, schema, handler, judge);
 }
 
-XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler) {
+XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler,
+                                 XmlStreamJudge* judge) {
     // A document that cannot be read or that the screen refuses: its reason is the only entry.
     auto refused = [](XmlError reason) {
         XmlStreamOutcome outcome;
@@ -477,7 +506,9 @@ XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, 
 
     CompiledSchema::ValidationContext validation;
     std::unique_ptr<xmlSchemaSAXPlugStruct, SaxPlugFree> plug;
-    if (schema != nullptr) {
+    if (judge != nullptr) {
+        streamer.use_judge(judge);
+    } else if (schema != nullptr) {
         validation = schema->new_validation_context();
         if (!validation) {
             XmlStreamOutcome failed;
@@ -497,13 +528,15 @@ XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, 
 
     XmlDocument document = input.parse(context.get(), XML_READ_OPTIONS);
     const bool read_whole = context->wellFormed != 0 && !streamer.outcome().has_dtd;
+    const bool judge_accepted =
+        judge != nullptr && streamer.judge_accepts(document != nullptr && read_whole && context->nsWellFormed != 0);
     streamer.forget_tree();
     plug.reset();  // the validator's last checks, while the streamer is still there
     context->_private = nullptr;
     if (auto reason = input.refusal(streamer.outcome().errors)) return refused(std::move(*reason));
 
     XmlStreamOutcome outcome = std::move(streamer.outcome());
-    outcome.schema_outcome = streamer.schema_outcome();
+    outcome.schema_outcome = judge != nullptr ? (judge_accepted ? 0 : 1) : streamer.schema_outcome();
     bool well_formed = document != nullptr && read_whole;
     for (const auto& error : outcome.errors) {
         if (breaks_document(error)) well_formed = false;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrona::platform {
@@ -38,6 +39,22 @@ public:
     virtual void end(const xmlNode* root) = 0;
 };
 
+// A validator fed with the same parse events as libxml2's plugged one that gives only a
+// verdict: no log, no lines. Text comes in one piece per run of text.
+class XmlStreamJudge {
+public:
+    virtual ~XmlStreamJudge() = default;
+    // An element opened, with libxml2's SAX2 arrays: `namespaces` holds prefix and URI pairs
+    // declared on it, `attributes` five pointers per attribute (local name, prefix, URI, value
+    // begin, value end), values without entity substitution.
+    virtual void start_element(const xmlChar* local_name, const xmlChar* uri, int namespace_count,
+                               const xmlChar** namespaces, int attribute_count, const xmlChar** attributes) = 0;
+    virtual void characters(std::string_view text) = 0;
+    virtual void end_element() = 0;
+    // After the last event of a well-formed document: true when it is valid.
+    virtual bool finish() = 0;
+};
+
 struct XmlStreamOutcome {
     bool well_formed = false;     // the whole document was read and is well-formed
     bool has_dtd = false;         // a document type declaration was seen; the reading stopped there
@@ -51,10 +68,14 @@ struct XmlStreamOutcome {
 
 // Streams the file through `handler`, validating against `schema` when given. Parsing
 // options and the screen before the parser are those of parse_xml_file.
+// With `judge` instead of a schema, the judge validates: schema_outcome is 0 when it accepted
+// the document (or the handler ended the validation), 1 otherwise (also for a document that
+// is not well-formed, has a DTD or an entity reference), and the handler gets no schema entries.
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
-                                 XmlRecordHandler& handler);
+                                 XmlRecordHandler& handler, XmlStreamJudge* judge = nullptr);
 // The same over a file already open, read from its first byte to the size it had when opened.
-XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler);
+XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, XmlRecordHandler& handler,
+                                 XmlStreamJudge* judge = nullptr);
 
 // Node paths given with schema entries may hold placeholders for the index of a record or
 // container whose later siblings were not read yet; this replaces them with the outcome's

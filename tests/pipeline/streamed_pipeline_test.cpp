@@ -646,6 +646,14 @@ TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
         EXPECT_EQ(readings, expected_readings(document.name));
     }
     {
+        SCOPED_TRACE("with the official schema, read by the compiled validator and by libxml2's alone");
+        platform::CompiledSchema libxml2_only = schema;
+        libxml2_only.mark_official_set(false);
+        const FileResult compiled = validate_file(path, schema_path, &schema);
+        const FileResult judged_by_libxml2 = validate_file(path, schema_path, &libxml2_only);
+        expect_same_result(judged_by_libxml2, compiled);
+    }
+    {
         SCOPED_TRACE("without a schema");
         const FileResult tree = validate_file_whole_tree(path, std::nullopt);
         int readings = 0;
