@@ -151,7 +151,9 @@ TEST(SeriesCheck, EachFaultIsOneFindingThatSaysWhatIsWrong) {
         const core::CrossFileResult& series = results.front();
         ASSERT_EQ(series.issues.size(), 1u) << series.issues.front().message << "\n" << series.issues.back().message;
         EXPECT_EQ(series.issues.front().code, fault.code);
-        if (fault.message != nullptr) EXPECT_EQ(series.issues.front().message, fault.message);
+        if (fault.message != nullptr) {
+            EXPECT_EQ(series.issues.front().message, fault.message);
+        }
         EXPECT_EQ(series.series->covers_whole_year, fault.covers_whole_year);
         EXPECT_EQ(series.status(), std::string(fault.code) == "SERIA_ZNACZNIK_ZMIENIONY" ? core::Status::warnings
                                                                                         : core::Status::error);

@@ -91,7 +91,9 @@ TEST(SeriesOfFiles, IsCheckedAsAWholeAfterTheFilesOwnLines) {
         ASSERT_NE(report_at, std::string::npos) << outcome.out;
         const std::string last_line = outcome.out.substr(outcome.out.rfind('\n', report_at - 1) + 1,
                                                          report_at - outcome.out.rfind('\n', report_at - 1) - 1);
-        if (!c.line.empty()) EXPECT_EQ(last_line, c.line);
+        if (!c.line.empty()) {
+            EXPECT_EQ(last_line, c.line);
+        }
         EXPECT_NE(last_line.find(TITLE), std::string::npos) << last_line;
 
         const auto document = nlohmann::json::parse(testing::read_text(folder.path() / "wynik.json"));

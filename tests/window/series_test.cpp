@@ -69,7 +69,9 @@ TEST_F(SeriesRow, TheSeriesIsARowOfItsOwnUnderTheFilesAndGoesIntoTheReport) {
 
         const std::string html = saved_report(folder.path() / ("raport_" + c.name + ".html"));
         EXPECT_NE(html.find("<section id=\"seria-plikow-1\""), std::string::npos);
-        if (!c.finding.empty()) EXPECT_NE(html.find(c.finding), std::string::npos);
+        if (!c.finding.empty()) {
+            EXPECT_NE(html.find(c.finding), std::string::npos);
+        }
     }
 }
 
