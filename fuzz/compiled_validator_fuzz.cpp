@@ -1,7 +1,7 @@
 // Arbitrary bytes as a JPK file, judged by the compiled validator and by libxml2's XSD validator
 // with the official schema: a document the two judge differently aborts the run.
 #include "core/compiled_validation_run.h"
-#include "pipeline/schema.h"
+#include "fuzz_support.h"
 #include "platform/xml.h"
 
 #include <cstdio>
@@ -10,13 +10,7 @@
 
 namespace {
 
-const std::filesystem::path kSchemaPath =
-    std::filesystem::path(VELTRONA_SCHEMA_DIR) / "local" / "Schemat_JPK_KR_PD(1)_v1-1.xsd";
-
-const veltrona::platform::CompiledSchema& official_schema() {
-    static const veltrona::platform::CompiledSchema schema = veltrona::core::compile_schema(kSchemaPath);
-    return schema;
-}
+using veltrona::fuzz::official_schema;
 
 void ignore_error(void*, xmlError*) {}
 

@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "pipeline/schema.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +44,17 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 void fail(const std::string& message) {
     std::fprintf(stderr, "veltrona fuzz: %s\n", message.c_str());
     std::abort();
+}
+
+const std::filesystem::path& official_schema_path() {
+    static const std::filesystem::path path =
+        std::filesystem::path(VELTRONA_SCHEMA_DIR) / "local" / "Schemat_JPK_KR_PD(1)_v1-1.xsd";
+    return path;
+}
+
+const platform::CompiledSchema& official_schema() {
+    static const platform::CompiledSchema schema = core::compile_schema(official_schema_path());
+    return schema;
 }
 
 }  // namespace veltrona::fuzz

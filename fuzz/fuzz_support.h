@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the fuzzers: a scratch folder per run and splitting one input into parts.
 
+#include "platform/xml.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,5 +39,10 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 
 // Ends the process with a message: a property the code under test promises did not hold.
 [[noreturn]] void fail(const std::string& message);
+
+// The official schema shipped with the program, its main file and the set compiled once for the
+// whole run, as the program does for a batch of files.
+const std::filesystem::path& official_schema_path();
+const platform::CompiledSchema& official_schema();
 
 }  // namespace veltrona::fuzz
