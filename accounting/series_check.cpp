@@ -226,7 +226,6 @@ private:
                 const auto earlier = last.find(code);
                 if (earlier == last.end()) {
                     if (follows) check_new_account(code, now, place);
-                    first.erase(code);
                 } else {
                     const Seen& opening = first.at(code);
                     check_opening(code, *opening.figures, *opening.member, now, place);

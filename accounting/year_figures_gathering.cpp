@@ -12,8 +12,6 @@
 namespace veltrona::accounting {
 namespace {
 
-std::string _field_text(const xmlNode* field) { return core::trimmed_text(field); }
-
 // The fields an account's figures take: S_1, S_2, S_4..S_11, S_12_1..S_12_3.
 constexpr std::size_t FIELD_COUNT = 2 + FIELD_NAMES.size() + 3;
 
@@ -84,13 +82,13 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
     const xmlNode* name_field = fields[1];
     const xmlNode* const* amount_fields = &fields[2];
     const xmlNode* const* mark_fields = &fields[2 + FIELD_NAMES.size()];
-    std::string code = _field_text(code_field);
+    std::string code = core::trimmed_text(code_field);
     if (figures_.accounts.contains(code)) return;
     core::AccountFigures figures;
-    figures.name = _field_text(name_field);
+    figures.name = core::trimmed_text(name_field);
     figures.line = line_of(account);
     for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        const std::string text = _field_text(amount_fields[i]);
+        const std::string text = core::trimmed_text(amount_fields[i]);
         if (text.empty()) continue;
         const auto cents = _cents(text);
         if (cents)
@@ -98,7 +96,7 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
         else
             figures.unreadable = true;
     }
-    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = _field_text(mark_fields[i]);
+    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = core::trimmed_text(mark_fields[i]);
     figures_.accounts.emplace(std::move(code), std::move(figures));
 }
 

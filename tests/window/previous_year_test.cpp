@@ -63,19 +63,8 @@ TEST_F(PreviousYearField, TheComparisonIsARowOfItsOwnUnderTheFilesAndGoesIntoThe
         EXPECT_EQ(row[4], c.errors);
         EXPECT_EQ(row_tag(window.file_tree, validator::App::kCrossFileRow), c.status == "OK" ? "good" : "bad");
 
-        // Its findings are listed as a file's are.
-        const auto first = first_finding_of(validator::App::kCrossFileRow);
-        ASSERT_EQ(first.size(), 4u);
-        if (c.finding.empty()) {
-            EXPECT_EQ(first[0], "OK");
-        } else {
-            EXPECT_EQ(first[0], "BŁĄD");
-            EXPECT_THAT(first[3], ::testing::HasSubstr(c.finding));
-        }
-
-        const std::string html = saved_report(folder.path() / ("raport_" + c.name + ".html"));
-        EXPECT_NE(html.find("<section id=\"porownanie-plikow\""), std::string::npos);
-        if (!c.finding.empty()) EXPECT_NE(html.find(c.finding), std::string::npos);
+        expect_cross_file_row(validator::App::kCrossFileRow, c.finding, "porownanie-plikow",
+                              folder.path() / ("raport_" + c.name + ".html"));
     }
     screenshot(".", "main_window_previous_year.png");
 

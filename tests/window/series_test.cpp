@@ -57,21 +57,7 @@ TEST_F(SeriesRow, TheSeriesIsARowOfItsOwnUnderTheFilesAndGoesIntoTheReport) {
         EXPECT_EQ(row[2], c.status);
         EXPECT_EQ(row[4], c.errors);
 
-        // Its findings are listed as a file's are.
-        const auto first = first_finding_of("seria-1");
-        ASSERT_EQ(first.size(), 4u);
-        if (c.finding.empty()) {
-            EXPECT_EQ(first[0], "OK");
-        } else {
-            EXPECT_EQ(first[0], "BŁĄD");
-            EXPECT_THAT(first[3], ::testing::HasSubstr(c.finding));
-        }
-
-        const std::string html = saved_report(folder.path() / ("raport_" + c.name + ".html"));
-        EXPECT_NE(html.find("<section id=\"seria-plikow-1\""), std::string::npos);
-        if (!c.finding.empty()) {
-            EXPECT_NE(html.find(c.finding), std::string::npos);
-        }
+        expect_cross_file_row("seria-1", c.finding, "seria-plikow-1", folder.path() / ("raport_" + c.name + ".html"));
     }
 }
 

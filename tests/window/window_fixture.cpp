@@ -157,6 +157,24 @@ std::string WindowTest::saved_report(const std::filesystem::path& path) {
     return read_text(path);
 }
 
+void WindowTest::expect_cross_file_row(const std::string& row, const std::string& finding,
+                                       const std::string& section_id, const std::filesystem::path& report) {
+    // Its findings are listed as a file's are.
+    const auto first = first_finding_of(row);
+    ASSERT_EQ(first.size(), 4u);
+    if (finding.empty()) {
+        EXPECT_EQ(first[0], "OK");
+    } else {
+        EXPECT_EQ(first[0], "BŁĄD");
+        EXPECT_THAT(first[3], ::testing::HasSubstr(finding));
+    }
+    const std::string html = saved_report(report);
+    EXPECT_NE(html.find("<section id=\"" + section_id + "\""), std::string::npos);
+    if (!finding.empty()) {
+        EXPECT_NE(html.find(finding), std::string::npos);
+    }
+}
+
 void WindowTest::screenshot(const std::string& window, const std::string& name) {
     tk().call({"update"});
     fs::create_directories(VELTRONA_SCREENSHOTS);

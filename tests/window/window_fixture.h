@@ -77,6 +77,11 @@ public:
     std::vector<std::string> first_finding_of(const std::string& file_row);
     // Saves the report through the window's button into `path` and gives its text.
     std::string saved_report(const std::filesystem::path& path);
+    // The row of a check across files as a user reads it: its first finding is OK, or an error
+    // whose message holds `finding`; the report saved to `report` has its section `section_id`
+    // and, when given, the finding.
+    void expect_cross_file_row(const std::string& row, const std::string& finding, const std::string& section_id,
+                               const std::filesystem::path& report);
 
     TempFolder folder;
     std::unique_ptr<ScopedEnvironment> local_app_data;
