@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -173,14 +174,17 @@ std::string kill_repeatedly(const Target& target, const fs::path& error_file) {
     std::cout << "[ " << target.label << " ] seed " << seed << " (VELTRONA_KILL_SEED)" << std::endl;
     std::mt19937 random(seed);
 
-    // A complete first write: the old content for the kills that follow, and the pace.
-    auto started = Clock::now();
-    {
+    // Complete writes: the old content for the kills that follow, and the pace. The pace
+    // is the fastest of a few runs, since the first one also pays for a cold start (the
+    // program's pages, the libraries) and would put every kill after its first write.
+    Clock::duration one_write = Clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto started = Clock::now();
         Probe probe(once(target.arguments(0)), error_file);
         int status = probe.wait();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the first write failed: " + testing::read_text(error_file);
+        one_write = std::min(one_write, Clock::now() - started);
     }
-    const auto one_write = Clock::now() - started;
     if (auto problem = target.check_destination(); !problem.empty()) return "the first write: " + problem;
 
     // Every other kill comes within the time of one write after the start; the others
