@@ -14,18 +14,13 @@
 namespace veltrona::accounting {
 namespace {
 
-// The statistics map with its first keys in the order the report lists them.
-core::Json _new_accounting_map(const AccountingOptions& options) {
-    core::Json map = core::Json::object();
-    for (const char* counter : {"kont", "kont_koncowych", "kont_z_ksiegowaniami", "sprawdzone_obroty",
-                                "pomiete_obroty", "sprawdzone_salda", "sprawdzone_syntetyki", "sprawdzone_dekrety",
-                                "pomiete_dekrety_pozabilansowe", "niepokazane_roznice"}) {
-        map[counter] = std::int64_t{0};
-    }
-    map["mapa_pd"] = !options.pd_map_source.empty();
-    map["oczekiwane_rpd"] = !options.rpd_expected_source.empty();
-    map["tolerancja"] = options.tolerance.to_string();
-    return map;
+// The figures before the audit counts anything.
+core::AuditFigures _new_figures(const AccountingOptions& options) {
+    core::AuditFigures figures;
+    figures.mapa_pd = !options.pd_map_source.empty();
+    figures.oczekiwane_rpd = !options.rpd_expected_source.empty();
+    figures.tolerancja = options.tolerance.to_string();
+    return figures;
 }
 
 }  // namespace
@@ -35,16 +30,17 @@ struct AccountingAudit::State {
     AccountingOptions options;
     Ledger ledger;
     std::optional<JournalEntryChecks> entries;  // from the first journal entry on
-    core::FileResult entry_findings;            // the journal entries' findings and counters
+    core::FileResult entry_findings;            // the journal entries' findings
+    EntryCounts entry_counts;                   // ... and how many were checked or skipped
     std::exception_ptr entry_failure;           // what stopped the journal step, if anything
 };
 
 AccountingAudit::AccountingAudit(core::FileResult& result, const AccountingOptions* options,
-                                 const core::Json& metadata, const StringSet* known_off_balance)
-    : result_(result), metadata_(metadata), state_(std::make_unique<State>(options)), known_off_balance_(known_off_balance) {
+                                 const std::optional<core::HeaderData>& header, const StringSet* known_off_balance)
+    : result_(result), header_(header), state_(std::make_unique<State>(options)), known_off_balance_(known_off_balance) {
     result_.reconciliation.clear();
     result_.tax_summary.clear();
-    result_.accounting = _new_accounting_map(state_->options);
+    result_.audit = _new_figures(state_->options);
 }
 
 AccountingAudit::~AccountingAudit() = default;
@@ -79,11 +75,11 @@ void AccountingAudit::journal_entry(const xmlNode* entry) {
     // but not the gathering, and surfaces after the chart's findings.
     try {
         if (!state.entries && known_off_balance_ != nullptr) {
-            state.entries.emplace(*known_off_balance_, read_period(metadata_), state.options);
+            state.entries.emplace(*known_off_balance_, read_period(header_), state.options);
         } else if (!state.entries) {
-            state.entries.emplace(state.ledger.accounts, read_period(metadata_), state.options);
+            state.entries.emplace(state.ledger.accounts, read_period(header_), state.options);
         }
-        state.entries->check(entry, state.entry_findings);
+        state.entries->check(entry, state.entry_findings, state.entry_counts);
     } catch (const std::exception&) {
         state.entry_failure = std::current_exception();
     }
@@ -93,16 +89,17 @@ void AccountingAudit::finish(const xmlNode* root) {
     State& state = *state_;
     Ledger& ledger = state.ledger;
     ledger.resolve_accounts();
-    result_.accounting["kont"] = static_cast<std::int64_t>(ledger.accounts.size());
-    result_.accounting["kont_z_ksiegowaniami"] = static_cast<std::int64_t>(ledger.postings.size());
+    core::AuditFigures& figures = *result_.audit;
+    figures.kont = static_cast<std::int64_t>(ledger.accounts.size());
+    figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.postings.size());
 
     const Hierarchy hierarchy(ledger.accounts);
     check_structure(ledger.accounts, hierarchy, result_);
     check_cycles(ledger.accounts, hierarchy, result_);
 
-    const AuditPeriod period = read_period(metadata_);
-    result_.accounting["pelny_rok_obrotowy"] = period.full_fiscal_year;
-    result_.accounting["rok_podatkowy_zgodny_z_okresem"] = period.full_tax_year;
+    const AuditPeriod period = read_period(header_);
+    figures.pelny_rok_obrotowy = period.full_fiscal_year;
+    figures.rok_podatkowy_zgodny_z_okresem = period.full_tax_year;
 
     check_accounts(ledger, hierarchy, period.full_fiscal_year, state.options.tolerance, result_);
     check_parents(ledger, hierarchy, state.options.tolerance, result_);
@@ -110,11 +107,8 @@ void AccountingAudit::finish(const xmlNode* root) {
     for (auto issues = state.entry_findings.iter_all_issues(); auto issue = issues.next();) {
         result_.add(std::move(*issue));
     }
-    for (const char* counter : {"sprawdzone_dekrety", "pomiete_dekrety_pozabilansowe"}) {
-        if (state.entry_findings.accounting.contains(counter)) {
-            result_.accounting[counter] = state.entry_findings.accounting[counter];
-        }
-    }
+    figures.sprawdzone_dekrety = state.entry_counts.sprawdzone_dekrety;
+    figures.pomiete_dekrety_pozabilansowe = state.entry_counts.pomiete_dekrety_pozabilansowe;
     if (state.entry_failure) std::rethrow_exception(state.entry_failure);
     finish_journal_checks({ledger, hierarchy, period, core::_child(root, "RPD"), state.options}, result_);
 }
@@ -122,7 +116,7 @@ void AccountingAudit::finish(const xmlNode* root) {
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options) {
     OffBalanceCodes off_balance;
     core::for_each_element(root, [&](const xmlNode* element) { off_balance.note(element); });
-    AccountingAudit audit(result, options, result.metadata, &off_balance.codes());
+    AccountingAudit audit(result, options, result.header, &off_balance.codes());
     audit.walk(root);
     audit.finish(root);
 }

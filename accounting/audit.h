@@ -14,21 +14,22 @@
 namespace veltrona::accounting {
 
 // The audit of a whole tree at once, through AccountingAudit below. Replaces
-// result.accounting, result.reconciliation and result.tax_summary and adds findings; the
-// period comes from result.metadata. Without options the defaults are used (tolerance 0,
+// result.audit, result.reconciliation and result.tax_summary and adds findings; the
+// period comes from result.header. Without options the defaults are used (tolerance 0,
 // no control inputs).
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options = nullptr);
 
 // The same audit over a document read in parts, with the same findings, rows and
 // statistics: every element in document order (a whole subtree at a time), then the end.
 // Journal entries are checked as they come, against the chart of accounts read so far and
-// the period of `metadata` (the header's, filled before the first entry comes); their
+// the period of `header` (filled before the first entry comes); their
 // findings keep their place after the chart's and postings' findings.
 class AccountingAudit {
 public:
     // `known_off_balance`: the off-balance accounts of the whole document, when a reading
     // ahead gathered them; entries are then checked against them wherever the accounts stand.
-    AccountingAudit(core::FileResult& result, const AccountingOptions* options, const core::Json& metadata,
+    AccountingAudit(core::FileResult& result, const AccountingOptions* options,
+                    const std::optional<core::HeaderData>& header,
                     const StringSet* known_off_balance = nullptr);
     ~AccountingAudit();
     AccountingAudit(const AccountingAudit&) = delete;
@@ -48,7 +49,7 @@ private:
     void journal_entry(const xmlNode* entry);
 
     core::FileResult& result_;
-    const core::Json& metadata_;
+    const std::optional<core::HeaderData>& header_;
     std::unique_ptr<State> state_;
     const StringSet* known_off_balance_;
     bool out_of_order_ = false;

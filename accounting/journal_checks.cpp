@@ -68,7 +68,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
 
 void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
-                          core::FileResult& result) {
+                          core::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
     std::string number = core::_text(entry, "D_1");
     std::string journal = core::_text(entry, "D_2");
@@ -95,10 +95,10 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
     const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
     if (!totals) return;  // an unreadable amount: reported by the business checks
     if (totals->off_balance) {
-        count_up(result.accounting, "pomiete_dekrety_pozabilansowe");
+        ++counts.pomiete_dekrety_pozabilansowe;
         return;
     }
-    count_up(result.accounting, "sprawdzone_dekrety");
+    ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
     result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
                "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
@@ -168,15 +168,13 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
         const Amount reported = rpd_text.empty() ? std::nullopt : number(rpd_text);
         const bool compared = input.period.full_tax_year && reported && complete;
 
-        core::Json row = core::Json::object();
-        row["znacznik"] = group.prefix;
-        row["pole_rpd"] = group.rpd_field;
-        row["liczba_kont"] = members;
-        row["netto_oznaczonych_kont"] = complete ? total.to_string() : "niepelne";
-        row["rpd"] = reported ? reported->to_string() : "";
-        row["porownanie"] = compared ? "ORIENTACYJNE" : "NIE POROWNANO";
-        row["roznica"] = compared ? (*reported - total).to_string() : "";
-        result.tax_summary.push_back(std::move(row));
+        result.tax_summary.push_back({.mark = group.prefix,
+                                      .rpd_field = group.rpd_field,
+                                      .accounts = static_cast<std::int64_t>(members),
+                                      .net_turnover = complete ? total.to_string() : "niepelne",
+                                      .rpd = reported ? reported->to_string() : "",
+                                      .comparison = compared ? "ORIENTACYJNE" : "NIE POROWNANO",
+                                      .difference = compared ? (*reported - total).to_string() : ""});
 
         if (!compared || !differs(*reported, total, input.options.tolerance)) continue;
         result.add(core::LEVEL_WARNING, "RPD I ZNACZNIKI", "RPD_PD_DO_WYJASNIENIA",
@@ -198,15 +196,15 @@ JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const Aud
                                        const AccountingOptions& options)
     : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
-void JournalEntryChecks::check(const xmlNode* entry, core::FileResult& result) {
-    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result);
+void JournalEntryChecks::check(const xmlNode* entry, core::FileResult& result, EntryCounts& counts) {
+    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result, counts);
 }
 
 void finish_journal_checks(const JournalInput& input, core::FileResult& result) {
     _check_expected_marks(input, result);
     _check_expected_rpd(input, result);
     _build_tax_summary(input, result);
-    result.accounting["grupy_pd"] = static_cast<std::int64_t>(result.tax_summary.size());
+    if (result.audit) result.audit->grupy_pd = static_cast<std::int64_t>(result.tax_summary.size());
 }
 
 }  // namespace veltrona::accounting

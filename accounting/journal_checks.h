@@ -12,6 +12,8 @@
 
 #include <libxml/tree.h>
 
+#include <cstdint>
+
 namespace veltrona::accounting {
 
 struct JournalInput {
@@ -22,6 +24,12 @@ struct JournalInput {
     const AccountingOptions& options;
 };
 
+// How many journal entries were tested for balance and how many skipped as off-balance.
+struct EntryCounts {
+    std::int64_t sprawdzone_dekrety = 0;
+    std::int64_t pomiete_dekrety_pozabilansowe = 0;
+};
+
 // The journal step one entry at a time: repeated numbers, dates outside the period and
 // unbalanced entries; entries are given in document order.
 class JournalEntryChecks {
@@ -29,7 +37,7 @@ public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
     // With the off-balance accounts of the whole document known beforehand.
     JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
-    void check(const xmlNode* entry, core::FileResult& result);
+    void check(const xmlNode* entry, core::FileResult& result, EntryCounts& counts);
 
 private:
     AuditPeriod period_;

@@ -1,8 +1,8 @@
 #pragma once
-// The period of a file against its fiscal and tax year, from the header data in metadata.
+// The period of a file against its fiscal and tax year, from the header's date fields.
 
 #include "accounting/iso_date.h"
-#include "model/result.h"
+#include "model/header_data.h"
 
 #include <optional>
 
@@ -17,6 +17,6 @@ struct AuditPeriod {
 
 // Reads DataOd, DataDo, RokDataOd, RokDataDo, RokPdDataOd and RokPdDataDo; a missing or
 // unreadable date leaves the flags false. The tax year defaults to the fiscal year.
-AuditPeriod read_period(const core::Json& metadata);
+AuditPeriod read_period(const std::optional<core::HeaderData>& header);
 
 }  // namespace veltrona::accounting

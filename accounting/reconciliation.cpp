@@ -25,7 +25,7 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
         return;
     const Decimal computed = *opening_debit - *opening_credit + *cumulative_debit - *cumulative_credit;
     const Decimal stated = *closing_debit - *closing_credit;
-    count_up(result.accounting, "sprawdzone_salda");
+    ++figures_of(result).sprawdzone_salda;
     if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
     result.add(core::LEVEL_ERROR, "SALDA ZOIS", "SALDO_NIEZGODNE",
@@ -59,12 +59,12 @@ void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decima
     for (Field field : {Field::S_6, Field::S_7}) {
         const Decimal* stated = ledger.accounts.value(index, field);
         if (!stated || unreadable_posting) {
-            count_up(result.accounting, "pomiete_obroty");
+            ++figures_of(result).pomiete_obroty;
             continue;
         }
         Decimal computed;
         if (totals != nullptr) computed = field == Field::S_6 ? totals->debit : totals->credit;
-        count_up(result.accounting, "sprawdzone_obroty");
+        ++figures_of(result).sprawdzone_obroty;
         if (!differs(*stated, computed, tolerance)) continue;
         const std::string name(field_name(field));
         result.add(core::LEVEL_ERROR, "OBROTY A ZAPISY", "NIEZGODNE_OBROTY_KONTA",
@@ -93,14 +93,14 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
         const Decimal* stated = accounts.value(index, field);
         if (!stated || !_all_have(accounts, children, field)) continue;
         if (own != nullptr && !period_field) continue;
-        if (own == nullptr && period_field) count_up(result.accounting, "sprawdzone_syntetyki");
+        if (own == nullptr && period_field) ++figures_of(result).sprawdzone_syntetyki;
         Decimal computed;
         for (std::size_t child : children) computed += *accounts.value(child, field);
         if (own != nullptr) {
             if (ledger.has_unreadable_posting(index)) continue;
             computed += field == Field::S_6 ? own->debit : own->credit;
         }
-        count_up(result.accounting, "sprawdzone_syntetyki_v3");
+        count_up(figures_of(result).sprawdzone_syntetyki_v3);
         if (!differs(*stated, computed, tolerance)) continue;
 
         const std::string name(field_name(field));
@@ -134,7 +134,7 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
         for (std::size_t child : children) {
             computed += *accounts.value(child, pair.debit) - *accounts.value(child, pair.credit);
         }
-        count_up(result.accounting, "sprawdzone_syntetyki_v3");
+        count_up(figures_of(result).sprawdzone_syntetyki_v3);
         if (!differs(stated, computed, tolerance)) continue;
 
         const AccountRecord& parent = accounts[index];
@@ -153,15 +153,13 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 
 void add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const Decimal& reported, const Decimal& calculated, std::optional<long> line) {
-    core::Json row = core::Json::object();
-    row["konto"] = account;
-    row["test"] = test;
-    row["pole"] = field;
-    row["w_xml"] = reported.to_string();
-    row["wyliczone"] = calculated.to_string();
-    row["roznica"] = (reported - calculated).to_string();
-    row["wiersz"] = line ? core::Json(*line) : core::Json(nullptr);
-    result.add_reconciliation(std::move(row));
+    result.add_reconciliation({.account = account,
+                               .test = std::string(test),
+                               .field = std::string(field),
+                               .in_file = reported.to_string(),
+                               .computed = calculated.to_string(),
+                               .difference = (reported - calculated).to_string(),
+                               .line = line});
 }
 
 void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_fiscal_year,
@@ -170,7 +168,7 @@ void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_
         _check_balance(ledger.accounts, index, tolerance, result);
         if (full_fiscal_year) _check_whole_year(ledger.accounts, index, tolerance, result);
         if (hierarchy.has_children(index)) continue;
-        count_up(result.accounting, "kont_koncowych");
+        ++figures_of(result).kont_koncowych;
         _check_leaf_turnovers(ledger, index, tolerance, result);
     }
 }

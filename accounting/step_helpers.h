@@ -13,10 +13,14 @@ inline bool differs(const platform::Decimal& a, const platform::Decimal& b, cons
     return (a - b).abs() > tolerance;
 }
 
-// Adds 1 to a counter of the `accounting` map, inserting it with 1 when it is absent.
-inline void count_up(core::Json& accounting, const char* key) {
-    core::Json& value = accounting[key];
-    value = value.is_number_integer() ? value.get<std::int64_t>() + 1 : std::int64_t{1};
+// The audit's figures of `result`, started when a step runs on its own.
+inline core::AuditFigures& figures_of(core::FileResult& result) {
+    return result.audit ? *result.audit : result.audit.emplace();
+}
+
+// Adds 1 to a counter that appears with its first count.
+inline void count_up(std::optional<std::int64_t>& counter) {
+    counter = counter.value_or(0) + 1;
 }
 
 }  // namespace veltrona::accounting

@@ -198,15 +198,15 @@ int main(int argc, char** argv) {
     }
 
     veltrona::core::FileResult result(file.path.string());
-    result.metadata = {{"DataOd", "2024-01-01"}, {"DataDo", "2024-12-31"},
-                       {"RokDataOd", "2024-01-01"}, {"RokDataDo", "2024-12-31"}};
+    result.header = veltrona::core::HeaderData{
+        .DataOd = "2024-01-01", .DataDo = "2024-12-31", .RokDataOd = "2024-01-01", .RokDataDo = "2024-12-31"};
     start = Clock::now();
     veltrona::accounting::run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result);
     const long audit_ms = milliseconds_since(start);
 
     std::printf("parse_xml_file:       %6ld ms\n", parse_ms);
     std::printf("run_accounting_audit: %6ld ms\n", audit_ms);
-    std::printf("audit statistics: %s\n", result.accounting.dump().c_str());
+    std::printf("audit statistics: %s\n", result.accounting_json().dump().c_str());
     std::printf("findings: %zu, reconciliation rows: %lld\n", result.issues.size(),
                 static_cast<long long>(result.reconciliation_total()));
     return 0;

@@ -42,7 +42,7 @@ FileResult filled_result(long findings, long rows) {
     result.size_bytes = 734003200;
     result.xml_valid = true;
     result.xsd_valid = false;
-    result.accounting["niepokazane_roznice"] = 0;
+    result.audit.emplace();
     for (long i = 1; i <= findings; ++i) {
         result.add(veltrona::core::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                    "Pole Z_4 zapisu nr " + std::to_string(i) +
@@ -52,13 +52,13 @@ FileResult filled_result(long findings, long rows) {
                     .field_path = "Dziennik → KontoZapis → Z_4", .field_value = "12,50"});
     }
     for (long i = 1; i <= rows; ++i) {
-        result.add_reconciliation(Json{{"konto", "201-" + std::to_string(i)},
-                                       {"test", "ZOiS / KontoZapis"},
-                                       {"pole", "S_6"},
-                                       {"w_xml", "1250.00"},
-                                       {"wyliczone", "1200.50"},
-                                       {"roznica", "49.50"},
-                                       {"wiersz", i + 100}});
+        result.add_reconciliation({.account = "201-" + std::to_string(i),
+                                   .test = "ZOiS / KontoZapis",
+                                   .field = "S_6",
+                                   .in_file = "1250.00",
+                                   .computed = "1200.50",
+                                   .difference = "49.50",
+                                   .line = i + 100});
     }
     return result;
 }

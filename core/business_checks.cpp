@@ -174,7 +174,7 @@ void _visit(const xmlNode* element, Walk& walk, FileResult& result) {
     }
 }
 
-// Compares each declared C_1..C_5 with its recomputed value and fills result.counters.
+// Compares each declared C_1..C_5 with its recomputed value and fills result.control_sums.
 void _check_control_section(const xmlNode* control, const Walk& walk, FileResult& result) {
     if (control == nullptr) {
         result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_CTRL",
@@ -188,6 +188,7 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
         {"C_4", walk.debit_sum},
         {"C_5", walk.credit_sum},
     }};
+    result.control_sums.clear();
     std::optional<long> line;
     if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
 
@@ -197,11 +198,7 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
         const std::string computed_text = value.to_string();
         const bool matches = declared && *declared == value;
 
-        Json record = Json::object();
-        record["deklarowane"] = declared_text;
-        record["obliczone"] = computed_text;
-        record["zgodność"] = matches;
-        result.counters[field] = std::move(record);
+        result.control_sums.push_back({field, declared_text, computed_text, matches});
 
         if (!declared) {
             result.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "NIEPOPRAWNE_CTRL",
@@ -296,10 +293,11 @@ void BusinessChecks::finish(const xmlNode* root) {
     const Walk& walk = *walk_;
     _check_control_section(_child(root, "Ctrl"), walk, result_);
 
-    result_.metadata["Liczba_dziennikow"] = std::to_string(walk.journal_entries);
-    result_.metadata["Liczba_zapisow_na_kontach"] = std::to_string(walk.postings);
-    result_.metadata["Liczba_kont_ZOiS"] = std::to_string(walk.accounts.size());
-    result_.metadata["Liczba_kontrahentow"] = std::to_string(walk.contractor_codes.size());
+    HeaderData& header = result_.header ? *result_.header : result_.header.emplace();
+    header.Liczba_dziennikow = static_cast<std::int64_t>(walk.journal_entries);
+    header.Liczba_zapisow_na_kontach = static_cast<std::int64_t>(walk.postings);
+    header.Liczba_kont_ZOiS = static_cast<std::int64_t>(walk.accounts.size());
+    header.Liczba_kontrahentow = static_cast<std::int64_t>(walk.contractor_codes.size());
 
     if (walk.unreadable_amounts > 0) {
         result_.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "BLEDNE_LICZBY",

@@ -14,7 +14,7 @@ namespace veltrona::core {
 // Ten ASCII digits, the first not 0, with a correct check digit.
 bool _valid_polish_nip(std::string_view value);
 
-// The business stage: header metadata and periods first, then the checks above.
+// The business stage: header data and periods first, then the checks above.
 void _check_business(const xmlNode* root, FileResult& result);
 
 // The same stage fed part by part: the header, then every element of the document in

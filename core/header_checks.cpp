@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* AREA_PERIOD = "OKRES";
 
-// Header fields copied into metadata when not empty, in the order they are inserted.
-constexpr std::array<std::string_view, 10> HEADER_FIELDS = {
-    "DataOd",    "DataDo",           "RokDataOd",         "RokDataDo",         "RokPdDataOd",
-    "RokPdDataDo", "DomyslnyKodWaluty", "KodUrzedu", "WariantFormularza", "CelZlozenia",
-};
-
 using Date = platform::CalendarDate;
 
 struct Period {
@@ -54,16 +48,15 @@ int _number(std::string_view digits) {
     return number;
 }
 
-// The non-empty metadata value under `key`, or empty when absent.
-std::string_view _metadata_value(const FileResult& result, std::string_view key) {
-    auto it = result.metadata.find(std::string(key));
-    if (it == result.metadata.end() || !it->is_string()) return {};
-    return it->get_ref<const std::string&>();
-}
+// One date field of the header, by its name and value.
+struct DateField {
+    std::string_view name;
+    std::string_view value;
+};
 
-// Reads one date field of metadata; a malformed or impossible date becomes a finding.
-std::optional<Date> parse_date(FileResult& result, std::string_view field) {
-    const std::string_view value = _metadata_value(result, field);
+// Reads one date field; a malformed or impossible date becomes a finding.
+std::optional<Date> parse_date(FileResult& result, DateField date_field) {
+    const auto [field, value] = date_field;
     if (value.empty()) return std::nullopt;
     if (!_has_date_shape(value)) {
         result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
@@ -81,16 +74,15 @@ std::optional<Date> parse_date(FileResult& result, std::string_view field) {
 }
 
 // Reads a pair of date fields; returns the period when both are valid, also when inverted.
-std::optional<Period> _compare(FileResult& result, std::string_view start, std::string_view end,
-                               std::string_view label) {
-    const bool has_start = !_metadata_value(result, start).empty();
-    const bool has_end = !_metadata_value(result, end).empty();
+std::optional<Period> _compare(FileResult& result, DateField start, DateField end, std::string_view label) {
+    const bool has_start = !start.value.empty();
+    const bool has_end = !end.value.empty();
     if (!has_start && !has_end) return std::nullopt;
     const std::optional<Date> first = parse_date(result, start);
     const std::optional<Date> last = parse_date(result, end);
     if (has_start != has_end) {
         result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPELNY_ZAKRES_DAT",
-                   std::string(label) + ": pola " + std::string(start) + " i " + std::string(end) +
+                   std::string(label) + ": pola " + std::string(start.name) + " i " + std::string(end.name) +
                        " muszą być podane razem.");
     }
     if (!first || !last) return std::nullopt;
@@ -121,23 +113,33 @@ void _extract_metadata(const xmlNode* root, FileResult& result) {
     const xmlNode* subject = _child(root, "Podmiot1");
     const xmlNode* identification = _child(subject, "IdentyfikatorPodmiotu");
 
-    Json metadata = Json::object();
-    for (std::string_view field : HEADER_FIELDS) {
-        std::string value = _text(header, field);
-        if (!value.empty()) metadata[std::string(field)] = std::move(value);
-    }
-    metadata["NIP"] = _text(identification, "NIP");
+    HeaderData data;
+    data.DataOd = _text(header, "DataOd");
+    data.DataDo = _text(header, "DataDo");
+    data.RokDataOd = _text(header, "RokDataOd");
+    data.RokDataDo = _text(header, "RokDataDo");
+    data.RokPdDataOd = _text(header, "RokPdDataOd");
+    data.RokPdDataDo = _text(header, "RokPdDataDo");
+    data.DomyslnyKodWaluty = _text(header, "DomyslnyKodWaluty");
+    data.KodUrzedu = _text(header, "KodUrzedu");
+    data.WariantFormularza = _text(header, "WariantFormularza");
+    data.CelZlozenia = _text(header, "CelZlozenia");
+    data.NIP = _text(identification, "NIP");
     if (const xmlNode* form = _child(header, "KodFormularza")) {
-        metadata["KodFormularza"] = _text(header, "KodFormularza");
-        metadata["wersjaSchemy"] = _attribute(form, "wersjaSchemy");
+        data.KodFormularza = _text(header, "KodFormularza");
+        data.wersjaSchemy = _attribute(form, "wersjaSchemy");
     }
-    result.metadata = std::move(metadata);
+    result.header = std::move(data);
 }
 
 void _check_periods(FileResult& result) {
-    const std::optional<Period> file = _compare(result, "DataOd", "DataDo", "Okres pliku");
-    const std::optional<Period> financial = _compare(result, "RokDataOd", "RokDataDo", "Rok obrotowy");
-    const std::optional<Period> tax = _compare(result, "RokPdDataOd", "RokPdDataDo", "Rok podatkowy");
+    if (!result.header) return;
+    const HeaderData h = *result.header;
+    const std::optional<Period> file = _compare(result, {"DataOd", h.DataOd}, {"DataDo", h.DataDo}, "Okres pliku");
+    const std::optional<Period> financial =
+        _compare(result, {"RokDataOd", h.RokDataOd}, {"RokDataDo", h.RokDataDo}, "Rok obrotowy");
+    const std::optional<Period> tax =
+        _compare(result, {"RokPdDataOd", h.RokPdDataOd}, {"RokPdDataDo", h.RokPdDataDo}, "Rok podatkowy");
 
     if (file && financial) _check_within_year(result, *file, *financial, "roku obrotowym");
     if (file && tax) _check_within_year(result, *file, *tax, "roku podatkowym");

@@ -15,10 +15,10 @@ namespace veltrona::core {
 // (empty text, decimal comma, words, infinities, not-a-number).
 std::optional<platform::Decimal> _decimal(std::string_view text);
 
-// Fills result.metadata with the header fields and the taxpayer's NIP (replacing it).
+// Fills result.header with the header fields and the taxpayer's NIP (replacing it).
 void _extract_metadata(const xmlNode* root, FileResult& result);
 
-// Checks the file period, the financial year and the tax year held in metadata.
+// Checks the file period, the financial year and the tax year of result.header.
 void _check_periods(FileResult& result);
 
 }  // namespace veltrona::core

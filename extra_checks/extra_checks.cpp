@@ -14,14 +14,6 @@
 
 namespace veltrona::extra_checks {
 
-namespace {
-
-constexpr const char* STATISTICS_KEY = "kontrole_dodatkowe";
-constexpr const char* NUMBERING_NOTE =
-    "Z_1 nie musi byc globalnie unikalne; D_1 tekstowe nie jest oceniane pod katem luk";
-
-}  // namespace
-
 struct ExtraChecks::State {
     detail::ContractorChecks contractors;
     std::optional<detail::JournalChecks> journal;
@@ -40,9 +32,8 @@ void ExtraChecks::header(const xmlNode* root) {
     const xmlNode* identifiers = core::_child(core::_child(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::_child(identifiers, "NIP")) : "";
     state_->ksef.emplace(valid_nip_, subject_nip, created);
-    // Created before the walk so that it exists, empty, even when a check fails midway;
-    // the keys already in the map (the accounting audit's) stay as they are.
-    if (!result_.accounting.contains(STATISTICS_KEY)) result_.accounting[STATISTICS_KEY] = core::Json::object();
+    // Created before the walk so that it exists, empty, even when a check fails midway.
+    if (!result_.extra_figures) result_.extra_figures.emplace();
 }
 
 void ExtraChecks::walk(const xmlNode* top) {
@@ -65,11 +56,11 @@ void ExtraChecks::finish() {
     detail::JournalChecks& journal = *state_->journal;
     journal.report_numbering_gaps(result_);
 
-    core::Json& statistics = result_.accounting[STATISTICS_KEY];
-    statistics["sprawdzone_dzienniki"] = journal.entries();
-    statistics["sprawdzone_zapisy_Z1"] = journal.postings();
-    statistics["identyczne_rekordy_kontrahentow"] = state_->contractors.repeated_records();
-    statistics["uwaga_o_numeracji"] = NUMBERING_NOTE;
+    core::ExtraCheckFigures& figures = result_.extra_figures ? *result_.extra_figures : result_.extra_figures.emplace();
+    figures.sprawdzone_dzienniki = journal.entries();
+    figures.sprawdzone_zapisy_Z1 = journal.postings();
+    figures.identyczne_rekordy_kontrahentow = state_->contractors.repeated_records();
+    figures.written = true;
 }
 
 void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {

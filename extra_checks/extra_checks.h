@@ -12,7 +12,7 @@ namespace veltrona::extra_checks {
 
 using NipTest = bool (*)(std::string_view);
 
-// Adds findings and the statistics under accounting["kontrole_dodatkowe"].
+// Adds findings and the counters of result.extra_figures.
 void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip);
 
 // The same checks fed part by part: the header, every element in document order (a whole

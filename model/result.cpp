@@ -106,17 +106,20 @@ const Excerpt* FileResult::excerpt_of(const IssueDetails& finding) const {
     return found != excerpts.end() ? &found->second : nullptr;
 }
 
-void FileResult::add_reconciliation(Json row) {
+void FileResult::add_reconciliation(ReconciliationRow row) {
     if (reconciliation.size() < MAX_RECONCILIATION_ROWS) {
         reconciliation.push_back(std::move(row));
         return;
     }
-    auto& hidden = accounting["niepokazane_roznice"];
-    hidden = (hidden.is_number_integer() ? hidden.get<std::int64_t>() : 0) + 1;
-    if (!spooled(reconciliation_temp_, json_line(row))) {
+    ++hidden_reconciliation_rows_;
+    if (!spooled(reconciliation_temp_, json_line(row_to_json(row)))) {
         reconciliation_after_spool_.push_back(std::move(row));
         note_spool_failure();
     }
+}
+
+Json FileResult::accounting_json() const {
+    return figures_to_json(audit, extra_figures, hidden_reconciliation_rows_);
 }
 
 bool FileResult::spooled(std::unique_ptr<platform::Spool>& spool, const std::string& line) {
@@ -144,11 +147,7 @@ std::int64_t FileResult::issues_total() const {
 }
 
 std::int64_t FileResult::reconciliation_total() const {
-    std::int64_t hidden = 0;
-    if (auto it = accounting.find("niepokazane_roznice"); it != accounting.end() && it->is_number_integer()) {
-        hidden = it->get<std::int64_t>();
-    }
-    return static_cast<std::int64_t>(reconciliation.size()) + hidden;
+    return static_cast<std::int64_t>(reconciliation.size()) + hidden_reconciliation_rows_;
 }
 
 std::int64_t FileResult::errors() const {
@@ -192,11 +191,15 @@ Json FileResult::to_dict() const {
     object["xml_valid"] = xml_valid;
     object["schema_file"] = schema_file;
     object["schema_sha256"] = schema_sha256;
-    object["metadata"] = metadata;
-    object["counters"] = counters;
-    object["accounting"] = accounting;
-    object["reconciliation"] = Json(reconciliation);
-    object["tax_summary"] = Json(tax_summary);
+    object["metadata"] = header ? header_to_json(*header) : Json::object();
+    object["counters"] = control_sums_to_json(control_sums);
+    object["accounting"] = accounting_json();
+    Json rows = Json::array();
+    for (const auto& row : reconciliation) rows.push_back(row_to_json(row));
+    object["reconciliation"] = std::move(rows);
+    Json summary = Json::array();
+    for (const auto& row : tax_summary) summary.push_back(row_to_json(row));
+    object["tax_summary"] = std::move(summary);
     object["issues"] = std::move(issue_list);
     object["issue_overflow"] = issue_overflow;
     object["overflow_errors"] = overflow_errors;
@@ -216,7 +219,7 @@ IssueReader FileResult::iter_all_issues() const {
 
 ReconciliationReader FileResult::iter_all_reconciliation() const {
     return ReconciliationReader(reconciliation, reconciliation_temp_.get(), reconciliation_after_spool_,
-                                [](const std::string& line) { return Json::parse(line); });
+                                [](const std::string& line) { return reconciliation_row_from_json(Json::parse(line)); });
 }
 
 }  // namespace veltrona::core

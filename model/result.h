@@ -1,10 +1,13 @@
 #pragma once
 // The result of validating one file: its findings, flags, header data, control sums,
-// audit statistics and rows. Findings and reconciliation rows beyond the in-memory
+// audit figures and rows. Findings and reconciliation rows beyond the in-memory
 // limits go to spools owned by the result, kept in the process's shared spool file
 // (platform/spool_store.h), so any number of results needs one open descriptor.
 
+#include "model/audit_figures.h"
+#include "model/audit_rows.h"
 #include "model/excerpt.h"
+#include "model/header_data.h"
 #include "platform/spool_store.h"
 
 #include <nlohmann/json.hpp>
@@ -98,7 +101,7 @@ private:
 };
 
 using IssueReader = SpoolReader<Issue>;
-using ReconciliationReader = SpoolReader<Json>;
+using ReconciliationReader = SpoolReader<ReconciliationRow>;
 
 class FileResult {
 public:
@@ -117,11 +120,16 @@ public:
     // The hash of the whole schema set the file was checked against, when known (the
     // program's own per-user or shipped set); not part of to_dict().
     std::string schema_set_sha256;
-    Json metadata = Json::object();
-    Json counters = Json::object();
-    Json accounting = Json::object();
-    std::vector<Json> reconciliation;
-    std::vector<Json> tax_summary;
+    // What the file says about itself; no value until the business checks read it.
+    std::optional<HeaderData> header;
+    // C_1 … C_5 in that order when the file has a Ctrl section; empty otherwise.
+    std::vector<ControlSum> control_sums;
+    // The accounting audit's figures and the supplementary checks' counters, each from
+    // the moment its stage starts.
+    std::optional<AuditFigures> audit;
+    std::optional<ExtraCheckFigures> extra_figures;
+    std::vector<ReconciliationRow> reconciliation;
+    std::vector<TaxSummaryRow> tax_summary;
     std::vector<Issue> issues;
     std::int64_t issue_overflow = 0;
     std::int64_t overflow_errors = 0;
@@ -140,7 +148,11 @@ public:
              IssueDetails details = {});
     // An issue made elsewhere, as it is.
     void add(Issue issue);
-    void add_reconciliation(Json row);
+    void add_reconciliation(ReconciliationRow row);
+    // Reconciliation rows beyond the MAX_RECONCILIATION_ROWS kept in memory.
+    std::int64_t hidden_reconciliation_rows() const { return hidden_reconciliation_rows_; }
+    // The audit figures with the hidden rows' count, as the report and the JSON show them.
+    Json accounting_json() const;
 
     IssueReader iter_all_issues() const;
     ReconciliationReader iter_all_reconciliation() const;
@@ -167,7 +179,8 @@ private:
     std::optional<std::string> spool_failure_;
     bool spool_failure_noted_ = false;
     std::vector<Issue> issues_after_spool_;
-    std::vector<Json> reconciliation_after_spool_;
+    std::vector<ReconciliationRow> reconciliation_after_spool_;
+    std::int64_t hidden_reconciliation_rows_ = 0;
 };
 
 }  // namespace veltrona::core

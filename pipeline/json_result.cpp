@@ -77,10 +77,12 @@ Json file_head(const FileResult& result) {
                         {"warnings", result.warnings()},
                         {"findings", result.issues_total()},
                         {"reconciliation_rows", result.reconciliation_total()}};
-    object["metadata"] = result.metadata;
-    object["accounting"] = result.accounting;
-    object["control_sums"] = result.counters;
-    object["tax_summary"] = Json(result.tax_summary);
+    object["metadata"] = result.header ? header_to_json(*result.header) : Json::object();
+    object["accounting"] = result.accounting_json();
+    object["control_sums"] = control_sums_to_json(result.control_sums);
+    Json summary = Json::array();
+    for (const TaxSummaryRow& row : result.tax_summary) summary.push_back(row_to_json(row));
+    object["tax_summary"] = std::move(summary);
     object["findings_without_excerpt"] = result.findings_without_excerpt;
     return object;
 }
@@ -139,7 +141,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         auto rows = result.iter_all_reconciliation();
         bool first = true;
         while (auto row = rows.next()) {
-            write((first ? "" : ",") + dumped(*row));
+            write((first ? "" : ",") + dumped(row_to_json(*row)));
             first = false;
         }
         write("],\"findings\":[");

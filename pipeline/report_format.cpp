@@ -45,12 +45,6 @@ std::string display_value(const Json& value) {
     }
 }
 
-std::string display_cell(const Json& row, std::string_view key) {
-    if (!row.is_object()) return {};
-    auto it = row.find(key);
-    return it == row.end() ? std::string() : display_value(*it);
-}
-
 std::string group_thousands(std::uint64_t number) {
     std::string digits = std::to_string(number);
     std::string grouped;

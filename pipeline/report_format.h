@@ -16,9 +16,6 @@ namespace veltrona::core {
 // {'key': value, ...} with texts in quoted form.
 std::string display_value(const Json& value);
 
-// The value under `key` of a row, shown as above; a missing key shows as nothing.
-std::string display_cell(const Json& row, std::string_view key);
-
 // 1234567 -> "1,234,567".
 std::string group_thousands(std::uint64_t number);
 

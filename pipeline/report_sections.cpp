@@ -38,9 +38,9 @@ void append_pill(std::string& out, const std::string& status) {
 }
 
 // A row of cells holding the given keys of `row`.
-void append_cells(std::string& out, const Json& row, std::initializer_list<std::string_view> keys) {
+void append_cells(std::string& out, std::initializer_list<std::string_view> cells) {
     out += "<tr>";
-    for (std::string_view key : keys) append_element(out, "<td>", display_cell(row, key), "</td>");
+    for (std::string_view cell : cells) append_element(out, "<td>", cell, "</td>");
     out += "</tr>";
 }
 
@@ -58,20 +58,14 @@ void append_key_value_table(std::string& out, const Json& map, bool blank_for_un
     out += "</table>";
 }
 
-void append_counters(std::string& out, const Json& counters) {
+void append_control_sums(std::string& out, const std::vector<ControlSum>& sums) {
     out += "<h3>Kontrole sum</h3>";
     append_head_row(out, {"Pole", "W XML", "Wyliczono", "Zgodność"});
-    for (auto it = counters.begin(); it != counters.end(); ++it) {
-        const Json& entry = *it;
-        bool agrees = false;
-        if (entry.is_object()) {
-            auto flag = entry.find("zgodność");
-            agrees = flag != entry.end() && flag->is_boolean() && flag->get<bool>();
-        }
-        append_element(out, "<tr><td>", it.key(), "</td>");
-        append_element(out, "<td>", display_cell(entry, "deklarowane"), "</td>");
-        append_element(out, "<td>", display_cell(entry, "obliczone"), "</td>");
-        out += agrees ? "<td>TAK</td></tr>" : "<td>NIE</td></tr>";
+    for (const ControlSum& sum : sums) {
+        append_element(out, "<tr><td>", sum.field, "</td>");
+        append_element(out, "<td>", sum.declared, "</td>");
+        append_element(out, "<td>", sum.computed, "</td>");
+        out += sum.matches ? "<td>TAK</td></tr>" : "<td>NIE</td></tr>";
     }
     out += "</tbody></table>";
 }
@@ -158,15 +152,15 @@ void append_section_start(std::string& out, const FileResult& result, std::size_
             append_element(out, " | SHA-256 zestawu: ", result.schema_set_sha256, "");
         out += "</p>";
     }
-    if (!result.metadata.empty()) {
+    if (result.header) {
         out += "<h3>Informacje z pliku</h3>";
-        append_key_value_table(out, result.metadata, false);
+        append_key_value_table(out, header_to_json(*result.header), false);
     }
-    if (!result.accounting.empty()) {
+    if (const Json figures = result.accounting_json(); !figures.empty()) {
         out += "<h3>Audyt księgowy - dane kontrolne</h3>";
-        append_key_value_table(out, result.accounting, true);
+        append_key_value_table(out, figures, true);
     }
-    if (!result.counters.empty()) append_counters(out, result.counters);
+    if (!result.control_sums.empty()) append_control_sums(out, result.control_sums);
 }
 
 void append_reconciliation_start(std::string& out, const FileResult& result) {
@@ -176,8 +170,9 @@ void append_reconciliation_start(std::string& out, const FileResult& result) {
     append_head_row(out, {"Konto", "Test", "Pole", "W XML", "Wyliczono", "Różnica", "Wiersz"});
 }
 
-void append_reconciliation_row(std::string& out, const Json& row) {
-    append_cells(out, row, {"konto", "test", "pole", "w_xml", "wyliczone", "roznica", "wiersz"});
+void append_reconciliation_row(std::string& out, const ReconciliationRow& row) {
+    append_cells(out, {row.account, row.test, row.field, row.in_file, row.computed, row.difference,
+                       row.line ? std::to_string(*row.line) : std::string()});
 }
 
 void append_reconciliation_end(std::string& out) { out += "</tbody></table>"; }
@@ -187,9 +182,9 @@ void append_tax_summary(std::string& out, const FileResult& result) {
     out += "<h3>Znaczniki PD i RPD - zestawienie orientacyjne</h3><p class=\"muted small\">Różnice oznaczeń PD/RPD "
            "nie przesądzają o błędzie podatkowym.</p>";
     append_head_row(out, {"PD", "RPD", "Liczba kont", "Obroty netto", "RPD XML", "Porównanie", "Różnica"});
-    for (const Json& row : result.tax_summary) {
-        append_cells(out, row, {"znacznik", "pole_rpd", "liczba_kont", "netto_oznaczonych_kont", "rpd", "porownanie",
-                                "roznica"});
+    for (const TaxSummaryRow& row : result.tax_summary) {
+        append_cells(out, {row.mark, row.rpd_field, std::to_string(row.accounts), row.net_turnover, row.rpd,
+                           row.comparison, row.difference});
     }
     out += "</tbody></table>";
 }

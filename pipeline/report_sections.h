@@ -23,7 +23,7 @@ void append_overview(std::string& out, const std::vector<std::reference_wrapper<
 void append_section_start(std::string& out, const FileResult& result, std::size_t number);
 // Heading and table head of the reconciliation (only when the result has rows).
 void append_reconciliation_start(std::string& out, const FileResult& result);
-void append_reconciliation_row(std::string& out, const Json& row);
+void append_reconciliation_row(std::string& out, const ReconciliationRow& row);
 // Closes the reconciliation table.
 void append_reconciliation_end(std::string& out);
 // The tax summary, when the result has rows.

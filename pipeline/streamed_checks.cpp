@@ -37,7 +37,7 @@ void _append_findings(const FileResult& from, FileResult& to) {
 struct StreamedChecks::Stages {
     Stages(const accounting::AccountingOptions* options, const accounting::StringSet* known_off_balance)
         : business(business_out),
-          audit(audit_out, options, business_out.metadata, known_off_balance),
+          audit(audit_out, options, business_out.header, known_off_balance),
           extra(extra_out, _valid_polish_nip) {}
 
     FileResult root_out;
@@ -190,23 +190,18 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
     }
 
     _append_findings(s.business_out, result);
-    result.metadata = std::move(s.business_out.metadata);
-    result.counters = std::move(s.business_out.counters);
+    result.header = std::move(s.business_out.header);
+    result.control_sums = std::move(s.business_out.control_sums);
 
     _append_findings(s.audit_out, result);
-    // Rows first: adding them counts the hidden ones into a map the audit's replaces.
     for (auto rows = s.audit_out.iter_all_reconciliation(); auto row = rows.next();) {
         result.add_reconciliation(std::move(*row));
     }
     result.tax_summary = std::move(s.audit_out.tax_summary);
-    result.accounting = std::move(s.audit_out.accounting);
+    result.audit = std::move(s.audit_out.audit);
 
     _append_findings(s.extra_out, result);
-    for (auto& [key, value] : s.extra_out.accounting.items()) {
-        Json& merged = result.accounting[key];
-        if (!merged.is_object()) merged = Json::object();
-        for (auto& [name, statistic] : value.items()) merged[name] = statistic;
-    }
+    result.extra_figures = std::move(s.extra_out.extra_figures);
     finished_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "accounting/audit.h"
 #include "model/result.h"
 #include "platform/xml.h"
+#include "support/result_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ inline core::Json whole_year_2024() {
                       {"RokDataOd", "2024-01-01"}, {"RokDataDo", "2024-12-31"}};
 }
 
-// Parses the document and audits it into `result` (whose metadata the caller may have set).
+// Parses the document and audits it into `result` (whose header the caller may have set).
 inline void audit_into(core::FileResult& result, const std::string& xml, const AccountingOptions* options = nullptr) {
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     ASSERT_TRUE(parsed.document) << "fixture does not parse";
@@ -65,7 +66,7 @@ inline void audit_into(core::FileResult& result, const std::string& xml, const A
 inline core::FileResult audit(const std::vector<std::string>& body, core::Json metadata = core::Json::object(),
                               const AccountingOptions* options = nullptr) {
     core::FileResult result("a.xml");
-    result.metadata = std::move(metadata);
+    if (!metadata.empty()) result.header = veltrona::testing::header_of(metadata);
     audit_into(result, jpk(body), options);
     return result;
 }
@@ -81,9 +82,10 @@ inline std::vector<std::string> findings(const core::FileResult& result) {
 }
 
 // Each row as its one-line JSON text, keys in their order.
-inline std::vector<std::string> rows(const std::vector<core::Json>& list) {
+template <class Row>
+std::vector<std::string> rows(const std::vector<Row>& list) {
     std::vector<std::string> texts;
-    for (const core::Json& row : list) texts.push_back(row.dump());
+    for (const Row& row : list) texts.push_back(core::row_to_json(row).dump());
     return texts;
 }
 

@@ -49,11 +49,11 @@ TEST(AccountingAuditScale, MillionAccountChain) {
                   "bezposrednio podrzednych=1; roznica=1. | " + line(ODD_ONE),
                   "OSTRZEŻENIE | HIERARCHIA ZOIS | OBROTY_SYNTETYKI | Konto nadrzedne k499999: S_6=1; suma kont "
                   "bezposrednio podrzednych=2; roznica=-1. | " + line(ODD_ONE - 1)}));
-    EXPECT_EQ(result.accounting["kont"], COUNT);
-    EXPECT_EQ(result.accounting["kont_koncowych"], 1);
-    EXPECT_EQ(result.accounting["sprawdzone_obroty"], 1);  // the one leaf's S_6 against its posting
-    EXPECT_EQ(result.accounting["sprawdzone_syntetyki"], COUNT - 1);
-    EXPECT_EQ(result.accounting["sprawdzone_syntetyki_v3"], COUNT - 1);
+    EXPECT_EQ(result.accounting_json()["kont"], COUNT);
+    EXPECT_EQ(result.accounting_json()["kont_koncowych"], 1);
+    EXPECT_EQ(result.accounting_json()["sprawdzone_obroty"], 1);  // the one leaf's S_6 against its posting
+    EXPECT_EQ(result.accounting_json()["sprawdzone_syntetyki"], COUNT - 1);
+    EXPECT_EQ(result.accounting_json()["sprawdzone_syntetyki_v3"], COUNT - 1);
     EXPECT_EQ(result.reconciliation.size(), 2u);
 }
 
@@ -79,7 +79,7 @@ TEST(AccountingAuditScale, ThousandAccountCycleReportedOnce) {
     EXPECT_EQ(findings(result),
               (std::vector<std::string>{"BŁĄD | PLAN KONT | CYKL_KONT | Cykliczne powiazania S_3: " + chain + " | " +
                                         std::to_string(line_of_c500)}));
-    EXPECT_EQ(result.accounting["kont_koncowych"], 1);  // only t2
+    EXPECT_EQ(result.accounting_json()["kont_koncowych"], 1);  // only t2
 }
 
 }  // namespace

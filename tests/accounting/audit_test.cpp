@@ -1,3 +1,4 @@
+#include "support/result_fields.h"
 #include "accounting/audit.h"
 
 #include "audit_fixtures.h"
@@ -29,12 +30,12 @@ AccountingOptions with_tolerance(const char* tolerance) {
 
 TEST(AccountingAuditMap, StartsWithItsKeysInOrderAndReplacesEarlierState) {
     core::FileResult result("a.xml");
-    result.accounting["stare"] = 1;
-    result.reconciliation.push_back(Json{{"konto", "x"}});
-    result.tax_summary.push_back(Json{{"znacznik", "PD1"}});
+    result.audit = core::AuditFigures{.kont = 7, .tolerancja = "5"};
+    result.reconciliation.push_back({.account = "x"});
+    result.tax_summary.push_back({.mark = "PD1"});
     audit_into(result, jpk({"<Naglowek/>"}));
 
-    EXPECT_EQ(result.accounting.dump(),
+    EXPECT_EQ(result.accounting_json().dump(),
               R"({"kont":0,"kont_koncowych":0,"kont_z_ksiegowaniami":0,"sprawdzone_obroty":0,"pomiete_obroty":0,)"
               R"("sprawdzone_salda":0,"sprawdzone_syntetyki":0,"sprawdzone_dekrety":0,)"
               R"("pomiete_dekrety_pozabilansowe":0,"niepokazane_roznice":0,"mapa_pd":false,"oczekiwane_rpd":false,)"
@@ -48,32 +49,32 @@ TEST(AccountingAuditMap, ShowsTheOptionsInUse) {
     AccountingOptions options = with_tolerance("0.50");
     options.pd_map_source = "/dane/mapa.csv";
     core::FileResult with_map = audit({}, Json::object(), &options);
-    EXPECT_EQ(with_map.accounting["mapa_pd"], true);
-    EXPECT_EQ(with_map.accounting["oczekiwane_rpd"], false);
-    EXPECT_EQ(with_map.accounting["tolerancja"], "0.50");
+    EXPECT_EQ(with_map.accounting_json()["mapa_pd"], true);
+    EXPECT_EQ(with_map.accounting_json()["oczekiwane_rpd"], false);
+    EXPECT_EQ(with_map.accounting_json()["tolerancja"], "0.50");
 
     options.pd_map_source.clear();
     options.rpd_expected_source = "/dane/rpd.csv";
     options.tolerance = *platform::Decimal::parse("1E+1");
     core::FileResult with_rpd = audit({}, Json::object(), &options);
-    EXPECT_EQ(with_rpd.accounting["mapa_pd"], false);
-    EXPECT_EQ(with_rpd.accounting["oczekiwane_rpd"], true);
-    EXPECT_EQ(with_rpd.accounting["tolerancja"], "1E+1");
+    EXPECT_EQ(with_rpd.accounting_json()["mapa_pd"], false);
+    EXPECT_EQ(with_rpd.accounting_json()["oczekiwane_rpd"], true);
+    EXPECT_EQ(with_rpd.accounting_json()["tolerancja"], "1E+1");
 }
 
 TEST(AccountingAuditMap, HierarchyCountIsInsertedAtTheFirstParentComparison) {
     core::FileResult compared = audit({account("1", {{"S_6", "5"}}), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
-    EXPECT_EQ(keys(compared.accounting),
+    EXPECT_EQ(keys(compared.accounting_json()),
               (std::vector<std::string>{"kont", "kont_koncowych", "kont_z_ksiegowaniami", "sprawdzone_obroty",
                                         "pomiete_obroty", "sprawdzone_salda", "sprawdzone_syntetyki",
                                         "sprawdzone_dekrety", "pomiete_dekrety_pozabilansowe", "niepokazane_roznice",
                                         "mapa_pd", "oczekiwane_rpd", "tolerancja", "pelny_rok_obrotowy",
                                         "rok_podatkowy_zgodny_z_okresem", "sprawdzone_syntetyki_v3", "grupy_pd"}));
-    EXPECT_EQ(compared.accounting["sprawdzone_syntetyki_v3"], 1);
+    EXPECT_EQ(compared.accounting_json()["sprawdzone_syntetyki_v3"], 1);
 
     // A parent whose fields are all missing compares nothing: no key at all.
     core::FileResult nothing = audit({account("1"), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
-    EXPECT_FALSE(nothing.accounting.contains("sprawdzone_syntetyki_v3"));
+    EXPECT_FALSE(nothing.accounting_json().contains("sprawdzone_syntetyki_v3"));
 }
 
 struct Case {
@@ -95,9 +96,9 @@ void check(const Case& c) {
     const Json counters = Json::parse(c.counters);
     for (const auto& [key, expected] : counters.items()) {
         if (expected.is_null()) {
-            EXPECT_FALSE(result.accounting.contains(key)) << key;
+            EXPECT_FALSE(result.accounting_json().contains(key)) << key;
         } else {
-            EXPECT_EQ(result.accounting.value(key, Json()), expected) << key;
+            EXPECT_EQ(result.accounting_json().value(key, Json()), expected) << key;
         }
     }
     for (const core::Issue& issue : result.issues) {  // level, area, code, message and line only
@@ -325,8 +326,8 @@ TEST(AccountingAuditPeriod, FlagsFromTheHeaderDates) {
              PeriodCase{missing, false, false},
          }) {
         const core::FileResult result = audit({}, c.metadata);
-        EXPECT_EQ(result.accounting["pelny_rok_obrotowy"], c.fiscal_year) << c.metadata.dump();
-        EXPECT_EQ(result.accounting["rok_podatkowy_zgodny_z_okresem"], c.tax_year) << c.metadata.dump();
+        EXPECT_EQ(result.accounting_json()["pelny_rok_obrotowy"], c.fiscal_year) << c.metadata.dump();
+        EXPECT_EQ(result.accounting_json()["rok_podatkowy_zgodny_z_okresem"], c.tax_year) << c.metadata.dump();
     }
 }
 
@@ -336,16 +337,16 @@ TEST(AccountingAuditRows, RowsBeyond350AreSpooledAndCounted) {
     const core::FileResult result = audit(body);
 
     EXPECT_EQ(result.reconciliation.size(), 350u);
-    EXPECT_EQ(result.accounting["niepokazane_roznice"], 1);
-    EXPECT_EQ(keys(result.accounting)[9], "niepokazane_roznice");  // keeps its place in the map
+    EXPECT_EQ(result.accounting_json()["niepokazane_roznice"], 1);
+    EXPECT_EQ(keys(result.accounting_json())[9], "niepokazane_roznice");  // keeps its place in the map
     EXPECT_EQ(result.reconciliation_total(), 351);
     EXPECT_EQ(result.issues.size(), 351u);
 
     auto reader = result.iter_all_reconciliation();
-    std::optional<Json> row, last;
+    std::optional<core::ReconciliationRow> row, last;
     while ((row = reader.next())) last = row;
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->dump(), R"({"konto":"K351","test":"ZOiS / KontoZapis","pole":"S_6","w_xml":"1.00",)"
+    EXPECT_EQ(core::row_to_json(*last).dump(), R"({"konto":"K351","test":"ZOiS / KontoZapis","pole":"S_6","w_xml":"1.00",)"
                             R"("wyliczone":"0","roznica":"1.00","wiersz":352})");
 }
 
@@ -355,7 +356,7 @@ TEST(AccountingAuditSteps, FindingsComeOutInStepOrder) {
     options.expected_rpd = {{"K_3", *platform::Decimal::parse("1")}};
     // Document order is the reverse of the step order; the findings still follow the steps.
     core::FileResult result("a.xml");
-    result.metadata = whole_year_2024();
+    result.header = veltrona::testing::header_of(whole_year_2024());
     audit_into(result,
                jpk({"<RPD><K_1>5.00</K_1></RPD>",
                     entry({{"D_1", "1"}, {"D_2", "KASA"}}, {posting("", "1.00")}),
@@ -393,9 +394,9 @@ TEST(AccountingAuditOverflow, AnOverflowEndsTheAuditAndKeepsEarlierFindings) {
                   "BŁĄD | SALDA ZOIS | SALDO_NIEZGODNE | Konto 200: saldo netto S_10-S_11=2.00, a BO + obroty "
                   "narastajaco=1.00; roznica 1.00. | 3"}));
     EXPECT_EQ(result.reconciliation.size(), 1u);
-    EXPECT_EQ(result.accounting["sprawdzone_salda"], 1);
-    EXPECT_EQ(result.accounting["kont"], 4);
-    EXPECT_FALSE(result.accounting.contains("grupy_pd"));  // the journal steps did not run
+    EXPECT_EQ(result.accounting_json()["sprawdzone_salda"], 1);
+    EXPECT_EQ(result.accounting_json()["kont"], 4);
+    EXPECT_FALSE(result.accounting_json().contains("grupy_pd"));  // the journal steps did not run
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ core::FileResult check(const Case& c) {
     core::FileResult result = audit(c.body, c.metadata, &c.options);
     EXPECT_EQ(findings(result), c.findings);
     const Json counters = Json::parse(c.counters);
-    for (const auto& [key, expected] : counters.items()) EXPECT_EQ(result.accounting.value(key, Json()), expected) << key;
+    for (const auto& [key, expected] : counters.items()) EXPECT_EQ(result.accounting_json().value(key, Json()), expected) << key;
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include "support/result_fields.h"
 #include "core/business_checks.h"
 
 #include "platform/xml.h"
@@ -92,13 +93,13 @@ TEST(BusinessChecksControlSums, ConsistentDocumentHasNoFindings) {
         "<Ctrl><C_1>2.00</C_1><C_2>1250.5</C_2><C_3>4</C_3><C_4>1250.50</C_4><C_5>1250.5</C_5></Ctrl>",
     }));
     EXPECT_EQ(describe_all(result), std::vector<std::string>{});
-    EXPECT_EQ(result.counters.dump(),
+    EXPECT_EQ(veltrona::testing::control_sums_json(result).dump(),
               R"({"C_1":{"deklarowane":"2.00","obliczone":"2","zgodność":true},)"
               R"("C_2":{"deklarowane":"1250.5","obliczone":"1250.50","zgodność":true},)"
               R"("C_3":{"deklarowane":"4","obliczone":"4","zgodność":true},)"
               R"("C_4":{"deklarowane":"1250.50","obliczone":"1250.50","zgodność":true},)"
               R"("C_5":{"deklarowane":"1250.5","obliczone":"1250.50","zgodność":true}})");
-    EXPECT_EQ(result.metadata.dump(),
+    EXPECT_EQ(veltrona::testing::metadata_json(result).dump(),
               R"({"NIP":"","Liczba_dziennikow":"2","Liczba_zapisow_na_kontach":"4","Liczba_kont_ZOiS":"2",)"
               R"("Liczba_kontrahentow":"1"})");
 }
@@ -123,7 +124,7 @@ TEST(BusinessChecksControlSums, DeclaredValuesThatAreMissingWrongOrUnreadable) {
                   "OSTRZEŻENIE | SUMY KONTROLNE | NIEPOPRAWNE_CTRL | C_4: brak wartości lub wartość nie jest "
                   "liczbą: ''. | 7",
               }));
-    EXPECT_EQ(result.counters.dump(),
+    EXPECT_EQ(veltrona::testing::control_sums_json(result).dump(),
               R"({"C_1":{"deklarowane":"","obliczone":"1","zgodność":false},)"
               R"("C_2":{"deklarowane":"1 250,50","obliczone":"10","zgodność":false},)"
               R"("C_3":{"deklarowane":"+7.0","obliczone":"2","zgodność":false},)"
@@ -147,8 +148,8 @@ TEST(BusinessChecksControlSums, WithoutCtrlTheOtherChecksStillRun) {
                   "OSTRZEŻENIE | RACHUNKOWOŚĆ | WN_MA | Sumy zapisow Wn (105.50) i Ma (100) sa rozne; sprawdz "
                   "bilansowanie. | -",
               }));
-    EXPECT_TRUE(result.counters.empty());
-    EXPECT_EQ(result.metadata["Liczba_zapisow_na_kontach"], "2");
+    EXPECT_TRUE(result.control_sums.empty());
+    EXPECT_EQ(veltrona::testing::metadata_json(result)["Liczba_zapisow_na_kontach"], "2");
 }
 
 TEST(BusinessChecksControlSums, UnreadableAmountsAreCountedAndLeftOut) {
@@ -168,7 +169,7 @@ TEST(BusinessChecksControlSums, UnreadableAmountsAreCountedAndLeftOut) {
                   "OSTRZEŻENIE | RACHUNKOWOŚĆ | WN_MA | Sumy zapisow Wn (4) i Ma (3) sa rozne; sprawdz "
                   "bilansowanie. | -",
               }));
-    EXPECT_EQ(result.counters["C_2"].dump(), R"({"deklarowane":"0.00","obliczone":"0","zgodność":true})");
+    EXPECT_EQ(veltrona::testing::control_sums_json(result)["C_2"].dump(), R"({"deklarowane":"0.00","obliczone":"0","zgodność":true})");
 }
 
 // One-sided postings on off-balance accounts (tax marks with a PB segment, as the official list
@@ -249,7 +250,7 @@ TEST(BusinessChecksAccounts, PostingsWithoutAnyChartIdentifier) {
     EXPECT_EQ(describe_all(result),
               (std::vector<std::string>{"OSTRZEŻENIE | SPÓJNOŚĆ | BRAK_DANYCH_ZOIS | Sa zapisy na kontach, lecz nie "
                                         "odnaleziono kont S_1 w wezle ZOiS. | -"}));
-    EXPECT_EQ(result.metadata["Liczba_kont_ZOiS"], "0");
+    EXPECT_EQ(veltrona::testing::metadata_json(result)["Liczba_kont_ZOiS"], "0");
 }
 
 TEST(BusinessChecksAccounts, DuplicateIdentifiersAcrossChartRecords) {
@@ -280,7 +281,7 @@ TEST(BusinessChecksAccounts, DuplicateIdentifiersAcrossChartRecords) {
         FileResult result = check(jpk({"<ZOiS>" + c.chart + "</ZOiS>",
                                        "<Ctrl><C_1>0</C_1><C_2>0</C_2><C_3>0</C_3><C_4>0</C_4><C_5>0</C_5></Ctrl>"}));
         EXPECT_EQ(describe_all(result), c.expected) << c.name;
-        EXPECT_EQ(result.metadata["Liczba_kont_ZOiS"], c.distinct) << c.name;
+        EXPECT_EQ(veltrona::testing::metadata_json(result)["Liczba_kont_ZOiS"], c.distinct) << c.name;
     }
 }
 
@@ -322,7 +323,7 @@ TEST(BusinessChecksContractors, CodesNipsAndCrossReferences) {
                   "OSTRZEŻENIE | KONTRAHENT | KONTRAHENT_BEZ_POWIAZANIA | T_1='" + longest + "'" + unused_tail + "5",
                   "OSTRZEŻENIE | KONTRAHENT | KONTRAHENT_BEZ_POWIAZANIA | T_1=\"K3's\"" + unused_tail + "8",
               }));
-    EXPECT_EQ(result.metadata["Liczba_kontrahentow"], "4");
+    EXPECT_EQ(veltrona::testing::metadata_json(result)["Liczba_kontrahentow"], "4");
 }
 
 TEST(BusinessChecksOrder, PrefixedForeignNamespaceDocumentWithEveryKindOfFinding) {
@@ -347,7 +348,7 @@ TEST(BusinessChecksOrder, PrefixedForeignNamespaceDocumentWithEveryKindOfFinding
     EXPECT_EQ(result.issues[2].message, "C_2: wykazano 4, obliczono 3.");
     EXPECT_EQ(result.issues[4].line, 8);
     EXPECT_EQ(result.issues[6].message.substr(0, 9), "T_1='K2' ");
-    EXPECT_EQ(result.metadata.dump(),
+    EXPECT_EQ(veltrona::testing::metadata_json(result).dump(),
               R"({"DataOd":"2024-01-01","NIP":"5260250274","KodFormularza":"JPK_KR_PD","wersjaSchemy":"1-1",)"
               R"("Liczba_dziennikow":"2","Liczba_zapisow_na_kontach":"1","Liczba_kont_ZOiS":"1",)"
               R"("Liczba_kontrahentow":"2"})");

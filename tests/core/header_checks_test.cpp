@@ -1,3 +1,4 @@
+#include "support/result_fields.h"
 #include "core/header_checks.h"
 
 #include "platform/xml.h"
@@ -31,7 +32,8 @@ std::string error(const std::string& code, const std::string& message) {
 
 Fields metadata_of(const FileResult& result) {
     Fields fields;
-    for (const auto& [key, value] : result.metadata.items()) fields.emplace_back(key, value.get<std::string>());
+    const Json metadata = veltrona::testing::metadata_json(result);
+    for (const auto& [key, value] : metadata.items()) fields.emplace_back(key, value.get<std::string>());
     return fields;
 }
 
@@ -42,7 +44,7 @@ Fields extract(const std::string& xml) {
         return {};
     }
     FileResult result("a.xml");
-    result.metadata["stale"] = "from an earlier document";
+    result.header = HeaderData{.DataOd = "1999-01-01", .NIP = "from an earlier document"};
     _extract_metadata(xmlDocGetRootElement(parsed.document.get()), result);
     return metadata_of(result);
 }
@@ -92,7 +94,9 @@ TEST(HeaderChecksMetadata, ReadsHeaderFieldsByLocalNameInTableOrder) {
 
 FileResult check_periods(const Fields& fields) {
     FileResult result("a.xml");
-    for (const auto& [key, value] : fields) result.metadata[key] = value;
+    Json given = Json::object();
+    for (const auto& [key, value] : fields) given[key] = value;
+    result.header = veltrona::testing::header_of(given);
     _check_periods(result);
     return result;
 }

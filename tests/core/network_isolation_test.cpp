@@ -1,5 +1,6 @@
 // Parsing and schema compilation never reach the network: a listener on loopback
 // stands where the documents point and must see no connection.
+#include "support/result_fields.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/schema.h"
 #include "support/files.h"
@@ -119,7 +120,7 @@ TEST(OfficialTypes, SampleWithOfficialSubjectTypesValidates) {
     auto valid = testing::source_path("tests/data/xml/valid_etd.xml");
     auto result = validate_file(valid, testing::official_schema(), &schema);
     EXPECT_EQ(result.xsd_valid, true);
-    EXPECT_EQ(result.metadata.value("NIP", ""), "5833004711");
+    EXPECT_EQ(veltrona::testing::metadata_json(result).value("NIP", ""), "5833004711");
 
     testing::TempFolder folder;
     auto text = testing::replace_once(testing::read_text(valid), "<etd:NIP>5833004711</etd:NIP>",

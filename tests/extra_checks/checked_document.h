@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,11 @@ inline std::string jpk(std::initializer_list<std::string> body) {
     return xml + "</JPK>\n";
 }
 
-// Runs the checks with the NIP test the pipeline uses, on a result whose accounting map
-// starts as given.
-inline core::FileResult check(const std::string& xml, core::Json accounting = core::Json::object()) {
+// Runs the checks with the NIP test the pipeline uses, on a result whose audit figures
+// start as given.
+inline core::FileResult check(const std::string& xml, std::optional<core::AuditFigures> audit = std::nullopt) {
     core::FileResult result("a.xml");
-    result.accounting = std::move(accounting);
+    result.audit = std::move(audit);
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     if (!parsed.document) {
         ADD_FAILURE() << "fixture does not parse: " << xml;

@@ -143,7 +143,7 @@ TEST(ExtraChecksPostings, IdentifiersAndAmountsOfEachPosting) {
                   "BŁĄD | ZAPISY | POWTORZONY_Z1_W_DZIENNIKU | Dziennik D_1='FV/1': powtorzony Z_1='1' w tym samym "
                   "dzienniku. Poprzednio w wierszu 3. | 7",
               }));
-    EXPECT_EQ(result.accounting["kontrole_dodatkowe"]["sprawdzone_zapisy_Z1"], 6);
+    EXPECT_EQ(result.accounting_json()["kontrole_dodatkowe"]["sprawdzone_zapisy_Z1"], 6);
 }
 
 TEST(ExtraChecksPostings, EntryWithoutDirectPostingsIsEmpty) {
@@ -157,8 +157,8 @@ TEST(ExtraChecksPostings, EntryWithoutDirectPostingsIsEmpty) {
                   "BŁĄD | DZIENNIK | PUSTY_DZIENNIK | Dziennik D_1='1' nie zawiera ani jednego KontoZapis. | 2",
                   "BŁĄD | DZIENNIK | PUSTY_DZIENNIK | Dziennik D_1='2' nie zawiera ani jednego KontoZapis. | 3",
               }));
-    EXPECT_EQ(result.accounting["kontrole_dodatkowe"]["sprawdzone_dzienniki"], 3);
-    EXPECT_EQ(result.accounting["kontrole_dodatkowe"]["sprawdzone_zapisy_Z1"], 1);
+    EXPECT_EQ(result.accounting_json()["kontrole_dodatkowe"]["sprawdzone_dzienniki"], 3);
+    EXPECT_EQ(result.accounting_json()["kontrole_dodatkowe"]["sprawdzone_zapisy_Z1"], 1);
 }
 
 }  // namespace

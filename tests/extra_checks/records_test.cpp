@@ -48,7 +48,7 @@ TEST(ExtraChecksContractors, IdenticalRecordsAreCountedNotReported) {
         "<Kontrahent><T_1></T_1></Kontrahent>",  // empty fields equal absent ones
     }));
     EXPECT_EQ(describe_all(result), std::vector<std::string>{});
-    EXPECT_EQ(result.accounting["kontrole_dodatkowe"]["identyczne_rekordy_kontrahentow"], 3);
+    EXPECT_EQ(result.accounting_json()["kontrole_dodatkowe"]["identyczne_rekordy_kontrahentow"], 3);
 }
 
 std::string account(const std::string& tag, const std::string& fields) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,22 +28,22 @@ const std::string STATISTICS = R"({"sprawdzone_dzienniki":2,"sprawdzone_zapisy_Z
 TEST(ExtraChecksStatistics, EntryCreatedInAnEmptyMap) {
     const core::FileResult result = check(SMALL_DOCUMENT);
     EXPECT_EQ(describe_all(result), std::vector<std::string>{});
-    EXPECT_EQ(result.accounting.dump(), R"({"kontrole_dodatkowe":)" + STATISTICS + "}");
+    EXPECT_EQ(result.accounting_json().dump(), R"({"kontrole_dodatkowe":)" + STATISTICS + "}");
 }
 
 TEST(ExtraChecksStatistics, AuditKeysStayAndTheEntryComesLast) {
-    core::Json audit = core::Json::object();
-    audit["kont"] = 4;
-    audit["tolerancja"] = "0.01";
-    audit["grupy_pd"] = 2;
+    const core::AuditFigures audit{.kont = 4, .tolerancja = "0.01", .grupy_pd = 2};
     const core::FileResult result = check(SMALL_DOCUMENT, audit);
-    EXPECT_EQ(result.accounting.dump(),
-              R"({"kont":4,"tolerancja":"0.01","grupy_pd":2,"kontrole_dodatkowe":)" + STATISTICS + "}");
+    EXPECT_EQ(result.audit, audit);
+    const core::Json figures = result.accounting_json();
+    EXPECT_EQ(figures.front(), 4);
+    EXPECT_EQ(figures.back().dump(), STATISTICS);
+    EXPECT_EQ(std::prev(figures.end()).key(), "kontrole_dodatkowe");
 }
 
 TEST(ExtraChecksStatistics, EmptyDocumentCountsNothing) {
     const core::FileResult result = check("<JPK/>");
-    EXPECT_EQ(result.accounting.dump(),
+    EXPECT_EQ(result.accounting_json().dump(),
               R"({"kontrole_dodatkowe":{"sprawdzone_dzienniki":0,"sprawdzone_zapisy_Z1":0,)"
               R"("identyczne_rekordy_kontrahentow":0,"uwaga_o_numeracji":"Z_1 nie musi byc globalnie unikalne; )"
               R"(D_1 tekstowe nie jest oceniane pod katem luk"}})");

@@ -58,13 +58,11 @@ Issue expected_issue(int r, int i) {
                  "Wynik " + std::to_string(r) + ", komunikat " + std::to_string(i) + " → „ąę”"};
 }
 
-Json expected_row(int r, int i) {
-    Json row = Json::object();
-    row["konto"] = "K" + std::to_string(r);
-    row["test"] = "S_10-S_11";
-    row["wiersz"] = i;
-    row["roznica"] = std::to_string(i) + ".01";
-    return row;
+ReconciliationRow expected_row(int r, int i) {
+    return {.account = "K" + std::to_string(r),
+            .test = "S_10-S_11",
+            .difference = std::to_string(i) + ".01",
+            .line = i};
 }
 
 void add_issue(FileResult& result, const Issue& issue) {
@@ -73,7 +71,7 @@ void add_issue(FileResult& result, const Issue& issue) {
 
 // Every finding and row of result r, in order, exactly as added.
 bool reads_back_exactly(const FileResult& result, int r) {
-    if (result.issue_overflow != extra(r) || result.accounting["niepokazane_roznice"] != extra(r)) return false;
+    if (result.issue_overflow != extra(r) || result.hidden_reconciliation_rows() != extra(r)) return false;
     auto issues = result.iter_all_issues();
     for (int i = 0; i < ISSUES_KEPT + extra(r); ++i) {
         if (issues.next() != expected_issue(r, i)) return false;

@@ -109,35 +109,36 @@ TEST(ResultModel, ReadsEverythingAgainAndSideBySide) {
 
 TEST(ResultModel, ReconciliationRowsBeyond350AreSpooledAndCounted) {
     FileResult result("a.xml");
-    result.accounting["niepokazane_roznice"] = 0;
+    result.audit.emplace();
     for (int i = 1; i <= 351; ++i) {
-        Json row = Json::object();
-        row["konto"] = "konto " + std::to_string(i);
-        row["różnica"] = "0.01";
-        result.add_reconciliation(row);
+        result.add_reconciliation({.account = "konto " + std::to_string(i),
+                                   .test = "Suma kont podrzędnych",
+                                   .difference = "0.01",
+                                   .line = i == 351 ? std::nullopt : std::optional<long>(i)});
     }
     EXPECT_EQ(result.reconciliation.size(), 350u);
-    EXPECT_EQ(result.accounting["niepokazane_roznice"], 1);
+    EXPECT_EQ(result.hidden_reconciliation_rows(), 1);
+    EXPECT_EQ(result.accounting_json()["niepokazane_roznice"], 1);
     EXPECT_EQ(result.reconciliation_total(), 351);
     for (int pass = 0; pass < 2; ++pass) {
         auto reader = result.iter_all_reconciliation();
-        std::optional<Json> last;
+        std::optional<ReconciliationRow> last;
         int count = 0;
         while (auto row = reader.next()) {
             last = row;
             ++count;
         }
         EXPECT_EQ(count, 351);
-        EXPECT_EQ((*last)["konto"], "konto 351");
-        EXPECT_EQ((*last)["różnica"], "0.01");
-        EXPECT_EQ(last->begin().key(), "konto");  // key order survives the spool
+        // Every field survives the spool, the missing line included.
+        EXPECT_EQ(last, (ReconciliationRow{.account = "konto 351", .test = "Suma kont podrzędnych", .difference = "0.01"}));
     }
 }
 
-TEST(ResultModel, SpoolCreatesTheCountKeyWhenMissing) {
+TEST(ResultModel, HiddenRowsAreCountedWithoutAuditFigures) {
     FileResult result("a.xml");
-    for (int i = 0; i < 352; ++i) result.add_reconciliation(Json::object({{"n", i}}));
-    EXPECT_EQ(result.accounting["niepokazane_roznice"], 2);
+    for (int i = 0; i < 352; ++i) result.add_reconciliation({.account = std::to_string(i)});
+    EXPECT_EQ(result.hidden_reconciliation_rows(), 2);
+    EXPECT_EQ(result.reconciliation_total(), 352);
 }
 
 TEST(ResultModel, StatusFollowsTheFirstRuleThatHolds) {

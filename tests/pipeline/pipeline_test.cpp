@@ -1,3 +1,4 @@
+#include "support/result_fields.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/schema.h"
 #include "platform/resolved_path.h"
@@ -74,8 +75,8 @@ TEST_F(Pipeline, ValidSampleIsOkWithHeaderDataAndSchemaHash) {
     EXPECT_EQ(result.xsd_valid, true);
     EXPECT_EQ(result.schema_file, platform::resolved_path(schema_path).string());
     EXPECT_EQ(result.schema_sha256.size(), 64u);
-    EXPECT_EQ(result.metadata.value("DataOd", ""), "2024-01-01");
-    EXPECT_FALSE(result.counters.empty());
+    EXPECT_EQ(veltrona::testing::metadata_json(result).value("DataOd", ""), "2024-01-01");
+    EXPECT_FALSE(result.control_sums.empty());
 }
 
 TEST_F(Pipeline, WithoutSchemaTheWarningComesFirstAndLaterStagesStillRun) {
@@ -87,7 +88,7 @@ TEST_F(Pipeline, WithoutSchemaTheWarningComesFirstAndLaterStagesStillRun) {
     EXPECT_EQ(result.status(), core::Status::without_xsd);
     EXPECT_FALSE(result.xsd_valid.has_value());
     EXPECT_TRUE(result.schema_file.empty());
-    EXPECT_TRUE(result.metadata.contains("NIP"));
+    EXPECT_TRUE(result.header.has_value());
 }
 
 TEST_F(Pipeline, SchemaErrorsBecomeReadableFindings) {
@@ -120,7 +121,8 @@ TEST_F(Pipeline, WrongRootAndNamespaceAreFindingsAndTheStagesStillRun) {
     // The root's start tag spans lines 3 and 4; libxml2 numbers an element by the line its start tag ends on.
     EXPECT_EQ(result.issues[0].line, 4);
     EXPECT_EQ(result.xsd_valid, false);
-    EXPECT_TRUE(result.metadata.contains("DataOd"));
+    ASSERT_TRUE(result.header.has_value());
+    EXPECT_FALSE(result.header->DataOd.empty());
 
     auto plain = folder.write("root.xml", "<Inny><Ctrl/></Inny>");
     auto second = validate_file(plain, schema_path, &schema);
@@ -214,7 +216,7 @@ TEST_F(Pipeline, DirectoryGivenAsFileIsAFinding) {
 TEST_F(Pipeline, EmptyFileGivesOnlyParserFindings) {
     auto result = validate_file(folder.write("pusty.xml", ""), schema_path, &schema);
     for (const auto& issue : result.issues) EXPECT_EQ(issue.code, "NIEPOPRAWNY_XML");
-    EXPECT_TRUE(result.metadata.empty());
+    EXPECT_FALSE(result.header.has_value());
     EXPECT_EQ(result.size_bytes, 0u);
 }
 

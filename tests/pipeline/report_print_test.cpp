@@ -98,30 +98,28 @@ std::vector<FileResult> crowded_results() {
     failed.xml_valid = true;
     failed.xsd_valid = false;
     failed.schema_sha256 = std::string(64, 'f');
-    failed.metadata = Json{{"KodFormularza", "JPK_KR_PD"},
-                           {"DomyslnyKodWaluty", "PLN"},
-                           {"PelnaNazwa", "Przedsiębiorstwo Handlowo-Usługowe Przykładowa Spółka z ograniczoną "
-                                          "odpowiedzialnością Spółka Komandytowo-Akcyjna"},
-                           {"Identyfikator", std::string(90, '7')}};
-    failed.accounting = Json{{"pomiete_obroty", 2}, {"kontrole_dodatkowe", Json{{"sprawdzone_nip", 4}}}};
-    failed.counters = Json{{"C_1", Json{{"deklarowane", "1234567890123.45"}, {"obliczone", "1234567890120.00"},
-                                        {"zgodność", false}}}};
-    Json row = Json::object();
-    row["konto"] = "201-01-0001-0002";
-    row["test"] = "BO + obroty narastajaco";
-    row["pole"] = "S_10-S_11";
-    row["w_xml"] = "1234567890123.45";
-    row["wyliczone"] = "1234567890120.00";
-    row["roznica"] = "3.45";
-    row["wiersz"] = 1234567;
-    failed.add_reconciliation(row);
-    failed.tax_summary.push_back(Json{{"znacznik", "PD1"},
-                                      {"pole_rpd", "K_1"},
-                                      {"liczba_kont", 3},
-                                      {"netto_oznaczonych_kont", "1234567890123.45"},
-                                      {"rpd", "1234567890123.45"},
-                                      {"porownanie", "ORIENTACYJNE"},
-                                      {"roznica", "0.00"}});
+    failed.header = HeaderData{.DomyslnyKodWaluty = "PLN",
+                               .KodUrzedu = "Przedsiębiorstwo Handlowo-Usługowe Przykładowa Spółka z ograniczoną "
+                                            "odpowiedzialnością Spółka Komandytowo-Akcyjna",
+                               .NIP = std::string(90, '7'),
+                               .KodFormularza = "JPK_KR_PD"};
+    failed.audit = AuditFigures{.pomiete_obroty = 2};
+    failed.extra_figures = ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
+    failed.control_sums = {{"C_1", "1234567890123.45", "1234567890120.00", false}};
+    failed.add_reconciliation({.account = "201-01-0001-0002",
+                               .test = "BO + obroty narastajaco",
+                               .field = "S_10-S_11",
+                               .in_file = "1234567890123.45",
+                               .computed = "1234567890120.00",
+                               .difference = "3.45",
+                               .line = 1234567});
+    failed.tax_summary.push_back({.mark = "PD1",
+                                  .rpd_field = "K_1",
+                                  .accounts = 3,
+                                  .net_turnover = "1234567890123.45",
+                                  .rpd = "1234567890123.45",
+                                  .comparison = "ORIENTACYJNE",
+                                  .difference = "0.00"});
     failed.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
                {.line = 1234567, .column = 89, .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",

@@ -170,38 +170,32 @@ FileResult full_result() {
     result.xml_valid = true;
     result.xsd_valid = true;
     result.schema_sha256 = std::string(64, 'a');
-    result.metadata = Json{{"KodFormularza", "JPK_KR_PD"}, {"DataOd", "2024-01-01"}, {"liczba_kont", 12}};
-    result.accounting = Json{{"niepokazane_roznice", 0},
-                             {"pomiete_obroty", 2},
-                             {"kompletne_dane", true},
-                             {"bledy_hierarchii", false},
-                             {"kontrole_dodatkowe", Json{{"sprawdzone_nip", 4}, {"wynik", "pełny"}}}};
-    result.counters = Json{{"C_1", Json{{"deklarowane", "10"}, {"obliczone", "10.00"}, {"zgodność", true}}},
-                           {"C_2", Json{{"deklarowane", ""}, {"obliczone", "5"}, {"zgodność", false}}},
-                           {"C_3", Json{{"deklarowane", "1"}, {"obliczone", "2"}}}};
+    result.header = HeaderData{.DataOd = "2024-01-01",
+                               .NIP = "5260250274",
+                               .KodFormularza = "JPK_KR_PD",
+                               .wersjaSchemy = "1-0",
+                               .Liczba_dziennikow = 12};
+    result.audit = AuditFigures{.pomiete_obroty = 2, .pelny_rok_obrotowy = true, .rok_podatkowy_zgodny_z_okresem = false};
+    result.extra_figures = ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
+    result.control_sums = {{"C_1", "10", "10.00", true}, {"C_2", "", "5", false}, {"C_3", "1", "2", false}};
     for (int i = 1; i <= 500; ++i) {
-        Json row = Json::object();
-        row["konto"] = "K" + std::to_string(i);
-        row["test"] = "BO + obroty narastajaco";
-        if (i != 2) row["pole"] = "S_10-S_11";
-        row["w_xml"] = "100.00";
-        row["wyliczone"] = "90.5";
-        row["roznica"] = "9.50";
-        row["wiersz"] = i == 2 ? Json(nullptr) : Json(i + 10);
-        result.add_reconciliation(row);
+        result.add_reconciliation({.account = "K" + std::to_string(i),
+                                   .test = "BO + obroty narastajaco",
+                                   .field = i != 2 ? "S_10-S_11" : "",
+                                   .in_file = "100.00",
+                                   .computed = "90.5",
+                                   .difference = "9.50",
+                                   .line = i == 2 ? std::nullopt : std::optional<long>(i + 10)});
     }
-    result.tax_summary.push_back(Json{{"znacznik", "PD1"},
-                                      {"pole_rpd", "K_1"},
-                                      {"liczba_kont", 3},
-                                      {"netto_oznaczonych_kont", "1500.00"},
-                                      {"rpd", "1500.00"},
-                                      {"porownanie", "ORIENTACYJNE"},
-                                      {"roznica", "0.00"}});
-    result.tax_summary.push_back(Json{{"znacznik", "PD2"},
-                                      {"liczba_kont", 1},
-                                      {"netto_oznaczonych_kont", "niepelne"},
-                                      {"rpd", nullptr},
-                                      {"porownanie", "NIE POROWNANO"}});
+    result.tax_summary.push_back({.mark = "PD1",
+                                  .rpd_field = "K_1",
+                                  .accounts = 3,
+                                  .net_turnover = "1500.00",
+                                  .rpd = "1500.00",
+                                  .comparison = "ORIENTACYJNE",
+                                  .difference = "0.00"});
+    result.tax_summary.push_back(
+        {.mark = "PD2", .accounts = 1, .net_turnover = "niepelne", .comparison = "NIE POROWNANO"});
     for (int i = 1; i <= 450; ++i) {
         result.add(LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i), "komunikat " + std::to_string(i),
                    {.line = i});
@@ -415,12 +409,31 @@ TEST(ReportDocument, TablesShowTheValuesOfMapsAndRows) {
     ASSERT_EQ(tables.size(), 6u);
     using Rows = std::vector<std::vector<std::string>>;
 
-    EXPECT_EQ(table_rows(tables[0]), (Rows{{"KodFormularza", "JPK_KR_PD"}, {"DataOd", "2024-01-01"}, {"liczba_kont", "12"}}));
-    EXPECT_EQ(table_rows(tables[1]), (Rows{{"niepokazane roznice", "150"},
-                                           {"pomiete obroty", "2"},
-                                           {"kompletne dane", "True"},
-                                           {"bledy hierarchii", "False"},
-                                           {"kontrole dodatkowe", "{'sprawdzone_nip': 4, 'wynik': 'pełny'}"}}));
+    EXPECT_EQ(table_rows(tables[0]), (Rows{{"DataOd", "2024-01-01"},
+                                           {"NIP", "5260250274"},
+                                           {"KodFormularza", "JPK_KR_PD"},
+                                           {"wersjaSchemy", "1-0"},
+                                           {"Liczba_dziennikow", "12"}}));
+    EXPECT_EQ(table_rows(tables[1]),
+              (Rows{{"kont", "0"},
+                    {"kont koncowych", "0"},
+                    {"kont z ksiegowaniami", "0"},
+                    {"sprawdzone obroty", "0"},
+                    {"pomiete obroty", "2"},
+                    {"sprawdzone salda", "0"},
+                    {"sprawdzone syntetyki", "0"},
+                    {"sprawdzone dekrety", "0"},
+                    {"pomiete dekrety pozabilansowe", "0"},
+                    {"niepokazane roznice", "150"},
+                    {"mapa pd", "False"},
+                    {"oczekiwane rpd", "False"},
+                    {"tolerancja", "0"},
+                    {"pelny rok obrotowy", "True"},
+                    {"rok podatkowy zgodny z okresem", "False"},
+                    {"kontrole dodatkowe",
+                     "{'sprawdzone_dzienniki': 4, 'sprawdzone_zapisy_Z1': 0, 'identyczne_rekordy_kontrahentow': 0, "
+                     "'uwaga_o_numeracji': 'Z_1 nie musi byc globalnie unikalne; D_1 tekstowe nie jest oceniane pod "
+                     "katem luk'}"}}));
     for (xmlNode* table : {tables[0], tables[1]}) {
         for (xmlNode* row : descendants(table, "tr")) {
             auto cells = children(row);
@@ -598,11 +611,11 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     result.xml_valid = true;
     result.xsd_valid = true;
     result.schema_sha256 = "<sha>";
-    result.metadata = Json{{"<klucz>", nasty}};
-    result.accounting = Json{{"a<b>_c", nasty}, {"kontrole_dodatkowe", Json{{"<k>", "<v>"}}}};
-    result.counters = Json{{"<C>", Json{{"deklarowane", nasty}, {"obliczone", "<o>"}, {"zgodność", true}}}};
-    result.add_reconciliation(Json{{"konto", nasty}, {"test", "<t>"}});
-    result.tax_summary.push_back(Json{{"znacznik", nasty}});
+    result.header = HeaderData{.NIP = nasty};
+    result.audit = AuditFigures{.tolerancja = nasty};
+    result.control_sums = {{"<C>", nasty, "<o>", true}};
+    result.add_reconciliation({.account = nasty, .test = "<t>"});
+    result.tax_summary.push_back({.mark = nasty});
     result.add(LEVEL_WARNING, "<kat>", "<kod>", nasty,
                {.line = 3, .technical = nasty, .account_number = "<nr>", .account_name = nasty,
                 .field_path = nasty, .field_value = nasty});
@@ -621,7 +634,7 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
 
     // Read back, every data text is exactly what the result held, and no element came from the data.
     Dom dom(html);
-    for (const char* injected : {"script", "b", "i", "klucz", "sha", "kat", "kod", "nr", "t", "o", "c", "k", "v"}) {
+    for (const char* injected : {"script", "b", "i", "sha", "kat", "kod", "nr", "t", "o", "c"}) {
         EXPECT_TRUE(descendants(dom.root(), injected).empty()) << injected;
     }
     xmlNode* section = by_id(dom.root(), "plik-1");
@@ -632,8 +645,8 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     auto tables = children_named(section, "table");
     ASSERT_EQ(tables.size(), 6u);
     using Rows = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(table_rows(tables[0]), (Rows{{"<klucz>", nasty}}));
-    EXPECT_EQ(table_rows(tables[1]), (Rows{{"a<b> c", nasty}, {"kontrole dodatkowe", "{'<k>': '<v>'}"}}));
+    EXPECT_EQ(table_rows(tables[0]), (Rows{{"NIP", nasty}}));
+    EXPECT_EQ(table_rows(tables[1]).at(12), (std::vector<std::string>{"tolerancja", nasty}));
     EXPECT_EQ(table_rows(tables[2])[1], (std::vector<std::string>{"<C>", nasty, "<o>", "TAK"}));
     EXPECT_EQ(table_rows(tables[3])[1], (std::vector<std::string>{nasty, "<t>", "", "", "", "", ""}));
     EXPECT_EQ(table_rows(tables[4])[1][0], nasty);
@@ -723,7 +736,6 @@ TEST(ReportValues, MapValuesAndSizesAreWrittenInTheirForms) {
          "{'a': 1, 'b': 'x', 'c': \"it's\", 'd': True, 'e': None}"},
     };
     for (const auto& c : values) EXPECT_EQ(display_value(c.value), c.shown) << c.value.dump();
-    EXPECT_EQ(display_cell(Json{{"a", 1}}, "b"), "");
 
     const std::vector<std::pair<std::uint64_t, std::string>> sizes = {
         {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {1234567, "1,234,567"},
@@ -966,14 +978,16 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
     int status = in_child([&] {
         FileResult result("/dane/duzy.xml");
         result.xml_valid = true;
-        result.accounting["niepokazane_roznice"] = 0;
         for (int i = 1; i <= 1000000; ++i) {
             result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Komunikat numer " + std::to_string(i) + ".",
                        {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
         }
         for (int i = 1; i <= 100000; ++i) {
-            result.add_reconciliation(Json{{"konto", "K" + std::to_string(i)}, {"test", "ZOiS / KontoZapis"},
-                                           {"w_xml", "1.00"}, {"wyliczone", "0"}, {"roznica", "1.00"}});
+            result.add_reconciliation({.account = "K" + std::to_string(i),
+                                       .test = "ZOiS / KontoZapis",
+                                       .in_file = "1.00",
+                                       .computed = "0",
+                                       .difference = "1.00"});
         }
         auto results = one_result(std::move(result));
         long before = peak_kib();

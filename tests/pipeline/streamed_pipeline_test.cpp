@@ -579,12 +579,13 @@ void expect_same_reconciliation(const FileResult& tree, const FileResult& stream
     auto left = tree.iter_all_reconciliation();
     auto right = streamed.iter_all_reconciliation();
     for (long index = 0;; ++index) {
-        const std::optional<Json> a = left.next();
-        const std::optional<Json> b = right.next();
+        const std::optional<ReconciliationRow> a = left.next();
+        const std::optional<ReconciliationRow> b = right.next();
         if (!a && !b) return;
         if (a && b && *a == *b) continue;
         ADD_FAILURE() << "reconciliation rows differ first at index " << index << "\n  tree:     "
-                      << (a ? shown(*a) : "(none)") << "\n  streamed: " << (b ? shown(*b) : "(none)");
+                      << (a ? shown(row_to_json(*a)) : "(none)") << "\n  streamed: "
+                      << (b ? shown(row_to_json(*b)) : "(none)");
         return;
     }
 }
@@ -598,10 +599,10 @@ void expect_same_result(const FileResult& tree, const FileResult& streamed) {
     EXPECT_EQ(tree.errors(), streamed.errors());
     EXPECT_EQ(tree.warnings(), streamed.warnings());
     EXPECT_EQ(tree.issues.size(), streamed.issues.size()) << "findings kept in memory";
-    expect_same_json("metadata", tree.metadata, streamed.metadata);
-    expect_same_json("counters", tree.counters, streamed.counters);
-    expect_same_json("accounting", tree.accounting, streamed.accounting);
-    expect_same_json("tax_summary", Json(tree.tax_summary), Json(streamed.tax_summary));
+    const Json tree_maps = tree.to_dict();
+    const Json streamed_maps = streamed.to_dict();
+    for (const char* part : {"metadata", "counters", "accounting", "tax_summary"})
+        expect_same_json(part, tree_maps[part], streamed_maps[part]);
     expect_same_reconciliation(tree, streamed);
     EXPECT_EQ(tree.reconciliation_total(), streamed.reconciliation_total());
     EXPECT_EQ(tree.filename, streamed.filename);

@@ -10,6 +10,7 @@ result to a file and to standard output, and checks for each run that
   * it survives a round trip through Python's JSON parser unchanged,
   * the exit status is that of the same run without --json,
   * standard output with "--json -" is the JSON document alone, equal to the file's,
+  * the file sections are closed (a document with a key or type the program never writes fails),
   * the findings and counts agree with the program's own lines (errors and warnings), those of
     the comparison with the previous year's file too, which only a run with --poprzedni-rok has,
     and those of the series of periods, which only the run of a year in three files has.
@@ -24,6 +25,30 @@ import sys
 import tempfile
 
 import jsonschema
+
+
+def closed_sections_refuse_strangers(validator, document):
+    """The file sections are closed: a key the program never writes, or a value of another
+    type, makes the document invalid. Returns what the schema let through."""
+    entry = next(f for f in document["files"] if f["reconciliation"] and f["tax_summary"])
+    if not validator.is_valid(document):
+        return ["the document to change is invalid as it stands"]
+    changes = {
+        "metadata gets a key": lambda e: e["metadata"].update({"Nazwa": "x"}),
+        "a count in metadata is a number": lambda e: e["metadata"].update({"Liczba_dziennikow": 3}),
+        "accounting gets a key": lambda e: e["accounting"].update({"nowy_licznik": 1}),
+        "the supplementary counters get a key": lambda e: e["accounting"]["kontrole_dodatkowe"].update({"x": 1}),
+        "a control sum for C_6": lambda e: e["control_sums"].update({"C_6": e["control_sums"]["C_1"]}),
+        "a reconciliation row loses its line": lambda e: e["reconciliation"][0].pop("wiersz"),
+        "a tax summary row gets a key": lambda e: e["tax_summary"][0].update({"uwagi": ""}),
+    }
+    let_through = []
+    for name, change in changes.items():
+        changed = json.loads(json.dumps(document))
+        change(next(f for f in changed["files"] if f["path"] == entry["path"]))
+        if validator.is_valid(changed):
+            let_through.append(f"the schema accepts a document where {name}")
+    return let_through
 
 
 def main():
@@ -133,6 +158,8 @@ def main():
                     failures.append(f"{label}: a gap gave {codes}, status {to_file.returncode}")
                 if f"błędy={entry['counts']['errors']} ostrzeżenia={entry['counts']['warnings']}" not in lines:
                     failures.append(f"{label}: the lines show no series with {entry['counts']}")
+            if label == "examples":
+                failures += closed_sections_refuse_strangers(validator, json.loads(raw.decode("utf-8")))
             print(f"{label}: {len(document['files'])} files, status {to_file.returncode}, "
                   f"{sum(len(f['findings']) for f in document['files'])} findings")
 
