@@ -13,10 +13,10 @@
 #include "platform/output_target.h"
 #include "platform/utf8_path.h"
 #include "run/file_run.h"
+#include "run/schema_choice.h"
 #include "run/ordered_jobs.h"
 #include "validator/cross_file_line.h"
 #include "validator/report_lines.h"
-#include "validator/schema_choice.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,11 +97,6 @@ void print_result(const core::FileResult& result, long show_issues, std::ostream
 // Prints each progress message of a schema download as one line.
 core::SchemaProgress progress_printer(std::ostream& out) {
     return [&out](const std::string& message) { out << terminal_text(message) << "\n" << std::flush; };
-}
-
-// Downloads the official schema to its default place, printing each progress message.
-fs::path download_schema(std::ostream& out, const core::SchemaFetch& fetch) {
-    return core::download_official_schema(progress_printer(out), core::default_schema_path(), fetch);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -286,46 +281,46 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;
     }
-    std::optional<fs::path> schema_path;
-    std::string schema_set_sha256;
-    if (!options.without_xsd)
-        schema_path = options.xsd ? platform::path_of_utf8(*options.xsd) : core::default_schema_path();
-
-    if (options.download_xsd) {
+    run::SchemaChoice choice;
+    if (options.without_xsd) {
+        choice.kind = run::SchemaChoice::Kind::without_xsd;
+    } else if (options.download_xsd) {
         if (options.xsd) {
             err << "Opcja --download-xsd pobiera tylko domyslny schemat MF, bez --xsd.\n";
             return 2;
         }
-        out << "Pobieranie schematu z Ministerstwa Finansow (bez wysylania danych uzytkownika)...\n" << std::flush;
-        try {
-            schema_path = download_schema(out, fetch);
-            schema_set_sha256 = installed_set_sha256(*schema_path, bundled_schema);
-        } catch (const core::SchemaSetupError& error) {
-            err << "BLAD: " << terminal_text(error.what()) << "\n";
-            return 2;
-        }
-    } else if (!options.without_xsd && !options.xsd) {
-        if (std::error_code error; !fs::exists(*schema_path, error))
-            out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
-        // Offline (or the official hosts refuse): the official set shipped with the program
-        // serves until a later --download-xsd refreshes it. So it does for a per-user set
-        // that no longer matches its manifest.
-        try {
-            auto obtained = default_schema(progress_printer(out), fetch, bundled_schema);
-            schema_path = obtained.path;
-            schema_set_sha256 = obtained.set_sha256;
-            if (obtained.replaced_cache) out << terminal_text(*obtained.replaced_cache) << "\n" << std::flush;
-            if (obtained.download_failure) {
-                out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(*obtained.download_failure))
-                    << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
-                    << ", odswiez go opcja --download-xsd.\n"
-                    << std::flush;
-            }
-        } catch (const core::SchemaSetupError& error) {
-            err << "BLAD: " << terminal_text(error.what()) << "\nMozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
-            return 2;
-        }
+        choice.kind = run::SchemaChoice::Kind::download_now;
+    } else if (options.xsd) {
+        choice = {run::SchemaChoice::Kind::given_file, platform::path_of_utf8(*options.xsd)};
     }
+
+    run::SchemaNotices notices;
+    notices.progress = progress_printer(out);
+    notices.missing_locally = [&] {
+        out << "Schemat nie istnieje lokalnie. Pobieram XSD z oficjalnej strony MF...\n" << std::flush;
+    };
+    notices.cache_replaced = [&](const std::string& why) { out << terminal_text(why) << "\n" << std::flush; };
+    // Offline (or the official hosts refuse): the official set shipped with the program
+    // serves until a later --download-xsd refreshes it.
+    notices.download_failed = [&](const std::string& why) {
+        out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(why))
+            << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
+            << ", odswiez go opcja --download-xsd.\n"
+            << std::flush;
+    };
+    if (choice.kind == run::SchemaChoice::Kind::download_now)
+        out << "Pobieranie schematu z Ministerstwa Finansow (bez wysylania danych uzytkownika)...\n" << std::flush;
+    run::RunSchema obtained;
+    try {
+        obtained = run::obtain_schema(choice, fetch, bundled_schema, notices);
+    } catch (const core::SchemaSetupError& error) {
+        err << "BLAD: " << terminal_text(error.what()) << "\n";
+        if (choice.kind == run::SchemaChoice::Kind::default_set)
+            err << "Mozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
+        return 2;
+    }
+    const std::optional<fs::path> schema_path = obtained.path;
+    const std::string schema_set_sha256 = obtained.set_sha256;
     if (nothing_to_validate) {
         out << "Zapisano schemat: " << terminal_text(platform::utf8_of(*schema_path)) << "\n";
         return 0;

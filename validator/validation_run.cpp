@@ -12,13 +12,13 @@
 #include "platform/local_time.h"
 #include "platform/utf8_path.h"
 #include "run/file_run.h"
+#include "run/schema_choice.h"
 #include "run/ordered_jobs.h"
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
 #include "validator/network_failure_text.h"
 #include "platform/polish_plural.h"
-#include "validator/schema_choice.h"
 #include "validator/update_dialog.h"
 
 #include <stop_token>
@@ -78,28 +78,29 @@ struct SchemaPlan {
 std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan, bool compare_years,
                                          WindowQueue& queue, std::stop_token stop) {
     auto post_status = [&queue](const std::string& text) { queue.post({.kind = WindowEvent::status, .text = text}); };
-    std::optional<fs::path> schema_path;
-    std::optional<platform::CompiledSchema> schema;
-    if (!plan.without_xsd) {
-        fs::path path = plan.local_file.value_or(core::default_schema_path());
-        std::error_code error;
-        if (!plan.local_file) {
-            if (!fs::exists(path, error)) post_status("Brak schematu lokalnie — pobieranie XSD z MF...");
-            // The download reports before each file it fetches; the staging folder is removed
-            // on the way out.
-            auto progress = [&](const std::string& text) {
-                stop_if_asked(stop);
-                post_status(text);
-            };
-            // A per-user set that no longer matches its manifest is replaced by the shipped one.
-            auto obtained = default_schema(progress, plan.fetch, plan.bundled_folder);
-            path = obtained.path;
-            if (obtained.replaced_cache) post_status(*obtained.replaced_cache);
-            if (obtained.download_failure) queue.post({.kind = WindowEvent::schema_source, .text = *obtained.download_failure});
-        }
+    run::SchemaChoice choice;
+    if (plan.without_xsd) {
+        choice.kind = run::SchemaChoice::Kind::without_xsd;
+    } else if (plan.local_file) {
+        choice = {run::SchemaChoice::Kind::given_file, *plan.local_file};
+    }
+    run::SchemaNotices notices;
+    notices.missing_locally = [&] { post_status("Brak schematu lokalnie — pobieranie XSD z MF..."); };
+    // The download reports before each file it fetches; the staging folder is removed on the
+    // way out.
+    notices.progress = [&](const std::string& text) {
         stop_if_asked(stop);
-        schema.emplace(core::compile_schema(path));
-        schema_path = path;
+        post_status(text);
+    };
+    notices.cache_replaced = post_status;
+    notices.download_failed = [&](const std::string& why) {
+        queue.post({.kind = WindowEvent::schema_source, .text = why});
+    };
+    const std::optional<fs::path> schema_path = run::obtain_schema(choice, plan.fetch, plan.bundled_folder, notices).path;
+    std::optional<platform::CompiledSchema> schema;
+    if (schema_path) {
+        stop_if_asked(stop);
+        schema.emplace(core::compile_schema(*schema_path));
     }
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;

@@ -1,16 +1,18 @@
 #pragma once
-// The default schema: the per-user set when every file of it matches its manifest; otherwise
-// the Ministry's set, downloaded, or, when the download fails, the official set shipped with
-// the program. The terminal program and the window both go this way.
+// The schema of a run, obtained the one way the terminal program and the window both use:
+// none, a file the user names, the official set downloaded now, or the default set, which
+// is the per-user set when every file of it matches its manifest, otherwise the Ministry's
+// set downloaded, or, when the download fails, the official set shipped with the program.
 
 #include "pipeline/schema_bundle.h"
 #include "pipeline/schema_download.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
-namespace veltrona::validator {
+namespace veltrona::run {
 
 struct ObtainedSchema {
     std::filesystem::path path;
@@ -22,6 +24,34 @@ struct ObtainedSchema {
     // one line for the user.
     std::optional<std::string> replaced_cache;
 };
+
+// Which schema a run validates against.
+struct SchemaChoice {
+    enum class Kind { without_xsd, given_file, download_now, default_set };
+    Kind kind = Kind::default_set;
+    std::filesystem::path given;  // the file, for given_file
+};
+
+// What obtaining the schema tells the user on the way; each may be left empty.
+struct SchemaNotices {
+    std::function<void()> missing_locally;  // the default set is not there and is being downloaded
+    core::SchemaProgress progress;         // before each file a download fetches
+    std::function<void(const std::string& why)> cache_replaced;   // the shipped set replaced a changed one
+    std::function<void(const std::string& why)> download_failed;  // the shipped set serves instead
+};
+
+// The schema a run uses: its main file (none without XSD) and the hash of its whole set when
+// the program installed or shipped it.
+struct RunSchema {
+    std::optional<std::filesystem::path> path;
+    std::string set_sha256;
+};
+
+// Obtains the chosen schema. A given file is taken as it is (its compilation tells whether
+// it serves); download_now fetches the official set with no fallback. Throws SchemaSetupError
+// when nothing serves.
+RunSchema obtain_schema(const SchemaChoice& choice, const core::SchemaFetch& fetch,
+                        const std::filesystem::path& bundled_folder, const SchemaNotices& notices);
 
 // Downloads the official set to default_schema_path(), reporting progress; when that fails
 // with SchemaSetupError, installs the set of `bundled_folder` there instead. When both fail,
@@ -42,4 +72,4 @@ ObtainedSchema default_schema(const core::SchemaProgress& progress, const core::
 // served from the shipped set; empty for any other schema.
 std::string installed_set_sha256(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder);
 
-}  // namespace veltrona::validator
+}  // namespace veltrona::run

@@ -1,4 +1,4 @@
-#include "validator/schema_choice.h"
+#include "run/schema_choice.h"
 
 #include "pipeline/schema_set.h"
 #include "platform/text.h"
@@ -6,7 +6,7 @@
 
 #include <system_error>
 
-namespace veltrona::validator {
+namespace veltrona::run {
 
 ObtainedSchema download_or_bundled_schema(const core::SchemaProgress& progress, const core::SchemaFetch& fetch,
                                           const std::filesystem::path& bundled_folder) {
@@ -49,6 +49,29 @@ ObtainedSchema default_schema(const core::SchemaProgress& progress, const core::
     return obtained;
 }
 
+RunSchema obtain_schema(const SchemaChoice& choice, const core::SchemaFetch& fetch,
+                        const std::filesystem::path& bundled_folder, const SchemaNotices& notices) {
+    const core::SchemaProgress progress = notices.progress ? notices.progress : [](const std::string&) {};
+    switch (choice.kind) {
+    case SchemaChoice::Kind::without_xsd:
+        return {};
+    case SchemaChoice::Kind::given_file:
+        return {choice.given, {}};
+    case SchemaChoice::Kind::download_now: {
+        const auto path = core::download_official_schema(progress, core::default_schema_path(), fetch);
+        return {path, installed_set_sha256(path, bundled_folder)};
+    }
+    case SchemaChoice::Kind::default_set:
+        break;
+    }
+    if (std::error_code error; !std::filesystem::exists(core::default_schema_path(), error) && notices.missing_locally)
+        notices.missing_locally();
+    ObtainedSchema obtained = default_schema(progress, fetch, bundled_folder);
+    if (obtained.replaced_cache && notices.cache_replaced) notices.cache_replaced(*obtained.replaced_cache);
+    if (obtained.download_failure && notices.download_failed) notices.download_failed(*obtained.download_failure);
+    return {obtained.path, obtained.set_sha256};
+}
+
 std::string installed_set_sha256(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder) {
     if (auto in_place = core::bundled_schema_in_place(bundled_folder); in_place && *in_place == main_xsd) {
         return core::bundled_schema_set_sha256();
@@ -56,4 +79,4 @@ std::string installed_set_sha256(const std::filesystem::path& main_xsd, const st
     return core::check_schema_set(main_xsd).set_sha256.value_or("");
 }
 
-}  // namespace veltrona::validator
+}  // namespace veltrona::run
