@@ -8,6 +8,7 @@
 #include "extra_checks/extra_checks.h"
 #include "model/element.h"
 #include "pipeline/stage_guard.h"
+#include "platform/invariant.h"
 
 #include <array>
 #include <string_view>
@@ -75,7 +76,7 @@ void StreamedChecks::root(const xmlNode* root) {
     }
     // The second reading: the header is known, every record is walked as it comes.
     whole_root_ = named_like_record;
-    header_read_ = true;
+    phase_ = Phase::walking;
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.header(facts_->header_root()); });
     s.extra_guard.run(s.extra_out, [&] { s.extra.header(facts_->header_root()); });
@@ -87,7 +88,8 @@ bool StreamedChecks::is_container(const xmlNode* element) {
 }
 
 bool StreamedChecks::record(const xmlNode* record) {
-    if (gathered_) return gathered_->record(record);
+    if (phase_ == Phase::gathering_facts) return gathered_->record(record);
+    VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
     const std::string_view name = localname(record);
     bool keep = false;
     if (record->parent == root_) {
@@ -96,7 +98,7 @@ bool StreamedChecks::record(const xmlNode* record) {
             stages_->kept[i] = true;
             keep = true;
             // The header was read without it.
-            if (header_read_ && facts_ == nullptr && _is_header_record(name)) {
+            if (phase_ == Phase::walking && facts_ == nullptr && _is_header_record(name)) {
                 go_out_of_order();
                 return gathered_->record(record);
             }
@@ -104,28 +106,29 @@ bool StreamedChecks::record(const xmlNode* record) {
     }
     // A root named like a record is one record with the whole document below it.
     if (whole_root_) return true;
-    if (!header_read_) {
+    if (phase_ == Phase::awaiting_header) {
         if (record->parent == root_ && _is_header_record(name)) {
             held_.push_back(record);
             return true;
         }
         header_moment();
-        if (gathered_) return gathered_->record(record);
+        if (phase_ == Phase::gathering_facts) return gathered_->record(record);
     }
     walk(record);
     return keep;
 }
 
 void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
-    if (with_schema_ && !gathered_) add_schema_finding(entry, element, stages_->schema_out);
+    if (with_schema_ && phase_ != Phase::gathering_facts) add_schema_finding(entry, element, stages_->schema_out);
 }
 
 void StreamedChecks::header_moment() {
-    header_read_ = true;
+    VELTRONA_INVARIANT(phase_ == Phase::awaiting_header);
+    phase_ = Phase::walking;
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.header(root_); });
     s.extra_guard.run(s.extra_out, [&] { s.extra.header(root_); });
-    for (std::size_t i = 0; i < held_.size() && !gathered_; ++i) walk(held_[i]);
+    for (std::size_t i = 0; i < held_.size() && phase_ == Phase::walking; ++i) walk(held_[i]);
     held_.clear();
 }
 
@@ -142,7 +145,8 @@ void StreamedChecks::walk(const xmlNode* record) {
 }
 
 void StreamedChecks::go_out_of_order() {
-    out_of_order_ = true;
+    VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
+    phase_ = Phase::gathering_facts;
     gathered_ = std::make_unique<DocumentFacts>();
     gathered_->root(root_);
     // The header records and accounts read so far; the records still to come follow.
@@ -156,18 +160,22 @@ void StreamedChecks::go_out_of_order() {
 }
 
 void StreamedChecks::end(const xmlNode* root) {
-    if (gathered_) return;
+    if (phase_ == Phase::gathering_facts) return;
     root_ = root;
-    if (!header_read_) header_moment();
+    if (phase_ == Phase::awaiting_header) header_moment();
     if (whole_root_) walk(root);
+    // A root is kept whole only in a second reading, whose order never breaks.
+    VELTRONA_INVARIANT(phase_ == Phase::walking);
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.finish(root); });
     s.audit_guard.run(s.audit_out, [&] { s.audit.finish(root); });
     s.extra_guard.run(s.extra_out, [&] { s.extra.finish(); });
     root_ = nullptr;
+    phase_ = Phase::ended;
 }
 
 void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result) {
+    VELTRONA_INVARIANT(phase_ == Phase::ended && stages_ != nullptr);
     Stages& s = *stages_;
 
     _append_findings(s.root_out, result);
@@ -202,14 +210,14 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
 
     _append_findings(s.extra_out, result);
     result.extra_figures = std::move(s.extra_out.extra_figures);
-    finished_ = true;
+    phase_ = Phase::finished;
 }
 
 void StreamedChecks::gather_year_figures() { stages_->year_figures.emplace(); }
 
 std::optional<YearFigures> StreamedChecks::take_year_figures() {
     // Figures gathered part way would compare as if accounts were missing.
-    if (!finished_ || stages_ == nullptr || !stages_->year_figures || stages_->year_figures_guard.failed())
+    if (phase_ != Phase::finished || !stages_->year_figures || stages_->year_figures_guard.failed())
         return std::nullopt;
     return stages_->year_figures->take();
 }

@@ -38,11 +38,11 @@ public:
     bool record(const xmlNode* record) override;
     void schema_error(platform::XmlError entry, const xmlNode* element) override;
     // Once out of order, only the facts for the second reading are gathered.
-    bool wants_validation() override { return !gathered_; }
+    bool wants_validation() override { return phase_ != Phase::gathering_facts; }
     // The stages' last steps.
     void end(const xmlNode* root) override;
 
-    bool out_of_order() const { return out_of_order_; }
+    bool out_of_order() const { return phase_ == Phase::gathering_facts; }
     // What a reading out of order gathered for the second one; null otherwise.
     std::unique_ptr<DocumentFacts> take_facts() { return std::move(gathered_); }
 
@@ -56,6 +56,15 @@ public:
     std::optional<YearFigures> take_year_figures();
 
 private:
+    // Where the reading stands. awaiting_header -> walking -> ended -> finished; from
+    // awaiting_header or walking a broken order leads to gathering_facts, which lasts.
+    enum class Phase {
+        awaiting_header,  // header records are held until the first other record or the end
+        walking,          // the header was read; records go to the stages as they come
+        gathering_facts,  // out of order: the stages are gone, the facts for a second reading gathered
+        ended,            // the stages took their last steps
+        finished,         // everything went into the result
+    };
     struct Stages;
     void header_moment();
     void walk(const xmlNode* record);
@@ -65,12 +74,10 @@ private:
     const DocumentFacts* facts_;
     bool whole_root_ = false;  // second reading of a root named like a record: kept and walked at the end
     const xmlNode* root_ = nullptr;
-    std::unique_ptr<Stages> stages_;
-    bool header_read_ = false;
+    std::unique_ptr<Stages> stages_;  // from the start until the order breaks
+    Phase phase_ = Phase::awaiting_header;
     std::vector<const xmlNode*> held_;  // header records waiting for the header moment
-    bool out_of_order_ = false;
-    std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke
-    bool finished_ = false;
+    std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke until taken
 };
 
 }  // namespace veltrona::core
