@@ -22,8 +22,7 @@ std::string base_name(const std::string& path);
 
 // A finding of `category` whose place is the file named `place`, about the account `code`
 // when one is given.
-core::Issue cross_file_finding(core::Level level, const char* category, const char* code, std::string message,
-                               const std::string& place, const std::string& account = {},
+core::Issue cross_file_finding(const core::FindingKind& kind, std::string message, const std::string& place, const std::string& account = {},
                                const core::AccountFigures* figures = nullptr);
 
 }  // namespace veltrona::accounting

@@ -68,7 +68,7 @@ Json expected_row(int r, int i) {
 }
 
 void add_issue(FileResult& result, const Issue& issue) {
-    result.add(issue.level, issue.category, issue.code, issue.message, issue);
+    result.add(issue);
 }
 
 // Every finding and row of result r, in order, exactly as added.

@@ -7,6 +7,7 @@
 #include "support/headless_chromium.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
+#include "support/raw_finding.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
@@ -203,7 +204,7 @@ FileResult full_result() {
                                       {"rpd", nullptr},
                                       {"porownanie", "NIE POROWNANO"}});
     for (int i = 1; i <= 450; ++i) {
-        result.add(LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i), "komunikat " + std::to_string(i),
+        testing::add_raw_finding(result, LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i), "komunikat " + std::to_string(i),
                    {.line = i});
     }
     return result;
@@ -220,8 +221,8 @@ FileResult failing_result() {
     result.size_bytes = 1000;
     result.xml_valid = true;
     result.xsd_valid = false;
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
     return result;
 }
 
@@ -253,7 +254,7 @@ FileResult with_issues(int count) {
     FileResult result("/dane/duzy.xml");
     result.xml_valid = true;
     for (int i = 1; i <= count; ++i) {
-        result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                    "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
                    {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]",
                     .field_value = "12,50"});
@@ -488,7 +489,7 @@ TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
         TempFolder folder;
         FileResult result("/dane/a.xml");
         const Issue& i = c.issue;
-        result.add(i.level, i.category, i.code, i.message, i);
+        result.add(i);
         std::string html = write_report(one_result(std::move(result)), folder);
         EXPECT_EQ(count_of(html, c.row), 1u) << c.issue.code;
     }
@@ -603,7 +604,7 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     result.counters = Json{{"<C>", Json{{"deklarowane", nasty}, {"obliczone", "<o>"}, {"zgodność", true}}}};
     result.add_reconciliation(Json{{"konto", nasty}, {"test", "<t>"}});
     result.tax_summary.push_back(Json{{"znacznik", nasty}});
-    result.add(LEVEL_WARNING, "<kat>", "<kod>", nasty,
+    testing::add_raw_finding(result, LEVEL_WARNING, "<kat>", "<kod>", nasty,
                {.line = 3, .technical = nasty, .account_number = "<nr>", .account_name = nasty,
                 .field_path = nasty, .field_value = nasty});
     TempFolder folder;
@@ -677,7 +678,7 @@ TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
     FileResult result(path, "/schematy/\xc0\xaf.xsd");
     result.xml_valid = true;
     result.xsd_valid = true;
-    result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff", {.field_value = "\x80"});
+    testing::add_raw_finding(result, LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff", {.field_value = "\x80"});
     TempFolder folder;
     const std::string html = write_report(one_result(std::move(result)), folder);
 
@@ -968,7 +969,7 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
         result.xml_valid = true;
         result.accounting["niepokazane_roznice"] = 0;
         for (int i = 1; i <= 1000000; ++i) {
-            result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Komunikat numer " + std::to_string(i) + ".",
+            testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Komunikat numer " + std::to_string(i) + ".",
                        {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
         }
         for (int i = 1; i <= 100000; ++i) {
@@ -1013,7 +1014,7 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
     std::vector<FileResult> results = four_results();
     FileResult odd("/dane/a<b>&\"c'.xml");
     odd.xml_valid = true;
-    odd.add(LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>", {.technical = "techniczny\nopis"});
+    testing::add_raw_finding(odd, LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>", {.technical = "techniczny\nopis"});
     results.push_back(std::move(odd));
     fs::path report = write_reports(results, folder.path() / "raport.html").at("html");
 
