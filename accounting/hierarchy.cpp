@@ -44,12 +44,14 @@ void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy
         const bool parent_missing = !account.parent.empty() && account.parent != account.code &&
                                     hierarchy.parent_of(index) == NO_ACCOUNT;
         if (parent_missing) {
-            result.add(core::finding::BRAK_NADRZEDNEGO, "Konto " + account.code + " wskazuje S_3=" + account.parent +
+            result.add(core::finding::BRAK_NADRZEDNEGO,
+                       "Konto " + account.code + " wskazuje S_3=" + account.parent +
                            ", ale konto nadrzedne nie wystepuje w ZOiS.",
                        {.line = account.line});
         }
         if (core::is_off_balance_mark(account.tag) && account.tag_kr != "INNE") {
-            result.add(core::finding::POZABILANSOWE_NIE_INNE, "Konto " + account.code + ": znacznik " + account.tag +
+            result.add(core::finding::POZABILANSOWE_NIE_INNE,
+                       "Konto " + account.code + ": znacznik " + account.tag +
                            " oznacza konto pozabilansowe; MF wskazuje S_12_1=INNE (jest " +
                            platform::quoted(account.tag_kr) + ").",
                        {.line = account.line});
@@ -69,7 +71,8 @@ void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, c
         for (std::size_t current = start; current != NO_ACCOUNT && !finished[current];
              current = hierarchy.parent_of(current)) {
             if (position[current] != NO_ACCOUNT) {
-                result.add(core::finding::CYKL_KONT, "Cykliczne powiazania S_3: " + _chain(accounts, walk, position[current], current),
+                result.add(core::finding::CYKL_KONT,
+                           "Cykliczne powiazania S_3: " + _chain(accounts, walk, position[current], current),
                            {.line = accounts[current].line});
                 break;
             }

@@ -26,7 +26,8 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
     count_up(result.accounting, "sprawdzone_salda");
     if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
-    result.add(core::finding::SALDO_NIEZGODNE, "Konto " + account.code + ": saldo netto S_10-S_11=" + stated.to_string() +
+    result.add(core::finding::SALDO_NIEZGODNE,
+               "Konto " + account.code + ": saldo netto S_10-S_11=" + stated.to_string() +
                    ", a BO + obroty narastajaco=" + computed.to_string() + "; roznica " +
                    (stated - computed).to_string() + ".",
                {.line = account.line});
@@ -40,7 +41,8 @@ void _check_whole_year(const AccountRegister& accounts, std::size_t index, const
         const Decimal* cumulative = accounts.value(index, cumulative_field);
         if (!period || !cumulative || !differs(*period, *cumulative, tolerance)) continue;
         const AccountRecord& account = accounts[index];
-        result.add(core::finding::CALY_ROK_NARASTAJACO, "Konto " + account.code + ": plik za caly rok; " + std::string(field_name(period_field)) + "=" +
+        result.add(core::finding::CALY_ROK_NARASTAJACO,
+                   "Konto " + account.code + ": plik za caly rok; " + std::string(field_name(period_field)) + "=" +
                        period->to_string() + ", " + std::string(field_name(cumulative_field)) + "=" +
                        cumulative->to_string() + ".",
                    {.line = account.line});
@@ -63,7 +65,8 @@ void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decima
         count_up(result.accounting, "sprawdzone_obroty");
         if (!differs(*stated, computed, tolerance)) continue;
         const std::string name(field_name(field));
-        result.add(core::finding::NIEZGODNE_OBROTY_KONTA, "Konto " + account.code + ": " + name + " w ZOiS=" + stated->to_string() +
+        result.add(core::finding::NIEZGODNE_OBROTY_KONTA,
+                   "Konto " + account.code + ": " + name + " w ZOiS=" + stated->to_string() +
                        ", a suma pozycji KontoZapis=" + computed.to_string() + "; roznica " +
                        (*stated - computed).to_string() + ".",
                    {.line = account.line});
@@ -135,8 +138,9 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 
         const AccountRecord& parent = accounts[index];
         const std::string left(field_name(pair.debit)), right(field_name(pair.credit));
-        result.add(core::finding::NIEZGODNE_SALDO_SYNTETYKI, "Konto nadrzedne " + parent.code + ": saldo netto (" + left + "-" + right + ")=" +
-                       stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
+        result.add(core::finding::NIEZGODNE_SALDO_SYNTETYKI,
+                   "Konto nadrzedne " + parent.code + ": saldo netto (" + left + "-" + right +
+                       ")=" + stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
                        "; roznica=" + (stated - computed).to_string() + ".",
                    {.line = parent.line});
         add_detail(result, left + "-" + right, parent.code,

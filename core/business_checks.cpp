@@ -133,11 +133,11 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
-        result.add(finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.",
-                   _at_line(line));
+        result.add(finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.", _at_line(line));
     }
     if (country == "PL" && !_valid_polish_nip(nip)) {
-        result.add(finding::NIEPOPRAWNY_NIP_KONTRAHENTA, "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
+        result.add(finding::NIEPOPRAWNY_NIP_KONTRAHENTA,
+                   "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
                        " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
                    _at_line(line));
     }
@@ -197,11 +197,13 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
         result.counters[field] = std::move(record);
 
         if (!declared) {
-            result.add(finding::NIEPOPRAWNE_CTRL, std::string(field) + ": brak wartości lub wartość nie jest liczbą: " +
-                           platform::quoted(declared_text) + ".",
+            result.add(finding::NIEPOPRAWNE_CTRL,
+                       std::string(field) +
+                           ": brak wartości lub wartość nie jest liczbą: " + platform::quoted(declared_text) + ".",
                        _at_line(line));
         } else if (!matches) {
-            result.add(finding::NIEZGODNE_CTRL, std::string(field) + ": wykazano " + declared_text + ", obliczono " + computed_text + ".",
+            result.add(finding::NIEZGODNE_CTRL,
+                       std::string(field) + ": wykazano " + declared_text + ", obliczono " + computed_text + ".",
                        _at_line(line));
         }
     }
@@ -217,23 +219,27 @@ void _check_account_references(const Walk& walk, FileResult& result) {
     for (const FirstSeen::Entry* reference : walk.account_references.in_order()) {
         if (walk.accounts.contains(reference->first)) continue;
         if (++missing > MAX_MISSING_ACCOUNT_FINDINGS) continue;
-        result.add(finding::BRAK_KONTA_W_ZOIS, "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
+        result.add(finding::BRAK_KONTA_W_ZOIS,
+                   "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
                    _at_line(reference->second));
     }
     if (missing > MAX_MISSING_ACCOUNT_FINDINGS) {
-        result.add(finding::BRAK_KONTA_W_ZOIS_WIECEJ, "Pozostale konta bez ZOiS: " + std::to_string(missing - MAX_MISSING_ACCOUNT_FINDINGS) + ".");
+        result.add(finding::BRAK_KONTA_W_ZOIS_WIECEJ,
+                   "Pozostale konta bez ZOiS: " + std::to_string(missing - MAX_MISSING_ACCOUNT_FINDINGS) + ".");
     }
 }
 
 void _check_contractor_references(const Walk& walk, FileResult& result) {
     for (const FirstSeen::Entry* reference : walk.contractor_references.in_order()) {
         if (walk.contractor_codes.contains(reference->first)) continue;
-        result.add(finding::BRAK_KONTRAHENTA, "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
+        result.add(finding::BRAK_KONTRAHENTA,
+                   "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
                    _at_line(reference->second));
     }
     for (const FirstSeen::Entry* contractor : walk.contractor_codes.in_order()) {
         if (walk.contractor_references.contains(contractor->first)) continue;
-        result.add(finding::KONTRAHENT_BEZ_POWIAZANIA, "T_1=" + platform::quoted(contractor->first) +
+        result.add(finding::KONTRAHENT_BEZ_POWIAZANIA,
+                   "T_1=" + platform::quoted(contractor->first) +
                        " nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
                        "prawidlowy.",
                    _at_line(contractor->second));
@@ -250,7 +256,8 @@ void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
         if (i > 0) examples += ", ";
         examples += sorted[i];
     }
-    result.add(finding::POWTORZONE_KONTA, "Powtorzono identyfikator S_1 dla " + std::to_string(sorted.size()) + " kont. Przyklad: " + examples);
+    result.add(finding::POWTORZONE_KONTA,
+               "Powtorzono identyfikator S_1 dla " + std::to_string(sorted.size()) + " kont. Przyklad: " + examples);
 }
 
 }  // namespace
@@ -288,7 +295,7 @@ void BusinessChecks::finish(const xmlNode* root) {
 
     if (walk.unreadable_amounts > 0) {
         result_.add(finding::BLEDNE_LICZBY, "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
-                        " kwot; wyniki sum moga byc niepelne.");
+                                                " kwot; wyniki sum moga byc niepelne.");
     }
     _check_account_references(walk, result_);
     _check_contractor_references(walk, result_);
@@ -297,8 +304,8 @@ void BusinessChecks::finish(const xmlNode* root) {
     const Decimal balance_debit = walk.debit_sum - walk.off_balance_debit;
     const Decimal balance_credit = walk.credit_sum - walk.off_balance_credit;
     if (balance_debit != balance_credit) {
-        result_.add(finding::WN_MA, "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" + balance_credit.to_string() +
-                        ") sa rozne; sprawdz bilansowanie.");
+        result_.add(finding::WN_MA, "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" +
+                                        balance_credit.to_string() + ") sa rozne; sprawdz bilansowanie.");
     }
 }
 

@@ -38,11 +38,13 @@ void check_account_name(const xmlNode* account, core::FileResult& result) {
     details.account_number = code;
     if (name.empty()) {
         details.field_path = "ZOiS → S_2";
-        result.add(core::finding::PUSTA_NAZWA_KONTA, "Konto S_1=" + platform::quoted(code) +
+        result.add(core::finding::PUSTA_NAZWA_KONTA,
+                   "Konto S_1=" + platform::quoted(code) +
                        ": pole S_2 (nazwa konta) jest puste lub zawiera tylko biale znaki.",
                    std::move(details));
     } else if (_has_control_character(name)) {
-        result.add(core::finding::NIETYPOWY_ZNAK_W_NAZWIE_KONTA, "Konto S_1=" + platform::quoted(code) + ": S_2 zawiera znak sterujacy. Sprawdz nazwe konta.",
+        result.add(core::finding::NIETYPOWY_ZNAK_W_NAZWIE_KONTA,
+                   "Konto S_1=" + platform::quoted(code) + ": S_2 zawiera znak sterujacy. Sprawdz nazwe konta.",
                    std::move(details));
     }
 }

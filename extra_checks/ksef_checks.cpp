@@ -67,28 +67,30 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     const std::string expected = expected_ksef_checksum(*number);
     if (number->checksum != expected) {
         warn(core::finding::KSEF_SUMA_KONTROLNA, subject + "ma sumę kontrolną " + std::string(number->checksum) +
-                                        ", a powinna ona wynosić " + expected +
-                                        " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
+                                                     ", a powinna ona wynosić " + expected +
+                                                     " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
     }
 
     const std::string identifier(number->identifier);
     const bool nip_shaped = _is_nip_shaped(identifier);
     const bool nip_valid = nip_shaped && valid_nip_(identifier);
     if (nip_shaped && !nip_valid) {
-        warn(core::finding::KSEF_NIEPOPRAWNY_NIP,
-             subject + "zaczyna się od NIP " + identifier + " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
+        warn(core::finding::KSEF_NIEPOPRAWNY_NIP, subject + "zaczyna się od NIP " + identifier +
+                                                      " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
     }
 
     const std::string date_text = _date_text(number->date);
     const std::optional<Date> date = platform::parse_iso_date(date_text);
     if (!date) {
-        warn(core::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
+        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+             subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
     } else if (*date < KSEF_START) {
-        warn(core::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" +
-                                          KSEF_START.to_string() + ").");
+        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+             subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" + KSEF_START.to_string() + ").");
     } else if (creation_date_ && *date > *creation_date_) {
         warn(core::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text +
-                                          " późniejszą niż DataWytworzeniaJPK (" + creation_date_->to_string() + ").");
+                                                       " późniejszą niż DataWytworzeniaJPK (" +
+                                                       creation_date_->to_string() + ").");
     }
 
     // A sales invoice carries the taxpayer's NIP, a purchase invoice the seller's, who is
@@ -101,8 +103,7 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     if (contractor == contractor_nips_.end() || contractor->second == identifier) return;
     warn(core::finding::KSEF_NIP_INNEGO_PODMIOTU,
          "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
-             subject_nip_ + ") ani kontrahenta D_3=" +
-             platform::quoted(contractor_code) + " (" + contractor->second +
+             subject_nip_ + ") ani kontrahenta D_3=" + platform::quoted(contractor_code) + " (" + contractor->second +
              "). Faktura sprzedaży nosi NIP podatnika, faktura zakupu NIP sprzedawcy; sprawdź, czy numer dotyczy "
              "tego zapisu.");
 }

@@ -20,8 +20,7 @@ void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers,
     core::IssueDetails details = at_element(identifiers);
     details.field_path = path;
     details.field_value = value;
-    result.add(kind,
-               std::string(path) + ": " + platform::quoted(value) + "; " + complaint, std::move(details));
+    result.add(kind, std::string(path) + ": " + platform::quoted(value) + "; " + complaint, std::move(details));
 }
 
 }  // namespace

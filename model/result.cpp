@@ -54,13 +54,15 @@ Issue make_issue(const FindingKind& kind, Level level, std::string message, Issu
     // A level the table does not give the code would make the documents and the JSON schema
     // describe findings that are not the ones the program writes.
     if (!kind.allows(level))
-        throw std::logic_error("finding " + std::string(kind.code()) + " raised at a level its catalogue row does not allow");
+        throw std::logic_error("finding " + std::string(kind.code()) +
+                               " raised at a level its catalogue row does not allow");
     return Issue{std::move(details), level, std::string(kind.category()), std::string(kind.code()), std::move(message)};
 }
 
 Issue make_issue(const FindingKind& kind, std::string message, IssueDetails details) {
     if (!kind.has_fixed_level())
-        throw std::logic_error("finding " + std::string(kind.code()) + " is raised at either level: the check names it");
+        throw std::logic_error("finding " + std::string(kind.code()) +
+                               " is raised at either level: the check names it");
     return make_issue(kind, kind.fixed_level(), std::move(message), std::move(details));
 }
 

@@ -27,7 +27,6 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t MAX_ISSUES = 400;
 inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
 
-
 // The verdict on a file; written out as "BŁĄD", "BEZ XSD", "OSTRZEŻENIA" or "OK".
 enum class Status { error, without_xsd, warnings, ok };
 std::string status_text(Status status);

@@ -32,7 +32,8 @@ bool read_size(const std::filesystem::path& path, FileResult& result) {
     std::error_code error;
     const platform::PathKind kind = platform::path_kind(path, error);
     if (error) {
-        result.add(finding::BRAK_PLIKU, "Nie mozna odczytac pliku XML: " + platform::os_error_text(error.value(), path));
+        result.add(finding::BRAK_PLIKU,
+                   "Nie mozna odczytac pliku XML: " + platform::os_error_text(error.value(), path));
         return false;
     }
     if (!kind.regular_file) {
@@ -50,7 +51,8 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
     try {
         if (std::error_code error; std::filesystem::exists(xsd_path, error) &&
                                    !std::filesystem::is_regular_file(xsd_path, error)) {
-            result.add(finding::BRAK_SCHEMATU, "Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(xsd_path));
+            result.add(finding::BRAK_SCHEMATU,
+                       "Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(xsd_path));
             return false;
         }
         result.schema_sha256 = platform::sha256_file(xsd_path);
@@ -101,7 +103,8 @@ PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::opti
 }
 
 void report_dtd(FileResult& result) {
-    result.add(finding::NIEDOZWOLONE_DTD, "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
+    result.add(finding::NIEDOZWOLONE_DTD,
+               "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
     result.xsd_valid = false;
 }
 

@@ -31,7 +31,8 @@ public:
             step();
         } catch (const std::exception& error) {
             failed_ = true;
-            result.add(labels_.kind, std::string(labels_.prefix) + platform::exception_type_name(error) + ": " + error.what());
+            result.add(labels_.kind,
+                       std::string(labels_.prefix) + platform::exception_type_name(error) + ": " + error.what());
         }
     }
 

@@ -16,7 +16,8 @@ std::vector<Issue> read_all(const FileResult& result) {
 }
 
 void add_numbered(FileResult& result, int count, Level level = LEVEL_ERROR) {
-    for (int i = 1; i <= count; ++i) testing::add_raw_finding(result, level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
+    for (int i = 1; i <= count; ++i)
+        testing::add_raw_finding(result, level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
 }
 
 TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {

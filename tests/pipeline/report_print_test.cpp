@@ -76,8 +76,9 @@ TEST_F(ReportInBrowser, PrintShowsTheTechnicalMessagesOfClosedDetails) {
     result.xml_valid = true;
     result.xsd_valid = false;
     for (std::size_t i = 0; i < technical.size(); ++i) {
-        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
-                   {.line = static_cast<long>(10 + i), .technical = technical[i]});
+        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                                 "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
+                                 {.line = static_cast<long>(10 + i), .technical = technical[i]});
     }
     testing::add_raw_finding(result, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
     std::vector<FileResult> results;
@@ -124,16 +125,19 @@ std::vector<FileResult> crowded_results() {
                                       {"porownanie", "ORIENTACYJNE"},
                                       {"roznica", "0.00"}});
     testing::add_raw_finding(failed, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-               "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
-               {.line = 1234567, .column = 89, .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
-                .field_value = std::string(120, '9')});
+                             "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
+                             {.line = 1234567,
+                              .column = 89,
+                              .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
+                              .field_value = std::string(120, '9')});
     testing::add_raw_finding(failed, LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
-               "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
+                             "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
     results.push_back(std::move(failed));
 
     FileResult without_xsd("/dane/bez_schematu_z_bardzo_dluga_nazwa_pliku_do_sprawdzenia_zawijania.xml");
     without_xsd.xml_valid = true;
-    testing::add_raw_finding(without_xsd, LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", "Nie wykonano kontroli zgodnosci z XSD.");
+    testing::add_raw_finding(without_xsd, LEVEL_WARNING, "SCHEMAT", "BEZ_XSD",
+                             "Nie wykonano kontroli zgodnosci z XSD.");
     results.push_back(std::move(without_xsd));
 
     FileResult warned("/dane/ostrzezenia.xml", "/schematy/JPK_KR_PD.xsd");

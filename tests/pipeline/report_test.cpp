@@ -204,8 +204,8 @@ FileResult full_result() {
                                       {"rpd", nullptr},
                                       {"porownanie", "NIE POROWNANO"}});
     for (int i = 1; i <= 450; ++i) {
-        testing::add_raw_finding(result, LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i), "komunikat " + std::to_string(i),
-                   {.line = i});
+        testing::add_raw_finding(result, LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i),
+                                 "komunikat " + std::to_string(i), {.line = i});
     }
     return result;
 }
@@ -254,10 +254,10 @@ FileResult with_issues(int count) {
     FileResult result("/dane/duzy.xml");
     result.xml_valid = true;
     for (int i = 1; i <= count; ++i) {
-        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-                   "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
-                   {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]",
-                    .field_value = "12,50"});
+        testing::add_raw_finding(
+            result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+            "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
+            {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]", .field_value = "12,50"});
     }
     return result;
 }
@@ -605,8 +605,12 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     result.add_reconciliation(Json{{"konto", nasty}, {"test", "<t>"}});
     result.tax_summary.push_back(Json{{"znacznik", nasty}});
     testing::add_raw_finding(result, LEVEL_WARNING, "<kat>", "<kod>", nasty,
-               {.line = 3, .technical = nasty, .account_number = "<nr>", .account_name = nasty,
-                .field_path = nasty, .field_value = nasty});
+                             {.line = 3,
+                              .technical = nasty,
+                              .account_number = "<nr>",
+                              .account_name = nasty,
+                              .field_path = nasty,
+                              .field_value = nasty});
     TempFolder folder;
     std::string html = write_report(one_result(std::move(result)), folder);
 
@@ -678,7 +682,8 @@ TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
     FileResult result(path, "/schematy/\xc0\xaf.xsd");
     result.xml_valid = true;
     result.xsd_valid = true;
-    testing::add_raw_finding(result, LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff", {.field_value = "\x80"});
+    testing::add_raw_finding(result, LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff",
+                             {.field_value = "\x80"});
     TempFolder folder;
     const std::string html = write_report(one_result(std::move(result)), folder);
 
@@ -969,8 +974,9 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
         result.xml_valid = true;
         result.accounting["niepokazane_roznice"] = 0;
         for (int i = 1; i <= 1000000; ++i) {
-            testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Komunikat numer " + std::to_string(i) + ".",
-                       {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
+            testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                                     "Komunikat numer " + std::to_string(i) + ".",
+                                     {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
         }
         for (int i = 1; i <= 100000; ++i) {
             result.add_reconciliation(Json{{"konto", "K" + std::to_string(i)}, {"test", "ZOiS / KontoZapis"},
@@ -1014,7 +1020,8 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
     std::vector<FileResult> results = four_results();
     FileResult odd("/dane/a<b>&\"c'.xml");
     odd.xml_valid = true;
-    testing::add_raw_finding(odd, LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>", {.technical = "techniczny\nopis"});
+    testing::add_raw_finding(odd, LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>",
+                             {.technical = "techniczny\nopis"});
     results.push_back(std::move(odd));
     fs::path report = write_reports(results, folder.path() / "raport.html").at("html");
 
