@@ -31,17 +31,12 @@ std::string sides(const char* debit_name, const platform::Decimal& debit, const 
 
 std::string base_name(const std::string& path) { return platform::utf8_of(platform::path_of_utf8(path).filename()); }
 
-core::Issue cross_file_finding(core::Level level, const char* category, const char* code, std::string message,
-                               const std::string& place, const std::string& account, const core::AccountFigures* figures) {
-    core::Issue issue;
-    issue.level = level;
-    issue.category = category;
-    issue.code = code;
-    issue.message = std::move(message);
-    issue.account_number = account;
-    if (figures != nullptr) issue.account_name = figures->name;
-    issue.field_path = place;
-    return issue;
+core::Issue cross_file_finding(const core::FindingKind& kind, std::string message, const std::string& place,
+                               const std::string& account, const core::AccountFigures* figures) {
+    return core::make_issue(kind, std::move(message),
+                            {.account_number = account,
+                             .account_name = figures != nullptr ? figures->name : std::string(),
+                             .field_path = place});
 }
 
 }  // namespace veltrona::accounting

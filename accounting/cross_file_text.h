@@ -20,10 +20,9 @@ std::string sides(const char* debit_name, const platform::Decimal& debit, const 
 // The last part of a path given as UTF-8: how the checks' messages name a file.
 std::string base_name(const std::string& path);
 
-// A finding of `category` whose place is the file named `place`, about the account `code`
+// A finding of `kind` whose place is the file named `place`, about the account `account`
 // when one is given.
-core::Issue cross_file_finding(core::Level level, const char* category, const char* code, std::string message,
-                               const std::string& place, const std::string& account = {},
-                               const core::AccountFigures* figures = nullptr);
+core::Issue cross_file_finding(const core::FindingKind& kind, std::string message, const std::string& place,
+                               const std::string& account = {}, const core::AccountFigures* figures = nullptr);
 
 }  // namespace veltrona::accounting

@@ -44,13 +44,13 @@ void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy
         const bool parent_missing = !account.parent.empty() && account.parent != account.code &&
                                     hierarchy.parent_of(index) == NO_ACCOUNT;
         if (parent_missing) {
-            result.add(core::LEVEL_WARNING, "PLAN KONT", "BRAK_NADRZEDNEGO",
+            result.add(core::finding::BRAK_NADRZEDNEGO,
                        "Konto " + account.code + " wskazuje S_3=" + account.parent +
                            ", ale konto nadrzedne nie wystepuje w ZOiS.",
                        {.line = account.line});
         }
         if (core::is_off_balance_mark(account.tag) && account.tag_kr != "INNE") {
-            result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "POZABILANSOWE_NIE_INNE",
+            result.add(core::finding::POZABILANSOWE_NIE_INNE,
                        "Konto " + account.code + ": znacznik " + account.tag +
                            " oznacza konto pozabilansowe; MF wskazuje S_12_1=INNE (jest " +
                            platform::quoted(account.tag_kr) + ").",
@@ -71,7 +71,7 @@ void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, c
         for (std::size_t current = start; current != NO_ACCOUNT && !finished[current];
              current = hierarchy.parent_of(current)) {
             if (position[current] != NO_ACCOUNT) {
-                result.add(core::LEVEL_ERROR, "PLAN KONT", "CYKL_KONT",
+                result.add(core::finding::CYKL_KONT,
                            "Cykliczne powiazania S_3: " + _chain(accounts, walk, position[current], current),
                            {.line = accounts[current].line});
                 break;

@@ -76,7 +76,7 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
         auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
         if (!inserted) {
-            result.add(core::LEVEL_WARNING, "DZIENNIK", "POWTORZONY_D1",
+            result.add(core::finding::POWTORZONY_D1,
                        "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
                            "; poprzednio w wierszu " + std::to_string(first_line.value_or(0)) + ".",
                        {.line = line});
@@ -85,7 +85,7 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
 
     const std::optional<Date> booked = parse_date(core::_text(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
-        result.add(core::LEVEL_WARNING, "DZIENNIK", "ZAPIS_POZA_OKRESEM",
+        result.add(core::finding::ZAPIS_POZA_OKRESEM,
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
                        " poza zakresem DataOd-DataDo.",
                    {.line = line});
@@ -100,10 +100,10 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
     }
     ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
-    result.add(core::LEVEL_WARNING, "DZIENNIK", "DEKRET_NIEBILANSOWANY",
-               "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" +
-                   totals->debit.to_string() + ", Ma=" + totals->credit.to_string() + ", roznica " +
-                   (totals->debit - totals->credit).to_string() + ".",
+    result.add(core::finding::DEKRET_NIEBILANSOWANY,
+               "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" + totals->debit.to_string() +
+                   ", Ma=" + totals->credit.to_string() + ", roznica " + (totals->debit - totals->credit).to_string() +
+                   ".",
                {.line = line});
 }
 
@@ -112,13 +112,13 @@ void _check_expected_marks(const JournalInput& input, core::FileResult& result) 
     for (const auto& [code, expected] : input.options.expected_pd) {
         const std::optional<std::size_t> index = accounts.find(code);
         if (!index) {
-            result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "KONTO_MAPY_NIEOBECNE",
+            result.add(core::finding::KONTO_MAPY_NIEOBECNE,
                        "Konto " + code + " z mapy kontrolnej nie wystepuje w ZOiS.");
             continue;
         }
         const AccountRecord& account = accounts[*index];
         if (account.tag == expected) continue;
-        result.add(core::LEVEL_WARNING, "ZNACZNIKI PD", "ZNACZNIK_INNY_NIZ_MAPA",
+        result.add(core::finding::ZNACZNIK_INNY_NIZ_MAPA,
                    "Konto " + code + ": S_12_3=" + _mark_or_none(account.tag) + ", a mapa kontrolna wskazuje " +
                        _mark_or_none(expected) + ".",
                    {.line = account.line});
@@ -131,13 +131,13 @@ void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
         const std::string text = core::_text(input.rpd, field);
         const Amount value = text.empty() ? Amount(Decimal()) : number(text);
         if (!value) {
-            result.add(core::LEVEL_WARNING, "RPD", "NIEPRAWIDLOWE_RPD",
+            result.add(core::finding::NIEPRAWIDLOWE_RPD,
                        field + ": nie mozna odczytac wartosci do porownania z zestawieniem zewnetrznym.",
                        {.line = line});
             continue;
         }
         if (!differs(*value, expected, input.options.tolerance)) continue;
-        result.add(core::LEVEL_WARNING, "RPD", "RPD_ROZNICA_Z_OCZEKIWANA",
+        result.add(core::finding::RPD_ROZNICA_Z_OCZEKIWANA,
                    field + ": w XML=" + value->to_string() + "; w kontrolnym CSV=" + expected.to_string() +
                        "; roznica=" + (*value - expected).to_string() + ".",
                    {.line = line});
@@ -177,7 +177,7 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
                                       .difference = compared ? (*reported - total).to_string() : ""});
 
         if (!compared || !differs(*reported, total, input.options.tolerance)) continue;
-        result.add(core::LEVEL_WARNING, "RPD I ZNACZNIKI", "RPD_PD_DO_WYJASNIENIA",
+        result.add(core::finding::RPD_PD_DO_WYJASNIENIA,
                    std::string(group.rpd_field) + "=" + reported->to_string() +
                        ", a obroty netto kont ze znacznikiem " + group.prefix + "=" + total.to_string() +
                        ". Porownanie orientacyjne, wymaga analizy zasad ewidencji; nie oznacza automatycznie "

@@ -10,8 +10,6 @@ namespace {
 using platform::Decimal;
 using Children = std::span<const std::size_t>;
 
-constexpr const char* AREA_HIERARCHY = "HIERARCHIA ZOIS";
-
 void _check_balance(const AccountRegister& accounts, std::size_t index, const Decimal& tolerance,
                     core::FileResult& result) {
     const Decimal* opening_debit = accounts.value(index, Field::S_4);
@@ -28,7 +26,7 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
     ++figures_of(result).sprawdzone_salda;
     if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
-    result.add(core::LEVEL_ERROR, "SALDA ZOIS", "SALDO_NIEZGODNE",
+    result.add(core::finding::SALDO_NIEZGODNE,
                "Konto " + account.code + ": saldo netto S_10-S_11=" + stated.to_string() +
                    ", a BO + obroty narastajaco=" + computed.to_string() + "; roznica " +
                    (stated - computed).to_string() + ".",
@@ -43,7 +41,7 @@ void _check_whole_year(const AccountRegister& accounts, std::size_t index, const
         const Decimal* cumulative = accounts.value(index, cumulative_field);
         if (!period || !cumulative || !differs(*period, *cumulative, tolerance)) continue;
         const AccountRecord& account = accounts[index];
-        result.add(core::LEVEL_WARNING, "OBROTY ZOIS", "CALY_ROK_NARASTAJACO",
+        result.add(core::finding::CALY_ROK_NARASTAJACO,
                    "Konto " + account.code + ": plik za caly rok; " + std::string(field_name(period_field)) + "=" +
                        period->to_string() + ", " + std::string(field_name(cumulative_field)) + "=" +
                        cumulative->to_string() + ".",
@@ -67,7 +65,7 @@ void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decima
         ++figures_of(result).sprawdzone_obroty;
         if (!differs(*stated, computed, tolerance)) continue;
         const std::string name(field_name(field));
-        result.add(core::LEVEL_ERROR, "OBROTY A ZAPISY", "NIEZGODNE_OBROTY_KONTA",
+        result.add(core::finding::NIEZGODNE_OBROTY_KONTA,
                    "Konto " + account.code + ": " + name + " w ZOiS=" + stated->to_string() +
                        ", a suma pozycji KontoZapis=" + computed.to_string() + "; roznica " +
                        (*stated - computed).to_string() + ".",
@@ -105,9 +103,10 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
 
         const std::string name(field_name(field));
         const bool warning = period_field;  // only S_8 and S_9 without own postings are errors
-        const char* code = own == nullptr && period_field ? "OBROTY_SYNTETYKI" : "NIEZGODNA_HIERARCHIA_OBROTOW";
+        const core::FindingKind& kind = own == nullptr && period_field ? core::finding::OBROTY_SYNTETYKI
+                                                                       : core::finding::NIEZGODNA_HIERARCHIA_OBROTOW;
         const char* own_part = own != nullptr ? " i wlasnych zapisow" : "";
-        result.add(warning ? core::LEVEL_WARNING : core::LEVEL_ERROR, AREA_HIERARCHY, code,
+        result.add(kind, warning ? core::LEVEL_WARNING : core::LEVEL_ERROR,
                    "Konto nadrzedne " + parent.code + ": " + name + "=" + stated->to_string() +
                        "; suma kont bezposrednio podrzednych" + own_part + "=" + computed.to_string() +
                        "; roznica=" + (*stated - computed).to_string() + ".",
@@ -139,9 +138,9 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 
         const AccountRecord& parent = accounts[index];
         const std::string left(field_name(pair.debit)), right(field_name(pair.credit));
-        result.add(core::LEVEL_ERROR, AREA_HIERARCHY, "NIEZGODNE_SALDO_SYNTETYKI",
-                   "Konto nadrzedne " + parent.code + ": saldo netto (" + left + "-" + right + ")=" +
-                       stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
+        result.add(core::finding::NIEZGODNE_SALDO_SYNTETYKI,
+                   "Konto nadrzedne " + parent.code + ": saldo netto (" + left + "-" + right +
+                       ")=" + stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
                        "; roznica=" + (stated - computed).to_string() + ".",
                    {.line = parent.line});
         add_detail(result, left + "-" + right, parent.code,

@@ -19,7 +19,6 @@ using core::Issue;
 using core::YearFigures;
 using platform::Decimal;
 
-constexpr const char* CATEGORY = "SERIA_PLIKOW";
 constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"};
 // How many repeated entry numbers a finding lists; it counts all of them.
 constexpr std::size_t LISTED_NUMBERS = 10;
@@ -55,13 +54,9 @@ std::string _difference(const Decimal& debit, const Decimal& credit) {
     return "różnica Wn " + polish_amount(debit) + ", Ma " + polish_amount(credit);
 }
 
-Issue _finding(core::Level level, const char* code, std::string message, const std::string& place) {
-    return cross_file_finding(level, CATEGORY, code, std::move(message), place);
-}
-
-Issue _account_finding(core::Level level, const char* code, std::string message, const std::string& account,
+Issue _account_finding(const core::FindingKind& kind, std::string message, const std::string& account,
                        const AccountFigures& figures, const std::string& place) {
-    return cross_file_finding(level, CATEGORY, code, std::move(message), place, account, &figures);
+    return cross_file_finding(kind, std::move(message), place, account, &figures);
 }
 
 bool _newer(const Member& a, const Member& b) { return newer_version(a.figures(), a.order, b.figures(), b.order); }
@@ -142,8 +137,8 @@ private:
         }
     }
 
-    void error(const char* code, std::string message, const Member& place) {
-        result_.issues.push_back(_finding(core::Level::error, code, std::move(message), place.name()));
+    void raise(const core::FindingKind& kind, std::string message, const Member& place) {
+        result_.issues.push_back(cross_file_finding(kind, std::move(message), place.name()));
     }
 
     void check_headers() {
@@ -153,14 +148,14 @@ private:
             const YearFigures& now = member.figures();
             const YearFigures& reference = first.figures();
             if (now.year_from != reference.year_from || now.year_to != reference.year_to)
-                error("SERIA_ROK_PODATKOWY_ROZNY",
+                raise(core::finding::SERIA_ROK_PODATKOWY_ROZNY,
                       "Plik " + _quoted(member.name()) + " podaje rok podatkowy " + _range(now.year_from, now.year_to) +
                           ", a plik " + _quoted(first.name()) + " " + _range(reference.year_from, reference.year_to) + ".",
                       member);
             for (auto [field, mine, theirs] : {std::tuple{"DomyslnyKodWaluty", &now.currency, &reference.currency},
                                                std::tuple{"WariantFormularza", &now.variant, &reference.variant}}) {
                 if (*mine == *theirs) continue;
-                error("SERIA_NAGLOWEK_ROZNY",
+                raise(core::finding::SERIA_NAGLOWEK_ROZNY,
                       "Plik " + _quoted(member.name()) + " ma " + field + " " + _quoted(*mine) + ", a plik " +
                           _quoted(first.name()) + " " + _quoted(*theirs) + "; w jednym roku pole się nie zmienia.",
                       member);
@@ -178,7 +173,7 @@ private:
             if (member.period_from < first.year_from || member.period_to > first.year_to ||
                 member.period_to < member.period_from) {
                 whole = false;
-                error("SERIA_OKRES_POZA_ROKIEM",
+                raise(core::finding::SERIA_OKRES_POZA_ROKIEM,
                       "Okres pliku " + _quoted(member.name()) + " (" + _range(figures.period_from, figures.period_to) +
                           ") nie mieści się w roku podatkowym " +
                           _range(first.figures().year_from, first.figures().year_to) + ".",
@@ -188,14 +183,14 @@ private:
             const Member& before = used_[i - 1];
             if (member.period_from > before.period_to + 1) {
                 whole = false;
-                error("SERIA_LUKA",
+                raise(core::finding::SERIA_LUKA,
                       "Między plikiem " + _quoted(before.name()) + " (okres do " + before.figures().period_to +
                           ") a plikiem " + _quoted(member.name()) + " (okres od " + figures.period_from +
                           ") brakuje okresu " + _range(_date(before.period_to + 1), _date(member.period_from - 1)) + ".",
                       member);
             } else if (member.period_from <= before.period_to) {
                 whole = false;
-                error("SERIA_NAKLADANIE",
+                raise(core::finding::SERIA_NAKLADANIE,
                       "Okres pliku " + _quoted(member.name()) + " (" + _range(figures.period_from, figures.period_to) +
                           ") nakłada się na okres pliku " + _quoted(before.name()) + " (" +
                           _range(before.figures().period_from, before.figures().period_to) + ").",
@@ -240,7 +235,7 @@ private:
                 }
                 const AccountFigures& before = *seen->second.figures;
                 result_.issues.push_back(_account_finding(
-                    core::Level::error, "SERIA_BRAK_KONTA",
+                    core::finding::SERIA_BRAK_KONTA,
                     "Konto " + seen->first + " ma w pliku " + _quoted(seen->second.member->name()) +
                         " obroty narastająco lub saldo (" +
                         sides("S_8", before.amount(AmountField::S_8), "S_9", before.amount(AmountField::S_9)) + "; " +
@@ -271,7 +266,7 @@ private:
         const Decimal was_debit = before.amount(AmountField::S_4), was_credit = before.amount(AmountField::S_5);
         if (debit == was_debit && credit == was_credit) return;
         result_.issues.push_back(_account_finding(
-            core::Level::error, "SERIA_BO_ROZNY",
+            core::finding::SERIA_BO_ROZNY,
             "Konto " + code + ": bilans otwarcia roku w pliku " + _quoted(place) + " (" +
                 sides("S_4", debit, "S_5", credit) + ") różni się od podanego w pliku " + _quoted(earlier.name()) +
                 " (" + sides("S_4", was_debit, "S_5", was_credit) + "); " +
@@ -286,7 +281,7 @@ private:
         const Decimal debit = now.amount(AmountField::S_8), credit = now.amount(AmountField::S_9);
         if (debit == expected_debit && credit == expected_credit) return;
         result_.issues.push_back(_account_finding(
-            core::Level::error, "SERIA_OBROTY_NARASTAJACE",
+            core::finding::SERIA_OBROTY_NARASTAJACE,
             "Konto " + code + ": obroty narastająco w pliku " + _quoted(place) + " (" +
                 sides("S_8", debit, "S_9", credit) + ") nie są sumą obrotów narastająco z pliku " +
                 _quoted(earlier.name()) + " i obrotów okresu (Wn " + polish_amount(expected_debit) + ", Ma " +
@@ -301,7 +296,7 @@ private:
         const Decimal debit = now.amount(AmountField::S_8), credit = now.amount(AmountField::S_9);
         if (debit == period_debit && credit == period_credit) return;
         result_.issues.push_back(_account_finding(
-            core::Level::error, "SERIA_OBROTY_NARASTAJACE",
+            core::finding::SERIA_OBROTY_NARASTAJACE,
             "Konto " + code + " pojawia się w serii po raz pierwszy w pliku " + _quoted(place) +
                 ", a jego obroty narastająco (" + sides("S_8", debit, "S_9", credit) +
                 ") różnią się od obrotów okresu (" + sides("S_6", period_debit, "S_7", period_credit) + "); " +
@@ -315,7 +310,7 @@ private:
             if (before.marks[i] == now.marks[i]) continue;
             auto shown = [](const std::string& mark) { return mark.empty() ? std::string("brak") : _quoted(mark); };
             result_.issues.push_back(_account_finding(
-                core::Level::warning, "SERIA_ZNACZNIK_ZMIENIONY",
+                core::finding::SERIA_ZNACZNIK_ZMIENIONY,
                 "Konto " + code + ": znacznik " + MARK_NAMES[i] + " zmienił się w ciągu roku: w pliku " +
                     _quoted(earlier.name()) + " " + shown(before.marks[i]) + ", w pliku " + _quoted(place) + " " +
                     shown(now.marks[i]) + ".",
@@ -349,7 +344,7 @@ private:
                     listed += (i == 0 ? "" : ", ") + std::string(shared[i]);
                 if (shared.size() > LISTED_NUMBERS) listed += ", …";
                 const auto count = static_cast<std::int64_t>(shared.size());
-                error("SERIA_NUMER_POWTORZONY",
+                raise(core::finding::SERIA_NUMER_POWTORZONY,
                       "Dziennik " + _quoted(journal) + ": " + platform::counted(count, ENTRY_NUMBERS) + " (D_1) " +
                           std::string(platform::plural_form(count, APPEARS)) + " zarówno w pliku " +
                           _quoted(used_[pair.first].name()) + ", jak i w pliku " + _quoted(used_[pair.second].name()) +

@@ -14,14 +14,13 @@ using core::AccountFigures;
 using core::AmountField;
 using core::Issue;
 
-constexpr const char* CATEGORY = "POPRZEDNI_ROK";
 constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"};
 
 std::string _quoted_mark(const std::string& mark) { return mark.empty() ? "brak" : "„" + mark + "”"; }
 
-Issue _finding(core::Level level, const char* code, std::string message, const std::string& account,
+Issue _finding(const core::FindingKind& kind, std::string message, const std::string& account,
                const AccountFigures& figures, const std::string& place) {
-    return cross_file_finding(level, CATEGORY, code, std::move(message), place, account, &figures);
+    return cross_file_finding(kind, std::move(message), place, account, &figures);
 }
 
 }  // namespace
@@ -45,7 +44,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const auto found = current.accounts.find(code);
         if (found == current.accounts.end()) {
             if (closing_debit.is_zero() && closing_credit.is_zero()) continue;
-            findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
+            findings.push_back(_finding(core::finding::BO_NIEZGODNY_Z_BZ,
                                         "Konto " + code + " zamknęło poprzedni rok saldem (" +
                                             sides("S_10", closing_debit, "S_11", closing_credit) +
                                             "), a w tym roku go nie ma; różnica Wn " +
@@ -59,7 +58,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const platform::Decimal opening_debit = now.amount(AmountField::S_4);
         const platform::Decimal opening_credit = now.amount(AmountField::S_5);
         if (opening_debit != closing_debit || opening_credit != closing_credit) {
-            findings.push_back(_finding(core::Level::error, "BO_NIEZGODNY_Z_BZ",
+            findings.push_back(_finding(core::finding::BO_NIEZGODNY_Z_BZ,
                                         "Konto " + code + ": bilans otwarcia (" +
                                             sides("S_4", opening_debit, "S_5", opening_credit) +
                                             ") różni się od bilansu zamknięcia poprzedniego roku (" +
@@ -70,7 +69,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         }
         for (std::size_t i = 0; i < MARK_NAMES.size(); ++i) {
             if (last.marks[i] == now.marks[i]) continue;
-            findings.push_back(_finding(core::Level::warning, "ZNACZNIK_ZMIENIONY",
+            findings.push_back(_finding(core::finding::ZNACZNIK_ZMIENIONY,
                                         "Konto " + code + ": znacznik " + MARK_NAMES[i] +
                                             " zmienił się od poprzedniego roku: był " +
                                             _quoted_mark(last.marks[i]) + ", jest " + _quoted_mark(now.marks[i]) +
@@ -83,7 +82,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const platform::Decimal opening_debit = now.amount(AmountField::S_4);
         const platform::Decimal opening_credit = now.amount(AmountField::S_5);
         if (opening_debit.is_zero() && opening_credit.is_zero()) continue;
-        findings.push_back(_finding(core::Level::error, "NOWE_KONTO_Z_BO",
+        findings.push_back(_finding(core::finding::NOWE_KONTO_Z_BO,
                                     "Konto " + code + " ma bilans otwarcia (" +
                                         sides("S_4", opening_debit, "S_5", opening_credit) +
                                         "), a w poprzednim roku go nie było.",
@@ -107,15 +106,15 @@ void PreviousYearCheck::compare(const NamedFigures& current) {
 
 core::CrossFileResult PreviousYearCheck::finish() && {
     const std::string previous_name = base_name(result_.files.front());
-    auto add_error = [&](const char* code, std::string message) {
-        result_.issues.push_back(cross_file_finding(core::Level::error, CATEGORY, code, std::move(message), previous_name));
+    auto add = [&](const core::FindingKind& kind, std::string message) {
+        result_.issues.push_back(cross_file_finding(kind, std::move(message), previous_name));
     };
     if (!previous_) {
-        add_error("POPRZEDNI_ROK_NIEODCZYTANY",
+        add(core::finding::POPRZEDNI_ROK_NIEODCZYTANY,
                   "Pliku poprzedniego roku „" + previous_name + "” nie udało się odczytać do końca; bilansu otwarcia "
                   "nie porównano.");
     } else if (result_.files.size() == 1) {
-        add_error("BRAK_KOLEJNEGO_ROKU",
+        add(core::finding::BRAK_KOLEJNEGO_ROKU,
                   "Żaden ze sprawdzanych plików nie jest rokiem podatkowym następującym po roku z pliku „" +
                       previous_name + "” (NIP " + (previous_->nip.empty() ? std::string("brak") : previous_->nip) +
                       ", rok " + previous_->year_from + " – " + previous_->year_to +

@@ -44,7 +44,7 @@ FileResult filled_result(long findings, long rows) {
     result.xsd_valid = false;
     result.audit.emplace();
     for (long i = 1; i <= findings; ++i) {
-        result.add(veltrona::core::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+        result.add(veltrona::core::finding::NIEZGODNE_Z_XSD,
                    "Pole Z_4 zapisu nr " + std::to_string(i) +
                        " ma niepoprawny format kwoty; oczekiwano liczby z kropką dziesiętną.",
                    {.line = i + 20, .column = 9,

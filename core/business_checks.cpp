@@ -22,11 +22,6 @@ namespace {
 
 using platform::Decimal;
 
-constexpr const char* AREA_CONSISTENCY = "SPÓJNOŚĆ";
-constexpr const char* AREA_CONTRACTOR = "KONTRAHENT";
-constexpr const char* AREA_CONTROL_SUMS = "SUMY KONTROLNE";
-constexpr const char* AREA_BOOKKEEPING = "RACHUNKOWOŚĆ";
-
 constexpr std::size_t MAX_MISSING_ACCOUNT_FINDINGS = 40;
 constexpr std::size_t MAX_DUPLICATE_EXAMPLES = 8;
 constexpr std::size_t MAX_CONTRACTOR_CODE_LENGTH = 256;
@@ -138,11 +133,10 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
-        result.add(LEVEL_ERROR, AREA_CONTRACTOR, "NIEPOPRAWNE_T1", "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.",
-                   _at_line(line));
+        result.add(finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.", _at_line(line));
     }
     if (country == "PL" && !_valid_polish_nip(nip)) {
-        result.add(LEVEL_ERROR, AREA_CONTRACTOR, "NIEPOPRAWNY_NIP_KONTRAHENTA",
+        result.add(finding::NIEPOPRAWNY_NIP_KONTRAHENTA,
                    "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
                        " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
                    _at_line(line));
@@ -177,8 +171,7 @@ void _visit(const xmlNode* element, Walk& walk, FileResult& result) {
 // Compares each declared C_1..C_5 with its recomputed value and fills result.control_sums.
 void _check_control_section(const xmlNode* control, const Walk& walk, FileResult& result) {
     if (control == nullptr) {
-        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_CTRL",
-                   "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
+        result.add(finding::BRAK_CTRL, "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
         return;
     }
     const std::array<std::pair<const char*, Decimal>, 5> computed = {{
@@ -201,12 +194,12 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
         result.control_sums.push_back({field, declared_text, computed_text, matches});
 
         if (!declared) {
-            result.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "NIEPOPRAWNE_CTRL",
-                       std::string(field) + ": brak wartości lub wartość nie jest liczbą: " +
-                           platform::quoted(declared_text) + ".",
+            result.add(finding::NIEPOPRAWNE_CTRL,
+                       std::string(field) +
+                           ": brak wartości lub wartość nie jest liczbą: " + platform::quoted(declared_text) + ".",
                        _at_line(line));
         } else if (!matches) {
-            result.add(LEVEL_ERROR, AREA_CONTROL_SUMS, "NIEZGODNE_CTRL",
+            result.add(finding::NIEZGODNE_CTRL,
                        std::string(field) + ": wykazano " + declared_text + ", obliczono " + computed_text + ".",
                        _at_line(line));
         }
@@ -216,20 +209,19 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
 void _check_account_references(const Walk& walk, FileResult& result) {
     if (walk.account_references.empty()) return;
     if (walk.accounts.empty()) {
-        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_DANYCH_ZOIS",
-                   "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
+        result.add(finding::BRAK_DANYCH_ZOIS, "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
         return;
     }
     std::size_t missing = 0;
     for (const FirstSeen::Entry* reference : walk.account_references.in_order()) {
         if (walk.accounts.contains(reference->first)) continue;
         if (++missing > MAX_MISSING_ACCOUNT_FINDINGS) continue;
-        result.add(LEVEL_ERROR, AREA_CONSISTENCY, "BRAK_KONTA_W_ZOIS",
+        result.add(finding::BRAK_KONTA_W_ZOIS,
                    "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
                    _at_line(reference->second));
     }
     if (missing > MAX_MISSING_ACCOUNT_FINDINGS) {
-        result.add(LEVEL_ERROR, AREA_CONSISTENCY, "BRAK_KONTA_W_ZOIS_WIECEJ",
+        result.add(finding::BRAK_KONTA_W_ZOIS_WIECEJ,
                    "Pozostale konta bez ZOiS: " + std::to_string(missing - MAX_MISSING_ACCOUNT_FINDINGS) + ".");
     }
 }
@@ -237,13 +229,13 @@ void _check_account_references(const Walk& walk, FileResult& result) {
 void _check_contractor_references(const Walk& walk, FileResult& result) {
     for (const FirstSeen::Entry* reference : walk.contractor_references.in_order()) {
         if (walk.contractor_codes.contains(reference->first)) continue;
-        result.add(LEVEL_WARNING, AREA_CONSISTENCY, "BRAK_KONTRAHENTA",
+        result.add(finding::BRAK_KONTRAHENTA,
                    "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
                    _at_line(reference->second));
     }
     for (const FirstSeen::Entry* contractor : walk.contractor_codes.in_order()) {
         if (walk.contractor_references.contains(contractor->first)) continue;
-        result.add(LEVEL_WARNING, AREA_CONTRACTOR, "KONTRAHENT_BEZ_POWIAZANIA",
+        result.add(finding::KONTRAHENT_BEZ_POWIAZANIA,
                    "T_1=" + platform::quoted(contractor->first) +
                        " nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
                        "prawidlowy.",
@@ -261,7 +253,7 @@ void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
         if (i > 0) examples += ", ";
         examples += sorted[i];
     }
-    result.add(LEVEL_WARNING, AREA_CONSISTENCY, "POWTORZONE_KONTA",
+    result.add(finding::POWTORZONE_KONTA,
                "Powtorzono identyfikator S_1 dla " + std::to_string(sorted.size()) + " kont. Przyklad: " + examples);
 }
 
@@ -300,9 +292,8 @@ void BusinessChecks::finish(const xmlNode* root) {
     header.Liczba_kontrahentow = static_cast<std::int64_t>(walk.contractor_codes.size());
 
     if (walk.unreadable_amounts > 0) {
-        result_.add(LEVEL_WARNING, AREA_CONTROL_SUMS, "BLEDNE_LICZBY",
-                    "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
-                        " kwot; wyniki sum moga byc niepelne.");
+        result_.add(finding::BLEDNE_LICZBY, "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
+                                                " kwot; wyniki sum moga byc niepelne.");
     }
     _check_account_references(walk, result_);
     _check_contractor_references(walk, result_);
@@ -311,9 +302,8 @@ void BusinessChecks::finish(const xmlNode* root) {
     const Decimal balance_debit = walk.debit_sum - walk.off_balance_debit;
     const Decimal balance_credit = walk.credit_sum - walk.off_balance_credit;
     if (balance_debit != balance_credit) {
-        result_.add(LEVEL_WARNING, AREA_BOOKKEEPING, "WN_MA",
-                    "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" + balance_credit.to_string() +
-                        ") sa rozne; sprawdz bilansowanie.");
+        result_.add(finding::WN_MA, "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" +
+                                        balance_credit.to_string() + ") sa rozne; sprawdz bilansowanie.");
     }
 }
 

@@ -16,7 +16,6 @@ namespace veltrona::core {
 
 namespace {
 
-constexpr const char* AREA_PERIOD = "OKRES";
 
 using Date = platform::CalendarDate;
 
@@ -59,14 +58,13 @@ std::optional<Date> parse_date(FileResult& result, DateField date_field) {
     const auto [field, value] = date_field;
     if (value.empty()) return std::nullopt;
     if (!_has_date_shape(value)) {
-        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
-                   std::string(field) + ": wartość " + platform::quoted(value) +
-                       " nie jest datą w formacie RRRR-MM-DD.");
+        result.add(finding::NIEPOPRAWNA_DATA_OKRESU, std::string(field) + ": wartość " + platform::quoted(value) +
+                                                         " nie jest datą w formacie RRRR-MM-DD.");
         return std::nullopt;
     }
     const Date date{_number(value.substr(0, 4)), _number(value.substr(5, 2)), _number(value.substr(8, 2))};
     if (!platform::is_real_date(date)) {
-        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPOPRAWNA_DATA_OKRESU",
+        result.add(finding::NIEPOPRAWNA_DATA_OKRESU,
                    std::string(field) + ": nieistniejąca data " + platform::quoted(value) + ".");
         return std::nullopt;
     }
@@ -81,25 +79,23 @@ std::optional<Period> _compare(FileResult& result, DateField start, DateField en
     const std::optional<Date> first = parse_date(result, start);
     const std::optional<Date> last = parse_date(result, end);
     if (has_start != has_end) {
-        result.add(LEVEL_ERROR, AREA_PERIOD, "NIEPELNY_ZAKRES_DAT",
-                   std::string(label) + ": pola " + std::string(start.name) + " i " + std::string(end.name) +
-                       " muszą być podane razem.");
+        result.add(finding::NIEPELNY_ZAKRES_DAT, std::string(label) + ": pola " + std::string(start.name) + " i " +
+                                                     std::string(end.name) + " muszą być podane razem.");
     }
     if (!first || !last) return std::nullopt;
     if (*first > *last) {
-        result.add(LEVEL_ERROR, AREA_PERIOD, "OD_PO",
-                   std::string(label) + ": data od (" + first->to_string() + ") jest późniejsza niż data do (" +
-                       last->to_string() + ").");
+        result.add(finding::OD_PO, std::string(label) + ": data od (" + first->to_string() +
+                                       ") jest późniejsza niż data do (" + last->to_string() + ").");
     }
     return Period{*first, *last};
 }
 
 void _check_within_year(FileResult& result, const Period& file, const Period& year, std::string_view phrase) {
     if (file.first >= year.first && file.last <= year.last) return;
-    result.add(LEVEL_ERROR, AREA_PERIOD, "POZA_ROKIEM",
-               "Okres pliku DataOd=" + file.first.to_string() + ", DataDo=" + file.last.to_string() +
-                   " wykracza poza " + std::string(phrase) + ": od " + year.first.to_string() + " do " +
-                   year.last.to_string() + ". Zakresy musza byc zgodne.");
+    result.add(finding::POZA_ROKIEM, "Okres pliku DataOd=" + file.first.to_string() +
+                                         ", DataDo=" + file.last.to_string() + " wykracza poza " + std::string(phrase) +
+                                         ": od " + year.first.to_string() + " do " + year.last.to_string() +
+                                         ". Zakresy musza byc zgodne.");
 }
 
 }  // namespace
@@ -145,7 +141,7 @@ void _check_periods(FileResult& result) {
     if (file && tax) _check_within_year(result, *file, *tax, "roku podatkowym");
 
     if (financial && tax && (financial->first != tax->first || financial->last != tax->last)) {
-        result.add(LEVEL_WARNING, AREA_PERIOD, "ROK_PODATKOWY_INNY_NIZ_OBROTOWY",
+        result.add(finding::ROK_PODATKOWY_INNY_NIZ_OBROTOWY,
                    "Rok podatkowy (" + tax->first.to_string() + " - " + tax->last.to_string() +
                        ") różni się od roku obrotowego (" + financial->first.to_string() + " - " +
                        financial->last.to_string() +

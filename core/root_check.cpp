@@ -12,12 +12,12 @@ namespace veltrona::core {
 void check_root(const xmlNode* root, FileResult& result) {
     long line = platform::node_line(root);
     if (localname(root) != "JPK") {
-        result.add(LEVEL_ERROR, "STRUKTURA", "NIE_JPK_KR_PD",
+        result.add(finding::NIE_JPK_KR_PD,
                    "Oczekiwano elementu glownego JPK, znaleziono: " + std::string(localname(root)) + ".",
                    {.line = line});
     }
     if (namespace_uri(root) != EXPECTED_NAMESPACE) {
-        result.add(LEVEL_ERROR, "STRUKTURA", "NIEZGODNY_NAMESPACE",
+        result.add(finding::NIEZGODNY_NAMESPACE,
                    "Niewlasciwa przestrzen nazw. Odczytano: " + platform::quoted(namespace_uri(root)) +
                        "; oczekiwano: " + platform::quoted(EXPECTED_NAMESPACE) + ".",
                    {.line = line});

@@ -7,7 +7,7 @@ namespace veltrona::core {
 void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, FileResult& result) {
     auto [account_number, account_name] = xsd_account_identity(element);
     std::optional<std::string> value = xsd_invalid_value(entry, element);
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", friendly_xsd_error(entry, element),
+    result.add(finding::NIEZGODNE_Z_XSD, friendly_xsd_error(entry, element),
                {.line = entry.line,
                 .column = entry.column,
                 .path = entry.path,
@@ -21,12 +21,11 @@ void add_schema_finding(const platform::XmlError& entry, const xmlNode* element,
 void add_schema_failure(const std::vector<std::string>& messages, FileResult& result) {
     std::string text = "Walidator XSD zakonczyl prace bledem wewnetrznym.";
     for (const auto& message : messages) text += " " + message;
-    result.add(LEVEL_ERROR, "XSD", "BŁĄD_WALIDACJI", text);
+    result.add(finding::BLAD_WALIDACJI, text);
 }
 
 void add_schema_finding_without_entry(FileResult& result) {
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-               "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
+    result.add(finding::NIEZGODNE_Z_XSD, "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
 }
 
 }  // namespace veltrona::core

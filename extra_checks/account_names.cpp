@@ -12,8 +12,6 @@ namespace veltrona::extra_checks::detail {
 
 namespace {
 
-constexpr const char* AREA_CHART = "PLAN KONT";
-
 // U+0000 to U+001F but tab, line feed and carriage return, and U+007F to U+009F.
 // The text is well-formed UTF-8 (libxml2 guarantees it), where U+0080 to U+009F are
 // exactly the pairs C2 80 to C2 9F.
@@ -32,7 +30,6 @@ bool _has_control_character(std::string_view text) {
 
 }  // namespace
 
-
 void check_account_name(const xmlNode* account, core::FileResult& result) {
     const auto [code_element, name_element] = first_children<2>(account, {"S_1", "S_2"});
     const std::string code = text_of(code_element);
@@ -41,12 +38,12 @@ void check_account_name(const xmlNode* account, core::FileResult& result) {
     details.account_number = code;
     if (name.empty()) {
         details.field_path = "ZOiS → S_2";
-        result.add(core::LEVEL_WARNING, AREA_CHART, "PUSTA_NAZWA_KONTA",
+        result.add(core::finding::PUSTA_NAZWA_KONTA,
                    "Konto S_1=" + platform::quoted(code) +
                        ": pole S_2 (nazwa konta) jest puste lub zawiera tylko biale znaki.",
                    std::move(details));
     } else if (_has_control_character(name)) {
-        result.add(core::LEVEL_WARNING, AREA_CHART, "NIETYPOWY_ZNAK_W_NAZWIE_KONTA",
+        result.add(core::finding::NIETYPOWY_ZNAK_W_NAZWIE_KONTA,
                    "Konto S_1=" + platform::quoted(code) + ": S_2 zawiera znak sterujacy. Sprawdz nazwe konta.",
                    std::move(details));
     }

@@ -24,7 +24,7 @@ void ContractorChecks::check(const xmlNode* contractor, core::FileResult& result
     if (!seen_triples_.insert(std::move(triple)).second) ++repeated_records_;
 
     if (t2.empty() != t3.empty()) {
-        result.add(core::LEVEL_WARNING, "KONTRAHENT", "NIEPELNE_DANE_PODATKOWE_KONTRAHENTA",
+        result.add(core::finding::NIEPELNE_DANE_PODATKOWE_KONTRAHENTA,
                    "Kontrahent T_1=" + platform::quoted(t1) + ": T_2=" + platform::quoted(t2) +
                        ", T_3=" + platform::quoted(t3) +
                        ". Kod kraju i numer podatkowy zwykle podaje sie razem; zweryfikuj, czy brak jest "

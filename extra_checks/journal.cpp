@@ -13,9 +13,6 @@ namespace veltrona::extra_checks::detail {
 
 namespace {
 
-constexpr const char* AREA_JOURNAL = "DZIENNIK";
-constexpr const char* AREA_POSTINGS = "ZAPISY";
-
 struct DateField {
     const char* key;
     std::string raw;
@@ -36,7 +33,7 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
         core::IssueDetails details = at_line(line);
         details.field_path = std::string("Dziennik → ") + field.key;
         details.field_value = field.raw;
-        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "NIEPOPRAWNA_DATA_DZIENNIKA",
+        result.add(core::finding::NIEPOPRAWNA_DATA_DZIENNIKA,
                    "Dziennik D_1=" + docid + ": " + field.key + "=" + platform::quoted(field.raw) +
                        " nie jest poprawna data RRRR-MM-DD.",
                    std::move(details));
@@ -46,14 +43,14 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
     if (!booking) return;
     for (const DateField* field : {&fields[0], &fields[1]}) {
         if (!field->date || *field->date <= *booking) continue;
-        result.add(core::LEVEL_WARNING, AREA_JOURNAL, "NIETYPOWA_KOLEJNOSC_DAT",
+        result.add(core::finding::NIETYPOWA_KOLEJNOSC_DAT,
                    "Dziennik D_1=" + docid + ": " + field->key + "=" + field->date->to_string() +
                        " jest pozniejsza niz D_8=" + booking->to_string() +
                        ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.",
                    at_line(line));
     }
     if (creation_date && *booking > *creation_date) {
-        result.add(core::LEVEL_WARNING, AREA_JOURNAL, "ZAPIS_PO_WYTWORZENIU_JPK",
+        result.add(core::finding::ZAPIS_PO_WYTWORZENIU_JPK,
                    "Dziennik D_1=" + docid + ": D_8=" + booking->to_string() +
                        " jest pozniejsza niz DataWytworzeniaJPK (" + creation_date->to_string() + ").",
                    at_line(line));
@@ -89,8 +86,8 @@ void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
     _check_dates({fields[2], fields[3], fields[4]}, docid, line, creation_date_, result);
     check_postings(docid, result);
     if (entry_postings_.empty()) {
-        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "PUSTY_DZIENNIK",
-                   "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.", at_line(line));
+        result.add(core::finding::PUSTY_DZIENNIK, "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.",
+                   at_line(line));
     }
 }
 
@@ -99,18 +96,18 @@ void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
 void JournalChecks::check_number(const std::string& number, const std::string& journal, long line,
                                  core::FileResult& result) {
     if (number.empty()) {
-        result.add(core::LEVEL_ERROR, AREA_JOURNAL, "BRAK_D1",
-                   "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.", at_line(line));
+        result.add(core::finding::BRAK_D1, "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.",
+                   at_line(line));
         return;
     }
     const std::uint32_t journal_index = journal_id(journal);
     const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal_index, line});
     if (inserted || first.journal == journal_index) return;
-    result.add(core::LEVEL_WARNING, AREA_JOURNAL, "POWTORZONY_D1_MIEDZY_DZIENNIKAMI",
-               "D_1=" + platform::quoted(number) + " wystepuje w D_2=" +
-                   platform::quoted(journal_names_[first.journal]) + " i D_2=" + platform::quoted(journal) +
-                   ". Wczesniejszy zapis w wierszu " + std::to_string(first.line) +
-                   ". Sprawdz zasady numeracji dziennikow czastkowych.",
+    result.add(core::finding::POWTORZONY_D1_MIEDZY_DZIENNIKAMI,
+               "D_1=" + platform::quoted(number) +
+                   " wystepuje w D_2=" + platform::quoted(journal_names_[first.journal]) +
+                   " i D_2=" + platform::quoted(journal) + ". Wczesniejszy zapis w wierszu " +
+                   std::to_string(first.line) + ". Sprawdz zasady numeracji dziennikow czastkowych.",
                at_line(line));
 }
 
@@ -131,22 +128,23 @@ void JournalChecks::check_postings(const std::string& docid, core::FileResult& r
             first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
         const std::string id = text_of(id_element);
         if (id.empty()) {
-            result.add(core::LEVEL_ERROR, AREA_POSTINGS, "BRAK_Z1",
-                       "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.", at_line(line));
+            result.add(core::finding::BRAK_Z1, "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.",
+                       at_line(line));
         } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line); !inserted) {
-            result.add(core::LEVEL_ERROR, AREA_POSTINGS, "POWTORZONY_Z1_W_DZIENNIKU",
+            result.add(core::finding::POWTORZONY_Z1_W_DZIENNIKU,
                        "Dziennik D_1=" + docid + ": powtorzony Z_1=" + platform::quoted(id) +
                            " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(first->second) + ".",
                        at_line(line));
         }
         if (debit_element != nullptr && credit_element != nullptr) {
-            result.add(core::LEVEL_WARNING, AREA_POSTINGS, "OBA_POLA_WN_MA",
-                       "Zapis Z_1=" + platform::quoted(id) + " (konto Z_3=" + platform::quoted(text_of(account_element)) +
+            result.add(core::finding::OBA_POLA_WN_MA,
+                       "Zapis Z_1=" + platform::quoted(id) +
+                           " (konto Z_3=" + platform::quoted(text_of(account_element)) +
                            ") zawiera jednoczesnie Z_4 (Wn) i Z_7 (Ma). Sprawdz dopuszczalnosc.",
                        at_line(line));
         }
         if (text_of(debit_element).empty() && text_of(credit_element).empty()) {
-            result.add(core::LEVEL_WARNING, AREA_POSTINGS, "BRAK_KWOTY_ZAPISU",
+            result.add(core::finding::BRAK_KWOTY_ZAPISU,
                        "Zapis Z_1=" + platform::quoted(id) + ": brak kwoty Wn (Z_4) i Ma (Z_7).", at_line(line));
         }
     }

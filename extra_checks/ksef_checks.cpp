@@ -12,7 +12,6 @@
 namespace veltrona::extra_checks::detail {
 namespace {
 
-constexpr const char* AREA_KSEF = "NUMER KSEF";
 constexpr const char* FIELD_PATH = "Dziennik → D_12";
 // The first day KSeF could issue a number.
 constexpr Date KSEF_START{2022, 1, 1};
@@ -58,38 +57,40 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
 
     const std::string subject = "Dziennik D_1=" + platform::quoted(text_of(number_element)) + ": numer KSeF D_12=" +
                                 platform::quoted(text) + " ";
-    auto warn = [&](const char* code, const std::string& message) {
+    auto warn = [&](const core::FindingKind& kind, const std::string& message) {
         core::IssueDetails details = at_element(ksef_element);
         details.field_path = FIELD_PATH;
         details.field_value = text;
-        result.add(core::LEVEL_WARNING, AREA_KSEF, code, message, std::move(details));
+        result.add(kind, message, std::move(details));
     };
 
     const std::string expected = expected_ksef_checksum(*number);
     if (number->checksum != expected) {
-        warn("KSEF_SUMA_KONTROLNA", subject + "ma sumę kontrolną " + std::string(number->checksum) +
-                                        ", a powinna ona wynosić " + expected +
-                                        " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
+        warn(core::finding::KSEF_SUMA_KONTROLNA, subject + "ma sumę kontrolną " + std::string(number->checksum) +
+                                                     ", a powinna ona wynosić " + expected +
+                                                     " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
     }
 
     const std::string identifier(number->identifier);
     const bool nip_shaped = _is_nip_shaped(identifier);
     const bool nip_valid = nip_shaped && valid_nip_(identifier);
     if (nip_shaped && !nip_valid) {
-        warn("KSEF_NIEPOPRAWNY_NIP",
-             subject + "zaczyna się od NIP " + identifier + " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
+        warn(core::finding::KSEF_NIEPOPRAWNY_NIP, subject + "zaczyna się od NIP " + identifier +
+                                                      " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
     }
 
     const std::string date_text = _date_text(number->date);
     const std::optional<Date> date = platform::parse_iso_date(date_text);
     if (!date) {
-        warn("KSEF_NIEPOPRAWNA_DATA", subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
+        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+             subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
     } else if (*date < KSEF_START) {
-        warn("KSEF_NIEPOPRAWNA_DATA", subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" +
-                                          KSEF_START.to_string() + ").");
+        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+             subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" + KSEF_START.to_string() + ").");
     } else if (creation_date_ && *date > *creation_date_) {
-        warn("KSEF_NIEPOPRAWNA_DATA", subject + "zawiera datę " + date_text +
-                                          " późniejszą niż DataWytworzeniaJPK (" + creation_date_->to_string() + ").");
+        warn(core::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text +
+                                                       " późniejszą niż DataWytworzeniaJPK (" +
+                                                       creation_date_->to_string() + ").");
     }
 
     // A sales invoice carries the taxpayer's NIP, a purchase invoice the seller's, who is
@@ -100,10 +101,9 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     const std::string contractor_code = text_of(contractor_element);
     const auto contractor = contractor_nips_.find(contractor_code);
     if (contractor == contractor_nips_.end() || contractor->second == identifier) return;
-    warn("KSEF_NIP_INNEGO_PODMIOTU",
+    warn(core::finding::KSEF_NIP_INNEGO_PODMIOTU,
          "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
-             subject_nip_ + ") ani kontrahenta D_3=" +
-             platform::quoted(contractor_code) + " (" + contractor->second +
+             subject_nip_ + ") ani kontrahenta D_3=" + platform::quoted(contractor_code) + " (" + contractor->second +
              "). Faktura sprzedaży nosi NIP podatnika, faktura zakupu NIP sprzedawcy; sprawdź, czy numer dotyczy "
              "tego zapisu.");
 }

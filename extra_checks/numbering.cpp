@@ -34,10 +34,10 @@ void NumberingGaps::report(core::FileResult& result) {
         const std::uint64_t last = numbers.back();
         const std::uint64_t missing = last - first + 1 - numbers.size();
         if (missing == 0) continue;
-        result.add(core::LEVEL_WARNING, "DZIENNIK", "LUKA_NUMERACJI_D1",
+        result.add(core::finding::LUKA_NUMERACJI_D1,
                    "D_2=" + platform::quoted(journal.name) + ": w numerycznej sekwencji D_1 od " +
-                       std::to_string(first) + " do " + std::to_string(last) + " brakuje " +
-                       std::to_string(missing) + " numerow. Sprawdz, czy zapis nie zostal pominiety.",
+                       std::to_string(first) + " do " + std::to_string(last) + " brakuje " + std::to_string(missing) +
+                       " numerow. Sprawdz, czy zapis nie zostal pominiety.",
                    at_line(journal.first_line));
     }
 }

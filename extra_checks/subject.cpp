@@ -12,17 +12,15 @@ namespace veltrona::extra_checks::detail {
 
 namespace {
 
-constexpr const char* AREA_SUBJECT = "DANE PODMIOTU";
 constexpr const char* NIP_PATH = "Podmiot1 → IdentyfikatorPodmiotu → NIP";
 constexpr const char* REGON_PATH = "Podmiot1 → IdentyfikatorPodmiotu → REGON";
 
-void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers, const char* code,
+void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers, const core::FindingKind& kind,
                            const char* path, const std::string& value, const char* complaint) {
     core::IssueDetails details = at_element(identifiers);
     details.field_path = path;
     details.field_value = value;
-    result.add(core::LEVEL_ERROR, AREA_SUBJECT, code,
-               std::string(path) + ": " + platform::quoted(value) + "; " + complaint, std::move(details));
+    result.add(kind, std::string(path) + ": " + platform::quoted(value) + "; " + complaint, std::move(details));
 }
 
 }  // namespace
@@ -34,11 +32,11 @@ void check_subject(const xmlNode* root, core::FileResult& result, NipTest valid_
     const std::string nip = text_of(nip_element);
     const std::string regon = text_of(regon_element);
     if (!nip.empty() && !valid_nip(nip)) {
-        _add_identifier_error(result, identifiers, "NIEPOPRAWNY_NIP_PODMIOTU", NIP_PATH, nip,
+        _add_identifier_error(result, identifiers, core::finding::NIEPOPRAWNY_NIP_PODMIOTU, NIP_PATH, nip,
                               "niepoprawny polski NIP (format lub suma kontrolna).");
     }
     if (!regon.empty() && !valid_regon(regon)) {
-        _add_identifier_error(result, identifiers, "NIEPOPRAWNY_REGON_PODMIOTU", REGON_PATH, regon,
+        _add_identifier_error(result, identifiers, core::finding::NIEPOPRAWNY_REGON_PODMIOTU, REGON_PATH, regon,
                               "niepoprawna dlugosc lub cyfra kontrolna REGON.");
     }
 }

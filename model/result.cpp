@@ -3,6 +3,7 @@
 #include "model/issue_line.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 namespace veltrona::core {
@@ -49,10 +50,28 @@ Json issue_to_json(const Issue& issue) {
 FileResult::FileResult(std::string filename_, std::string schema_file_)
     : filename(std::move(filename_)), schema_file(std::move(schema_file_)) {}
 
-void FileResult::add(Level level, std::string category, std::string code, std::string message,
-                     IssueDetails details) {
-    Issue issue{std::move(details), level, std::move(category), std::move(code), std::move(message)};
-    add(std::move(issue));
+Issue make_issue(const FindingKind& kind, Level level, std::string message, IssueDetails details) {
+    // A level the table does not give the code would make the documents and the JSON schema
+    // describe findings that are not the ones the program writes.
+    if (!kind.allows(level))
+        throw std::logic_error("finding " + std::string(kind.code()) +
+                               " raised at a level its catalogue row does not allow");
+    return Issue{std::move(details), level, std::string(kind.category()), std::string(kind.code()), std::move(message)};
+}
+
+Issue make_issue(const FindingKind& kind, std::string message, IssueDetails details) {
+    if (!kind.has_fixed_level())
+        throw std::logic_error("finding " + std::string(kind.code()) +
+                               " is raised at either level: the check names it");
+    return make_issue(kind, kind.fixed_level(), std::move(message), std::move(details));
+}
+
+void FileResult::add(const FindingKind& kind, std::string message, IssueDetails details) {
+    add(make_issue(kind, std::move(message), std::move(details)));
+}
+
+void FileResult::add(const FindingKind& kind, Level level, std::string message, IssueDetails details) {
+    add(make_issue(kind, level, std::move(message), std::move(details)));
 }
 
 void FileResult::add(Issue issue) {
@@ -61,7 +80,7 @@ void FileResult::add(Issue issue) {
     if (issue.column && *issue.column <= 0) issue.column.reset();
     // Findings gathered in separate results and then joined may each carry the warning
     // about the temporary folder: one is enough.
-    if (issue.code == SPOOL_FAILURE_CODE) {
+    if (issue.code == finding::FOLDER_TYMCZASOWY.code()) {
         if (spool_failure_noted_) return;
         spool_failure_noted_ = true;
     }
@@ -138,7 +157,7 @@ bool FileResult::spooled(std::unique_ptr<platform::Spool>& spool, const std::str
 // after the spool too.
 void FileResult::note_spool_failure() {
     if (spool_failure_noted_) return;
-    add(LEVEL_WARNING, "PLIK", SPOOL_FAILURE_CODE,
+    add(finding::FOLDER_TYMCZASOWY,
         *spool_failure_ + "; dalsze nieprawidlowosci i roznice tego pliku sa przechowywane w pamieci.");
 }
 

@@ -8,6 +8,8 @@
 #include "model/audit_rows.h"
 #include "model/excerpt.h"
 #include "model/header_data.h"
+#include "model/level.h"
+#include "finding_codes.h"
 #include "platform/spool_store.h"
 
 #include <nlohmann/json.hpp>
@@ -28,24 +30,16 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t MAX_ISSUES = 400;
 inline constexpr std::size_t MAX_RECONCILIATION_ROWS = 350;
 
-// The warning of a result whose findings stayed in memory because the temporary folder
-// refused them.
-inline constexpr const char* SPOOL_FAILURE_CODE = "FOLDER_TYMCZASOWY";
-
 // The verdict on a file; written out as "BŁĄD", "BEZ XSD", "OSTRZEŻENIA" or "OK".
 enum class Status { error, without_xsd, warnings, ok };
 std::string status_text(Status status);
 
-// How serious a finding is; written out as "BŁĄD" or "OSTRZEŻENIE".
-enum class Level { error, warning };
-inline constexpr Level LEVEL_ERROR = Level::error;
-inline constexpr Level LEVEL_WARNING = Level::warning;
 std::string level_text(Level level);
 // The level written as level_text writes it; a warning for any other text.
 Level level_from_text(std::string_view text);
 
 // Where a finding is and what it concerns: the optional arguments of FileResult::add,
-// given by name: result.add(level, area, code, message, {.line = 12, .field_path = "..."}).
+// given by name: result.add(finding::BRAK_KONTA_W_ZOIS, message, {.line = 12, .field_path = "..."}).
 struct IssueDetails {
     std::optional<long> line;
     std::optional<long> column;
@@ -70,6 +64,12 @@ struct Issue : IssueDetails {
 };
 
 Json issue_to_json(const Issue& issue);
+
+// A finding of `kind`, at its own level or at `level`, for results that gather findings outside
+// a FileResult (the checks across files). Throws std::logic_error when the catalogue does not
+// allow the level, or gives the kind no level of its own when none is named.
+Issue make_issue(const FindingKind& kind, std::string message, IssueDetails details = {});
+Issue make_issue(const FindingKind& kind, Level level, std::string message, IssueDetails details = {});
 
 // Every finding or reconciliation row of a result, in the order added: in memory first,
 // then the spooled ones, then those kept in memory after the spool could not take more.
@@ -144,9 +144,12 @@ public:
     const std::set<ExcerptPlace>& excerpt_places() const { return excerpt_places_; }
     const Excerpt* excerpt_of(const IssueDetails& finding) const;
 
-    void add(Level level, std::string category, std::string code, std::string message,
-             IssueDetails details = {});
-    // An issue made elsewhere, as it is.
+    // A finding of a kind the catalogue names (finding_codes.h), at the kind's own level.
+    void add(const FindingKind& kind, std::string message, IssueDetails details = {});
+    // A finding of a kind raised at either level, at the level the check chose; the level
+    // must be one the catalogue allows for the kind.
+    void add(const FindingKind& kind, Level level, std::string message, IssueDetails details = {});
+    // A finding made by another result (a stage's buffer, a spool), passed on as it is.
     void add(Issue issue);
     void add_reconciliation(ReconciliationRow row);
     // Reconciliation rows beyond the MAX_RECONCILIATION_ROWS kept in memory.

@@ -46,7 +46,7 @@ Json excerpt_json(const Excerpt* excerpt, const Issue& issue) {
     return {{"lines", std::move(lines)}, {"value_at", std::move(value_at)}};
 }
 
-Json finding(const Issue& issue, const Excerpt* excerpt) {
+Json finding_json(const Issue& issue, const Excerpt* excerpt) {
     Json object = Json::object();
     object["level"] = level_text(issue.level);
     object["category"] = issue.category;
@@ -111,7 +111,7 @@ Json cross_file_json(const CrossFileResult& result) {
     }
     object["counts"] = {{"errors", result.errors()}, {"warnings", result.warnings()}};
     Json findings = Json::array();
-    for (const auto& issue : result.issues) findings.push_back(finding(issue, nullptr));
+    for (const auto& issue : result.issues) findings.push_back(finding_json(issue, nullptr));
     object["findings"] = std::move(findings);
     return object;
 }
@@ -148,7 +148,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         auto issues = result.iter_all_issues();
         first = true;
         while (auto issue = issues.next()) {
-            write((first ? "\n" : ",\n") + dumped(finding(*issue, result.excerpt_of(*issue))));
+            write((first ? "\n" : ",\n") + dumped(finding_json(*issue, result.excerpt_of(*issue))));
             first = false;
         }
         write("]}");

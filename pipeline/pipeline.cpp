@@ -32,14 +32,13 @@ bool read_size(const std::filesystem::path& path, FileResult& result) {
     std::error_code error;
     const platform::PathKind kind = platform::path_kind(path, error);
     if (error) {
-        result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU",
+        result.add(finding::BRAK_PLIKU,
                    "Nie mozna odczytac pliku XML: " + platform::os_error_text(error.value(), path));
         return false;
     }
     if (!kind.regular_file) {
         // A folder, device, pipe or socket would never end or never make sense as a document.
-        result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU",
-                   "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
+        result.add(finding::BRAK_PLIKU, "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
         return false;
     }
     result.size_bytes = kind.size;
@@ -52,7 +51,7 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
     try {
         if (std::error_code error; std::filesystem::exists(xsd_path, error) &&
                                    !std::filesystem::is_regular_file(xsd_path, error)) {
-            result.add(LEVEL_ERROR, "SCHEMAT", "BRAK_SCHEMATU",
+            result.add(finding::BRAK_SCHEMATU,
                        "Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(xsd_path));
             return false;
         }
@@ -60,9 +59,9 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
         if (given == nullptr) compiled.emplace(compile_schema(xsd_path));
         return true;
     } catch (const std::system_error& error) {
-        result.add(LEVEL_ERROR, "SCHEMAT", "BRAK_SCHEMATU", platform::os_error_text(error.code().value(), xsd_path));
+        result.add(finding::BRAK_SCHEMATU, platform::os_error_text(error.code().value(), xsd_path));
     } catch (const SchemaSetupError& error) {
-        result.add(LEVEL_ERROR, "SCHEMAT", "BRAK_SCHEMATU", error.what());
+        result.add(finding::BRAK_SCHEMATU, error.what());
     }
     return false;
 }
@@ -72,14 +71,14 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
 void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
                           FileResult& result) {
     if (errors.empty()) {
-        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", failure);
+        result.add(finding::NIEPOPRAWNY_XML, failure);
         return;
     }
     // Lines and columns count from 1; 0 is the log's word for none, as for a file that
     // could not be opened.
     auto known = [](long number) { return number > 0 ? std::optional<long>(number) : std::nullopt; };
     for (const auto& entry : errors) {
-        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", entry.message,
+        result.add(finding::NIEPOPRAWNY_XML, entry.message,
                    {.line = known(entry.line), .column = known(entry.column), .path = entry.path});
     }
 }
@@ -95,7 +94,7 @@ PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::opti
         return prepared;
     }
     if (!xsd_path) {
-        result.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", kWithoutXsd);
+        result.add(finding::BEZ_XSD, kWithoutXsd);
     } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, prepared.compiled, result); })) {
         prepared.done = true;
         return prepared;
@@ -104,7 +103,7 @@ PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::opti
 }
 
 void report_dtd(FileResult& result) {
-    result.add(LEVEL_ERROR, "XML", "NIEDOZWOLONE_DTD",
+    result.add(finding::NIEDOZWOLONE_DTD,
                "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
     result.xsd_valid = false;
 }
@@ -211,7 +210,7 @@ void note_change(const platform::InputFile& file, FileResult& result) {
         result.excerpts.clear();
         message += " Fragmenty pliku przy ustaleniach zostały pominięte.";
     }
-    result.add(LEVEL_ERROR, "PLIK", "PLIK_ZMIENIONY", std::move(message));
+    result.add(finding::PLIK_ZMIENIONY, std::move(message));
 }
 
 }  // namespace

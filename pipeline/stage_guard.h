@@ -11,16 +11,13 @@
 namespace veltrona::core {
 
 struct StageLabels {
-    const char* area;
-    const char* code;
+    const FindingKind& kind;
     const char* prefix;
 };
 
-inline constexpr StageLabels BUSINESS_STAGE{"SPÓJNOŚĆ", "NIEPELNA_KONTROLA", "Nie udalo sie dokonczyc kontroli danych: "};
-inline constexpr StageLabels AUDIT_STAGE{"KONTROLA KSIEGOWA", "NIEPELNA_KONTROLA_KSIEGOWA",
-                                         "Nie ukonczono audytu ksiegowego: "};
-inline constexpr StageLabels EXTRA_STAGE{"KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
-                                         "Nie ukonczono kontroli dodatkowych: "};
+inline constexpr StageLabels BUSINESS_STAGE{finding::NIEPELNA_KONTROLA, "Nie udalo sie dokonczyc kontroli danych: "};
+inline constexpr StageLabels AUDIT_STAGE{finding::NIEPELNA_KONTROLA_KSIEGOWA, "Nie ukonczono audytu ksiegowego: "};
+inline constexpr StageLabels EXTRA_STAGE{finding::NIEPELNA_KONTROLA_DODATKOWA, "Nie ukonczono kontroli dodatkowych: "};
 
 // One stage's guard over its steps; after a failed step the later ones are skipped.
 class StageGuard {
@@ -34,7 +31,7 @@ public:
             step();
         } catch (const std::exception& error) {
             failed_ = true;
-            result.add(LEVEL_WARNING, labels_.area, labels_.code,
+            result.add(labels_.kind,
                        std::string(labels_.prefix) + platform::exception_type_name(error) + ": " + error.what());
         }
     }

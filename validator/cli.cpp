@@ -110,7 +110,7 @@ std::string unread_folder_message(const UnreadFolder& unread) {
 // report names it, and the exit status is 1, never 0, as for a named file that cannot be read.
 core::FileResult unread_folder_result(const UnreadFolder& unread) {
     core::FileResult result(platform::utf8_of(unread.folder));
-    result.add(core::LEVEL_ERROR, "PLIK", "NIEODCZYTANY_FOLDER", unread_folder_message(unread));
+    result.add(core::finding::NIEODCZYTANY_FOLDER, unread_folder_message(unread));
     return result;
 }
 

@@ -66,7 +66,7 @@ ReconciliationRow expected_row(int r, int i) {
 }
 
 void add_issue(FileResult& result, const Issue& issue) {
-    result.add(issue.level, issue.category, issue.code, issue.message, issue);
+    result.add(issue);
 }
 
 // Every finding and row of result r, in order, exactly as added.

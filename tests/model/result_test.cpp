@@ -1,4 +1,5 @@
 #include "model/result.h"
+#include "support/raw_finding.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ std::vector<Issue> read_all(const FileResult& result) {
 }
 
 void add_numbered(FileResult& result, int count, Level level = LEVEL_ERROR) {
-    for (int i = 1; i <= count; ++i) result.add(level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
+    for (int i = 1; i <= count; ++i)
+        testing::add_raw_finding(result, level, "XSD", "KOD", "finding " + std::to_string(i), {.line = i});
 }
 
 TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {
@@ -59,7 +61,7 @@ TEST(ResultModel, SpooledFindingKeepsEveryFieldExactly) {
                       "Pole S_1 „ąę”\nnowa linia"};
     Issue without_values{{}, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "bez linii"};
     for (const Issue& issue : {with_values, without_values}) {
-        result.add(issue.level, issue.category, issue.code, issue.message, issue);
+        result.add(issue);
     }
     auto all = read_all(result);
     ASSERT_EQ(all.size(), 402u);
@@ -77,8 +79,8 @@ TEST(ResultModel, LineOrColumnZeroIsNoLine) {
     FileResult result("a.xml");
     add_numbered(result, 399);
     for (int copy = 0; copy < 2; ++copy) {
-        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "zero", {.line = 0, .column = 0});
-        result.add(LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "known", {.line = 3, .column = 1});
+        testing::add_raw_finding(result, LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "zero", {.line = 0, .column = 0});
+        testing::add_raw_finding(result, LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "known", {.line = 3, .column = 1});
     }
     auto all = read_all(result);
     ASSERT_EQ(all.size(), 403u);
@@ -158,7 +160,7 @@ TEST(ResultModel, StatusFollowsTheFirstRuleThatHolds) {
         FileResult result("a.xml");
         result.xml_valid = c.xml_valid;
         result.xsd_valid = c.xsd_valid;
-        if (c.level) result.add(*c.level, "X", "Y", "z");
+        if (c.level) testing::add_raw_finding(result, *c.level, "X", "Y", "z");
         EXPECT_EQ(status_text(result.status()), c.status) << c.xml_valid << " " << (c.level ? level_text(*c.level) : "-");
     }
 }
@@ -185,11 +187,11 @@ TEST(ResultModel, PlainFormListsInMemoryFindingsAndComputedValues) {
 
 TEST(ResultModel, TheFirstThousandPlacesOfFindingsGetTheirLines) {
     FileResult result("plik.xml");
-    result.add(LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez wiersza.");
+    testing::add_raw_finding(result, LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez wiersza.");
     for (long line = 1; line <= static_cast<long>(MAX_EXCERPT_PLACES) + 5; ++line)
-        result.add(LEVEL_ERROR, "XSD", "K", "Komunikat.", {.line = line, .column = 3});
-    result.add(LEVEL_ERROR, "XSD", "K", "Drugi w tym samym miejscu.", {.line = 2, .column = 3});
-    result.add(LEVEL_ERROR, "XSD", "K", "Inna kolumna po limicie.", {.line = 2, .column = 9});
+        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "K", "Komunikat.", {.line = line, .column = 3});
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "K", "Drugi w tym samym miejscu.", {.line = 2, .column = 3});
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "K", "Inna kolumna po limicie.", {.line = 2, .column = 9});
     EXPECT_EQ(result.excerpt_places().size(), MAX_EXCERPT_PLACES);
     EXPECT_TRUE(result.excerpt_places().contains({2, 3}));
     EXPECT_FALSE(result.excerpt_places().contains({static_cast<long>(MAX_EXCERPT_PLACES) + 1, 3}));

@@ -4,6 +4,7 @@
 
 #include "support/files.h"
 #include "support/headless_chromium.h"
+#include "support/raw_finding.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,11 @@ TEST_F(ReportInBrowser, PrintShowsTheTechnicalMessagesOfClosedDetails) {
     result.xml_valid = true;
     result.xsd_valid = false;
     for (std::size_t i = 0; i < technical.size(); ++i) {
-        result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
-                   {.line = static_cast<long>(10 + i), .technical = technical[i]});
+        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                                 "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
+                                 {.line = static_cast<long>(10 + i), .technical = technical[i]});
     }
-    result.add(LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    testing::add_raw_finding(result, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
     std::vector<FileResult> results;
     results.push_back(std::move(result));
     const fs::path report = write(std::move(results));
@@ -120,23 +122,26 @@ std::vector<FileResult> crowded_results() {
                                   .rpd = "1234567890123.45",
                                   .comparison = "ORIENTACYJNE",
                                   .difference = "0.00"});
-    failed.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-               "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
-               {.line = 1234567, .column = 89, .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
-                .field_value = std::string(120, '9')});
-    failed.add(LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
-               "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
+    testing::add_raw_finding(failed, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                             "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
+                             {.line = 1234567,
+                              .column = 89,
+                              .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
+                              .field_value = std::string(120, '9')});
+    testing::add_raw_finding(failed, LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
+                             "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
     results.push_back(std::move(failed));
 
     FileResult without_xsd("/dane/bez_schematu_z_bardzo_dluga_nazwa_pliku_do_sprawdzenia_zawijania.xml");
     without_xsd.xml_valid = true;
-    without_xsd.add(LEVEL_WARNING, "SCHEMAT", "BEZ_XSD", "Nie wykonano kontroli zgodnosci z XSD.");
+    testing::add_raw_finding(without_xsd, LEVEL_WARNING, "SCHEMAT", "BEZ_XSD",
+                             "Nie wykonano kontroli zgodnosci z XSD.");
     results.push_back(std::move(without_xsd));
 
     FileResult warned("/dane/ostrzezenia.xml", "/schematy/JPK_KR_PD.xsd");
     warned.xml_valid = true;
     warned.xsd_valid = true;
-    warned.add(LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    testing::add_raw_finding(warned, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
     results.push_back(std::move(warned));
     return results;
 }

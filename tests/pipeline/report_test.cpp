@@ -7,6 +7,7 @@
 #include "support/headless_chromium.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
+#include "support/raw_finding.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
@@ -197,8 +198,8 @@ FileResult full_result() {
     result.tax_summary.push_back(
         {.mark = "PD2", .accounts = 1, .net_turnover = "niepelne", .comparison = "NIE POROWNANO"});
     for (int i = 1; i <= 450; ++i) {
-        result.add(LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i), "komunikat " + std::to_string(i),
-                   {.line = i});
+        testing::add_raw_finding(result, LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i),
+                                 "komunikat " + std::to_string(i), {.line = i});
     }
     return result;
 }
@@ -214,8 +215,8 @@ FileResult failing_result() {
     result.size_bytes = 1000;
     result.xml_valid = true;
     result.xsd_valid = false;
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
-    result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
+    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
     return result;
 }
 
@@ -247,10 +248,10 @@ FileResult with_issues(int count) {
     FileResult result("/dane/duzy.xml");
     result.xml_valid = true;
     for (int i = 1; i <= count; ++i) {
-        result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
-                   "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
-                   {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]",
-                    .field_value = "12,50"});
+        testing::add_raw_finding(
+            result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+            "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
+            {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]", .field_value = "12,50"});
     }
     return result;
 }
@@ -501,7 +502,7 @@ TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
         TempFolder folder;
         FileResult result("/dane/a.xml");
         const Issue& i = c.issue;
-        result.add(i.level, i.category, i.code, i.message, i);
+        result.add(i);
         std::string html = write_report(one_result(std::move(result)), folder);
         EXPECT_EQ(count_of(html, c.row), 1u) << c.issue.code;
     }
@@ -616,9 +617,13 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     result.control_sums = {{"<C>", nasty, "<o>", true}};
     result.add_reconciliation({.account = nasty, .test = "<t>"});
     result.tax_summary.push_back({.mark = nasty});
-    result.add(LEVEL_WARNING, "<kat>", "<kod>", nasty,
-               {.line = 3, .technical = nasty, .account_number = "<nr>", .account_name = nasty,
-                .field_path = nasty, .field_value = nasty});
+    testing::add_raw_finding(result, LEVEL_WARNING, "<kat>", "<kod>", nasty,
+                             {.line = 3,
+                              .technical = nasty,
+                              .account_number = "<nr>",
+                              .account_name = nasty,
+                              .field_path = nasty,
+                              .field_value = nasty});
     TempFolder folder;
     std::string html = write_report(one_result(std::move(result)), folder);
 
@@ -690,7 +695,8 @@ TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
     FileResult result(path, "/schematy/\xc0\xaf.xsd");
     result.xml_valid = true;
     result.xsd_valid = true;
-    result.add(LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff", {.field_value = "\x80"});
+    testing::add_raw_finding(result, LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff",
+                             {.field_value = "\x80"});
     TempFolder folder;
     const std::string html = write_report(one_result(std::move(result)), folder);
 
@@ -979,8 +985,9 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
         FileResult result("/dane/duzy.xml");
         result.xml_valid = true;
         for (int i = 1; i <= 1000000; ++i) {
-            result.add(LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Komunikat numer " + std::to_string(i) + ".",
-                       {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
+            testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                                     "Komunikat numer " + std::to_string(i) + ".",
+                                     {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
         }
         for (int i = 1; i <= 100000; ++i) {
             result.add_reconciliation({.account = "K" + std::to_string(i),
@@ -1027,7 +1034,8 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
     std::vector<FileResult> results = four_results();
     FileResult odd("/dane/a<b>&\"c'.xml");
     odd.xml_valid = true;
-    odd.add(LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>", {.technical = "techniczny\nopis"});
+    testing::add_raw_finding(odd, LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>",
+                             {.technical = "techniczny\nopis"});
     results.push_back(std::move(odd));
     fs::path report = write_reports(results, folder.path() / "raport.html").at("html");
 

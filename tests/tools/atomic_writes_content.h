@@ -23,7 +23,7 @@ inline std::vector<core::FileResult> report_results(int generation) {
     core::FileResult& result = results.back();
     result.xml_valid = true;
     for (int i = 0; i < REPORT_FINDINGS; ++i) {
-        result.add(core::LEVEL_ERROR, "SALDA ZOIS", "SALDO_NIEZGODNE",
+        result.add(core::finding::SALDO_NIEZGODNE,
                    "Konto " + std::to_string(i) + ": saldo niezgodne w pokoleniu " + std::to_string(generation),
                    {.line = i + 1, .field_path = "ZOiS → ZOiS7 → S_10"});
     }

@@ -2,6 +2,8 @@
 // off the window's thread: the window keeps answering and shows when it is busy.
 #include "window/window_fixture.h"
 
+#include "support/raw_finding.h"
+
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -21,9 +23,9 @@ std::shared_ptr<core::FileResult> large_result(const fs::path& file, int finding
     auto result = std::make_shared<core::FileResult>(file.string());
     result->xsd_valid = false;
     for (int i = 0; i < findings; ++i) {
-        result->add(i % 3 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO",
-                    "Saldo końcowe konta 201-" + std::to_string(i) + " nie zgadza się z obrotami.",
-                    {.line = 100 + i, .path = "/JPK/ZOiS[" + std::to_string(i + 1) + "]"});
+        add_raw_finding(*result, i % 3 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO",
+                        "Saldo końcowe konta 201-" + std::to_string(i) + " nie zgadza się z obrotami.",
+                        {.line = 100 + i, .path = "/JPK/ZOiS[" + std::to_string(i + 1) + "]"});
     }
     return result;
 }

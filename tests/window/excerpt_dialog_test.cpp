@@ -2,6 +2,8 @@
 // highlighted, its value marked, whatever the lines hold.
 #include "window/window_fixture.h"
 
+#include "support/raw_finding.h"
+
 #include "pipeline/pipeline.h"
 
 namespace veltrona::testing {
@@ -62,8 +64,8 @@ TEST_F(ExcerptDialog, HostileLinesStayText) {
     const fs::path file = folder.write("wrogi.xml", "<a/>");
     auto result = std::make_shared<core::FileResult>(file.string());
     const std::string hostile = "<b>[exec touch zrobione] $env(HOME) {\\} </script>\x01</b>";
-    result->add(core::LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "Zły znacznik.",
-                {.line = 1, .column = 4, .field_value = std::string("[exec touch zrobione]")});
+    add_raw_finding(*result, core::LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "Zły znacznik.",
+                    {.line = 1, .column = 4, .field_value = std::string("[exec touch zrobione]")});
     result->excerpts[{1, 4}] = core::Excerpt{{{1, platform::LinePiece{hostile, false, true}}}};
     const std::string dialog = open_first_finding(window, file, result);
     ASSERT_FALSE(dialog.empty());
@@ -77,7 +79,7 @@ TEST_F(ExcerptDialog, AFindingWithoutLinesHasNoExcerpt) {
     auto& window = open();
     const fs::path file = folder.write("plik.xml", "<a/>");
     auto result = std::make_shared<core::FileResult>(file.string());
-    result->add(core::LEVEL_WARNING, "PLIK", "BRAK", "Bez miejsca w pliku.");
+    add_raw_finding(*result, core::LEVEL_WARNING, "PLIK", "BRAK", "Bez miejsca w pliku.");
     const std::string dialog = open_first_finding(window, file, result);
     ASSERT_FALSE(dialog.empty());
     EXPECT_EQ(tk().call({"winfo", "exists", dialog + ".excerpt"}), "0");

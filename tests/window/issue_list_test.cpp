@@ -2,6 +2,8 @@
 // and Enter opens the details as a double click does.
 #include "window/window_fixture.h"
 
+#include "support/raw_finding.h"
+
 namespace veltrona::testing {
 namespace {
 
@@ -19,8 +21,8 @@ TEST_F(IssueList, TheWholeMessageShowsUnderTheListAndEnterOpensTheDetails) {
     std::string long_message = "Suma kontrolna sekcji ZOiS nie zgadza się z sumą sald kont:";
     for (int i = 0; i < 30; ++i) long_message += " konto 201-" + std::to_string(i) + " [saldo $x {0,00}]";
     auto result = std::make_shared<core::FileResult>(file.string());
-    result->add(core::LEVEL_ERROR, "Salda", "SUMA", "Krótki komunikat.", {.line = 7});
-    result->add(core::LEVEL_WARNING, "Salda", "SUMA", long_message, {.line = 8});
+    add_raw_finding(*result, core::LEVEL_ERROR, "Salda", "SUMA", "Krótki komunikat.", {.line = 7});
+    add_raw_finding(*result, core::LEVEL_WARNING, "Salda", "SUMA", long_message, {.line = 8});
     window._update_file_result(0, result);
     tk().call({window.file_tree, "selection", "set", "0"});
     tk().call({"update"});

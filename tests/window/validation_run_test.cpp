@@ -4,6 +4,7 @@
 
 #include "platform/browser.h"
 #include "support/hostile_inputs_table.h"
+#include "support/raw_finding.h"
 #include "validator/issue_dialog.h"
 
 #include <fcntl.h>
@@ -225,17 +226,17 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     add(*this, {file});
     auto result = std::make_shared<core::FileResult>(file.string());
     for (int i = 0; i < 450; ++i) {
-        result->add(i % 2 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO_" + std::to_string(i),
-                    "Saldo nie zgadza się (konto 201-" + std::to_string(i) + ") po zamknięciu (konto 201-" +
-                        std::to_string(i) + ")",
-                    {.line = i == 0 ? std::optional<long>(0) : std::optional<long>(100 + i),
-                     .column = 7,
-                     .path = "/JPK/ZOiS7[" + std::to_string(i + 1) + "]",
-                     .technical = i == 3 ? "" : "Element 'S_9': wartość niepoprawna",
-                     .account_number = "201-" + std::to_string(i),
-                     .account_name = i == 3 ? "" : "Rozrachunki z odbiorcami",
-                     .field_path = "ZOiS7/S_9",
-                     .field_value = i == 3 ? std::optional<std::string>("") : std::optional<std::string>("12,5")});
+        add_raw_finding(*result, i % 2 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO_" + std::to_string(i),
+                        "Saldo nie zgadza się (konto 201-" + std::to_string(i) + ") po zamknięciu (konto 201-" +
+                            std::to_string(i) + ")",
+                        {.line = i == 0 ? std::optional<long>(0) : std::optional<long>(100 + i),
+                         .column = 7,
+                         .path = "/JPK/ZOiS7[" + std::to_string(i + 1) + "]",
+                         .technical = i == 3 ? "" : "Element 'S_9': wartość niepoprawna",
+                         .account_number = "201-" + std::to_string(i),
+                         .account_name = i == 3 ? "" : "Rozrachunki z odbiorcami",
+                         .field_path = "ZOiS7/S_9",
+                         .field_value = i == 3 ? std::optional<std::string>("") : std::optional<std::string>("12,5")});
     }
     window._update_file_result(0, result);
     tk().call({window.file_tree, "selection", "set", "0"});
