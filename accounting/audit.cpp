@@ -110,7 +110,7 @@ void AccountingAudit::finish(const xmlNode* root) {
     figures.sprawdzone_dekrety = state.entry_counts.sprawdzone_dekrety;
     figures.pomiete_dekrety_pozabilansowe = state.entry_counts.pomiete_dekrety_pozabilansowe;
     if (state.entry_failure) std::rethrow_exception(state.entry_failure);
-    finish_journal_checks({ledger, hierarchy, period, core::_child(root, "RPD"), state.options}, result_);
+    finish_journal_checks({ledger, hierarchy, period, core::child_element(root, "RPD"), state.options}, result_);
 }
 
 void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options) {

@@ -55,7 +55,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
     EntryTotals totals;
     for (const xmlNode* posting = entry->children; posting != nullptr; posting = posting->next) {
         if (posting->type != XML_ELEMENT_NODE || core::localname(posting) != "KontoZapis") continue;
-        if (!off_balance_accounts.empty() && off_balance_accounts.contains(core::_text(posting, "Z_3"))) {
+        if (!off_balance_accounts.empty() && off_balance_accounts.contains(core::child_text(posting, "Z_3"))) {
             totals.off_balance = true;
         }
         auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
@@ -70,8 +70,8 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
                           core::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
-    std::string number = core::_text(entry, "D_1");
-    std::string journal = core::_text(entry, "D_2");
+    std::string number = core::child_text(entry, "D_1");
+    std::string journal = core::child_text(entry, "D_2");
     if (!number.empty()) {
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
         auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
@@ -83,7 +83,7 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
         }
     }
 
-    const std::optional<Date> booked = parse_date(core::_text(entry, "D_8"));
+    const std::optional<Date> booked = parse_date(core::child_text(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
         result.add(core::finding::ZAPIS_POZA_OKRESEM,
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
@@ -91,7 +91,7 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
                    {.line = line});
     }
 
-    if (core::_child(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
+    if (core::child_element(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
     const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
     if (!totals) return;  // an unreadable amount: reported by the business checks
     if (totals->off_balance) {
@@ -128,7 +128,7 @@ void _check_expected_marks(const JournalInput& input, core::FileResult& result) 
 void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
     const std::optional<long> line = line_of(input.rpd);  // no line without an RPD element
     for (const auto& [field, expected] : input.options.expected_rpd) {
-        const std::string text = core::_text(input.rpd, field);
+        const std::string text = core::child_text(input.rpd, field);
         const Amount value = text.empty() ? Amount(Decimal()) : number(text);
         if (!value) {
             result.add(core::finding::NIEPRAWIDLOWE_RPD,
@@ -164,7 +164,7 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
         }
         if (members == 0) continue;
 
-        const std::string rpd_text = core::_text(input.rpd, group.rpd_field);
+        const std::string rpd_text = core::child_text(input.rpd, group.rpd_field);
         const Amount reported = rpd_text.empty() ? std::nullopt : number(rpd_text);
         const bool compared = input.period.full_tax_year && reported && complete;
 

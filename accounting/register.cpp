@@ -14,16 +14,16 @@ namespace {
 void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
                          .line = line_of(element),
-                         .parent = core::_text(element, "S_3"),
-                         .tag = platform::to_upper(core::_text(element, "S_12_3")),
-                         .tag_kr = platform::to_upper(core::_text(element, "S_12_1"))};
+                         .parent = core::child_text(element, "S_3"),
+                         .tag = platform::to_upper(core::child_text(element, "S_12_3")),
+                         .tag_kr = platform::to_upper(core::child_text(element, "S_12_1"))};
     std::array<Amount, 8> values;
-    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(core::_text(element, FIELD_NAMES[i]));
+    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(core::child_text(element, FIELD_NAMES[i]));
     accounts.add(std::move(record), values);
 }
 
 void _note_posting(const xmlNode* posting, Ledger& ledger) {
-    std::string code = core::_text(posting, "Z_3");
+    std::string code = core::child_text(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
     if (!debit || !credit) {
@@ -86,7 +86,7 @@ std::optional<long> line_of(const xmlNode* element) {
 std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
-        const std::string text = core::_text(element, field);
+        const std::string text = core::child_text(element, field);
         return text.empty() ? Amount(platform::Decimal()) : number(text);
     };
     return {read(debit_field), read(credit_field)};
@@ -99,7 +99,7 @@ LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
     } else if (name == "Dziennik") {
         return LedgerElement::journal_entry;
     } else if (core::is_chart_account_name(name)) {
-        std::string code = core::_text(element, "S_1");
+        std::string code = core::child_text(element, "S_1");
         const std::size_t before = ledger.accounts.size();
         if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);
         if (ledger.accounts.size() > before) return LedgerElement::new_account;
@@ -116,9 +116,9 @@ void OffBalanceCodes::note_registered(const AccountRegister& accounts) {
 
 void OffBalanceCodes::note(const xmlNode* element) {
     if (!core::is_chart_account_name(core::localname(element))) return;
-    std::string code = core::_text(element, "S_1");
+    std::string code = core::child_text(element, "S_1");
     if (code.empty() || !seen_.insert(code).second) return;
-    if (core::is_off_balance_mark(platform::to_upper(core::_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
+    if (core::is_off_balance_mark(platform::to_upper(core::child_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
 }
 
 }  // namespace veltrona::accounting

@@ -43,8 +43,8 @@ void YearFiguresGathering::note(const xmlNode* record) {
     if (core::is_chart_account_name(name)) {
         note_account(record);
     } else if (name == "Dziennik") {
-        std::string number = core::_text(record, "D_1");
-        if (!number.empty()) figures_.entry_numbers[core::_text(record, "D_2")].push_back(std::move(number));
+        std::string number = core::child_text(record, "D_1");
+        if (!number.empty()) figures_.entry_numbers[core::child_text(record, "D_2")].push_back(std::move(number));
     } else if (name == "Naglowek" && !header_seen_) {
         header_seen_ = true;
         note_header(record);
@@ -55,18 +55,18 @@ void YearFiguresGathering::note(const xmlNode* record) {
 }
 
 void YearFiguresGathering::note_header(const xmlNode* naglowek) {
-    figures_.year_from = core::_text(naglowek, "RokDataOd");
-    figures_.year_to = core::_text(naglowek, "RokDataDo");
-    figures_.period_from = core::_text(naglowek, "DataOd");
-    figures_.period_to = core::_text(naglowek, "DataDo");
-    figures_.purpose = core::_text(naglowek, "CelZlozenia");
-    figures_.created = core::_text(naglowek, "DataWytworzeniaJPK");
-    figures_.currency = core::_text(naglowek, "DomyslnyKodWaluty");
-    figures_.variant = core::_text(naglowek, "WariantFormularza");
+    figures_.year_from = core::child_text(naglowek, "RokDataOd");
+    figures_.year_to = core::child_text(naglowek, "RokDataDo");
+    figures_.period_from = core::child_text(naglowek, "DataOd");
+    figures_.period_to = core::child_text(naglowek, "DataDo");
+    figures_.purpose = core::child_text(naglowek, "CelZlozenia");
+    figures_.created = core::child_text(naglowek, "DataWytworzeniaJPK");
+    figures_.currency = core::child_text(naglowek, "DomyslnyKodWaluty");
+    figures_.variant = core::child_text(naglowek, "WariantFormularza");
 }
 
 void YearFiguresGathering::note_subject(const xmlNode* podmiot) {
-    figures_.nip = core::_text(core::_child(podmiot, "IdentyfikatorPodmiotu"), "NIP");
+    figures_.nip = core::child_text(core::child_element(podmiot, "IdentyfikatorPodmiotu"), "NIP");
 }
 
 // One pass over the record's fields: a chart has many accounts, and every run with two files

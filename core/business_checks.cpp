@@ -95,7 +95,7 @@ bool _is_no_reference(std::string_view code) {
 
 // Adds a readable amount to `sum`, and to `off_balance_sum` when given; counts an unreadable one.
 void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
-    if (std::optional<Decimal> amount = _decimal(text)) {
+    if (std::optional<Decimal> amount = decimal_value(text)) {
         sum += *amount;
         if (off_balance_sum != nullptr) *off_balance_sum += *amount;
     } else {
@@ -105,37 +105,37 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
 
 void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
     ++walk.journal_entries;
-    std::string contractor = _text(entry, "D_3");
+    std::string contractor = child_text(entry, "D_3");
     if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), platform::node_line(entry));
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
-    _add_amount(_text(entry, "D_11"), walk.journal_sum, walk);
+    _add_amount(child_text(entry, "D_11"), walk.journal_sum, walk);
 }
 
 void _visit_posting(const xmlNode* posting, Walk& walk) {
     ++walk.postings;
-    std::string account = _text(posting, "Z_3");
+    std::string account = child_text(posting, "Z_3");
     const bool off_balance = !walk.off_balance_accounts.empty() && walk.off_balance_accounts.contains(account);
     if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
     // A posting carries a debit or a credit amount; the empty side is skipped.
-    if (std::string debit = _text(posting, "Z_4"); !debit.empty()) {
+    if (std::string debit = child_text(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
     }
-    if (std::string credit = _text(posting, "Z_7"); !credit.empty()) {
+    if (std::string credit = child_text(posting, "Z_7"); !credit.empty()) {
         _add_amount(credit, walk.credit_sum, walk, off_balance ? &walk.off_balance_credit : nullptr);
     }
 }
 
 void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result) {
-    std::string code = _text(contractor, "T_1");
-    const std::string country = platform::to_upper(_text(contractor, "T_2"));
-    const std::string nip = _text(contractor, "T_3");
+    std::string code = child_text(contractor, "T_1");
+    const std::string country = platform::to_upper(child_text(contractor, "T_2"));
+    const std::string nip = child_text(contractor, "T_3");
     const long line = platform::node_line(contractor);
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
         result.add(finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.", _at_line(line));
     }
-    if (country == "PL" && !_valid_polish_nip(nip)) {
+    if (country == "PL" && !valid_polish_nip(nip)) {
         result.add(finding::NIEPOPRAWNY_NIP_KONTRAHENTA,
                    "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
                        " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
@@ -145,9 +145,9 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result
 }
 
 void _visit_chart_record(const xmlNode* record, Walk& walk) {
-    std::string account = _text(record, "S_1");
+    std::string account = child_text(record, "S_1");
     if (account.empty()) return;
-    if (is_off_balance_mark(platform::to_upper(_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
+    if (is_off_balance_mark(platform::to_upper(child_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
     if (walk.accounts.contains(account)) {
         walk.duplicate_accounts.insert(std::move(account));
     } else {
@@ -186,8 +186,8 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
     if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
 
     for (const auto& [field, value] : computed) {
-        const std::string declared_text = _text(control, field);
-        const std::optional<Decimal> declared = _decimal(declared_text);
+        const std::string declared_text = child_text(control, field);
+        const std::optional<Decimal> declared = decimal_value(declared_text);
         const std::string computed_text = value.to_string();
         const bool matches = declared && *declared == value;
 
@@ -259,7 +259,7 @@ void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
 
 }  // namespace
 
-bool _valid_polish_nip(std::string_view value) {
+bool valid_polish_nip(std::string_view value) {
     if (value.size() != 10 || !platform::is_ascii_digits(value) || value[0] == '0') return false;
     static constexpr std::array<int, 9> WEIGHTS = {6, 5, 7, 2, 3, 4, 5, 6, 7};
     int sum = 0;
@@ -273,8 +273,8 @@ BusinessChecks::BusinessChecks(FileResult& result) : result_(result), walk_(std:
 BusinessChecks::~BusinessChecks() = default;
 
 void BusinessChecks::header(const xmlNode* root) {
-    _extract_metadata(root, result_);
-    _check_periods(result_);
+    extract_header(root, result_);
+    check_periods(result_);
 }
 
 void BusinessChecks::walk(const xmlNode* top) {
@@ -283,7 +283,7 @@ void BusinessChecks::walk(const xmlNode* top) {
 
 void BusinessChecks::finish(const xmlNode* root) {
     const Walk& walk = *walk_;
-    _check_control_section(_child(root, "Ctrl"), walk, result_);
+    _check_control_section(child_element(root, "Ctrl"), walk, result_);
 
     HeaderData& header = result_.header ? *result_.header : result_.header.emplace();
     header.Liczba_dziennikow = static_cast<std::int64_t>(walk.journal_entries);
@@ -307,7 +307,7 @@ void BusinessChecks::finish(const xmlNode* root) {
     }
 }
 
-void _check_business(const xmlNode* root, FileResult& result) {
+void check_business(const xmlNode* root, FileResult& result) {
     BusinessChecks checks(result);
     checks.header(root);
     checks.walk(root);

@@ -12,10 +12,10 @@
 namespace veltrona::core {
 
 // Ten ASCII digits, the first not 0, with a correct check digit.
-bool _valid_polish_nip(std::string_view value);
+bool valid_polish_nip(std::string_view value);
 
 // The business stage: header data and periods first, then the checks above.
-void _check_business(const xmlNode* root, FileResult& result);
+void check_business(const xmlNode* root, FileResult& result);
 
 // The same stage fed part by part: the header, then every element of the document in
 // document order (a whole subtree at a time, in any number of calls), then the end.

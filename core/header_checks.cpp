@@ -100,35 +100,35 @@ void _check_within_year(FileResult& result, const Period& file, const Period& ye
 
 }  // namespace
 
-std::optional<platform::Decimal> _decimal(std::string_view text) {
+std::optional<platform::Decimal> decimal_value(std::string_view text) {
     return platform::Decimal::parse(text);
 }
 
-void _extract_metadata(const xmlNode* root, FileResult& result) {
-    const xmlNode* header = _child(root, "Naglowek");
-    const xmlNode* subject = _child(root, "Podmiot1");
-    const xmlNode* identification = _child(subject, "IdentyfikatorPodmiotu");
+void extract_header(const xmlNode* root, FileResult& result) {
+    const xmlNode* header = child_element(root, "Naglowek");
+    const xmlNode* subject = child_element(root, "Podmiot1");
+    const xmlNode* identification = child_element(subject, "IdentyfikatorPodmiotu");
 
     HeaderData data;
-    data.DataOd = _text(header, "DataOd");
-    data.DataDo = _text(header, "DataDo");
-    data.RokDataOd = _text(header, "RokDataOd");
-    data.RokDataDo = _text(header, "RokDataDo");
-    data.RokPdDataOd = _text(header, "RokPdDataOd");
-    data.RokPdDataDo = _text(header, "RokPdDataDo");
-    data.DomyslnyKodWaluty = _text(header, "DomyslnyKodWaluty");
-    data.KodUrzedu = _text(header, "KodUrzedu");
-    data.WariantFormularza = _text(header, "WariantFormularza");
-    data.CelZlozenia = _text(header, "CelZlozenia");
-    data.NIP = _text(identification, "NIP");
-    if (const xmlNode* form = _child(header, "KodFormularza")) {
-        data.KodFormularza = _text(header, "KodFormularza");
+    data.DataOd = child_text(header, "DataOd");
+    data.DataDo = child_text(header, "DataDo");
+    data.RokDataOd = child_text(header, "RokDataOd");
+    data.RokDataDo = child_text(header, "RokDataDo");
+    data.RokPdDataOd = child_text(header, "RokPdDataOd");
+    data.RokPdDataDo = child_text(header, "RokPdDataDo");
+    data.DomyslnyKodWaluty = child_text(header, "DomyslnyKodWaluty");
+    data.KodUrzedu = child_text(header, "KodUrzedu");
+    data.WariantFormularza = child_text(header, "WariantFormularza");
+    data.CelZlozenia = child_text(header, "CelZlozenia");
+    data.NIP = child_text(identification, "NIP");
+    if (const xmlNode* form = child_element(header, "KodFormularza")) {
+        data.KodFormularza = child_text(header, "KodFormularza");
         data.wersjaSchemy = _attribute(form, "wersjaSchemy");
     }
     result.header = std::move(data);
 }
 
-void _check_periods(FileResult& result) {
+void check_periods(FileResult& result) {
     if (!result.header) return;
     const HeaderData h = *result.header;
     const std::optional<Period> file = _compare(result, {"DataOd", h.DataOd}, {"DataDo", h.DataDo}, "Okres pliku");

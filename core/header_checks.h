@@ -13,12 +13,12 @@ namespace veltrona::core {
 
 // An amount in the usual notation with a point as separator, or no value
 // (empty text, decimal comma, words, infinities, not-a-number).
-std::optional<platform::Decimal> _decimal(std::string_view text);
+std::optional<platform::Decimal> decimal_value(std::string_view text);
 
 // Fills result.header with the header fields and the taxpayer's NIP (replacing it).
-void _extract_metadata(const xmlNode* root, FileResult& result);
+void extract_header(const xmlNode* root, FileResult& result);
 
 // Checks the file period, the financial year and the tax year of result.header.
-void _check_periods(FileResult& result);
+void check_periods(FileResult& result);
 
 }  // namespace veltrona::core

@@ -334,13 +334,13 @@ std::pair<std::string, std::string> xsd_account_identity(const xmlNode* element)
     for (const xmlNode* node = element; node != nullptr; node = node->parent) {
         const std::string_view name = localname(node);
         if (is_chart_account_name(name)) {
-            return {_text(node, "S_1"), _text(node, "S_2")};
+            return {child_text(node, "S_1"), child_text(node, "S_2")};
         }
     }
     return {};
 }
 
-std::string _xsd_account_context(const xmlNode* element) {
+std::string xsd_account_context(const xmlNode* element) {
     const std::string number = xsd_account_identity(element).first;
     return number.empty() ? std::string() : " (konto " + number + ")";
 }
@@ -348,7 +348,7 @@ std::string _xsd_account_context(const xmlNode* element) {
 std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* located) {
     const std::string field = xsd_field(entry, located);
     const std::string location = xsd_readable_path(entry, located);
-    const std::string context = _xsd_account_context(located);
+    const std::string context = xsd_account_context(located);
 
     std::string descriptor = field == "NIP" && _contains(location, "IdentyfikatorPodmiotu")
                                  ? "Pole " + location + " (NIP podmiotu)"

@@ -22,7 +22,7 @@ std::optional<std::string> xsd_invalid_value(const platform::XmlError& entry, co
 std::string xsd_display_value(std::string_view value, std::size_t maximum = 130);
 std::vector<std::string> expected_fields(std::string_view message);
 std::pair<std::string, std::string> xsd_account_identity(const xmlNode* element);
-std::string _xsd_account_context(const xmlNode* element);
+std::string xsd_account_context(const xmlNode* element);
 
 // The Polish message about `element` (null when the element is not known).
 std::string friendly_xsd_error(const platform::XmlError& entry, const xmlNode* element);

@@ -29,8 +29,8 @@ void ExtraChecks::header(const xmlNode* root) {
     detail::check_subject(root, result_, valid_nip_);
     const std::optional<Date> created = creation_date(root);
     state_->journal.emplace(created);
-    const xmlNode* identifiers = core::_child(core::_child(root, "Podmiot1"), "IdentyfikatorPodmiotu");
-    const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::_child(identifiers, "NIP")) : "";
+    const xmlNode* identifiers = core::child_element(core::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+    const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::child_element(identifiers, "NIP")) : "";
     state_->ksef.emplace(valid_nip_, subject_nip, created);
     // Created before the walk so that it exists, empty, even when a check fails midway.
     if (!result_.extra_figures) result_.extra_figures.emplace();

@@ -26,7 +26,7 @@ void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers,
 }  // namespace
 
 void check_subject(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {
-    const xmlNode* identifiers = core::_child(core::_child(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+    const xmlNode* identifiers = core::child_element(core::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     if (identifiers == nullptr) return;
     const auto [nip_element, regon_element] = first_children<2>(identifiers, {"NIP", "REGON"});
     const std::string nip = text_of(nip_element);

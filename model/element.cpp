@@ -15,7 +15,7 @@ std::string_view namespace_uri(const xmlNode* node) {
     return reinterpret_cast<const char*>(node->ns->href);
 }
 
-const xmlNode* _child(const xmlNode* parent, std::string_view name) {
+const xmlNode* child_element(const xmlNode* parent, std::string_view name) {
     if (parent == nullptr) return nullptr;
     for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
         if (name_is(child, name)) return child;
@@ -34,7 +34,7 @@ std::string own_text(const xmlNode* element) {
     return text;
 }
 
-std::string _text(const xmlNode* parent, std::string_view name) { return trimmed_text(_child(parent, name)); }
+std::string child_text(const xmlNode* parent, std::string_view name) { return trimmed_text(child_element(parent, name)); }
 
 std::string trimmed_text(const xmlNode* child) {
     if (child == nullptr) return {};

@@ -32,13 +32,13 @@ inline bool name_is(const xmlNode* node, std::string_view name) {
 }
 
 // First direct child element with the given local name, or null (also for a null parent).
-const xmlNode* _child(const xmlNode* parent, std::string_view name);
+const xmlNode* child_element(const xmlNode* parent, std::string_view name);
 
 // The element's own text before its first child element (text and CDATA), untrimmed.
 std::string own_text(const xmlNode* element);
 
 // Trimmed own text of the first child `name`; empty when there is no parent, child or text.
-std::string _text(const xmlNode* parent, std::string_view name);
+std::string child_text(const xmlNode* parent, std::string_view name);
 // Trimmed own text of an element; empty for null.
 std::string trimmed_text(const xmlNode* element);
 

@@ -22,7 +22,7 @@ bool is_allowed_host(const std::string& host) {
 
 }  // namespace
 
-std::string _safe_https(std::string_view address) {
+std::string safe_https(std::string_view address) {
     const std::string written(address);
     platform::UrlParts parts = platform::split_url(address);
     std::optional<platform::Authority> authority;
@@ -46,11 +46,11 @@ std::string _safe_https(std::string_view address) {
     return platform::join_url(parts);
 }
 
-std::string _local_file_name(const std::string& address) {
+std::string local_file_name(const std::string& address) {
     return platform::sha256_hex(address).substr(0, 20) + ".xsd";
 }
 
-std::string _host_part(const std::string& address) {
+std::string host_part(const std::string& address) {
     return platform::split_url(address).authority.value_or("");
 }
 

@@ -34,7 +34,7 @@ constexpr BundledFile kBundledFiles[] = {
 
 const BundledFile* file_for(const std::string& address) {
     for (const auto& file : kBundledFiles) {
-        if (_safe_https(file.address) == address) return &file;
+        if (safe_https(file.address) == address) return &file;
     }
     return nullptr;
 }

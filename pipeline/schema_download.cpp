@@ -101,7 +101,7 @@ private:
     std::filesystem::path local_copy_of(const std::string& address) const {
         auto known = taken_.find(address);
         return known != taken_.end() ? known->second
-                                     : staging_ / "deps" / platform::path_of_utf8(_local_file_name(address));
+                                     : staging_ / "deps" / platform::path_of_utf8(local_file_name(address));
     }
 
     const std::filesystem::path& staging_;
@@ -128,7 +128,7 @@ std::vector<SchemaSetDownload::Reference> SchemaSetDownload::rewrite_references(
         if (!is_reference(element)) return;
         std::string location = attribute(element, "schemaLocation");
         if (location.empty()) return;  // an import of a namespace only
-        std::string address = _safe_https(platform::resolve_reference(url, location));
+        std::string address = safe_https(platform::resolve_reference(url, location));
         if (address == url) throw SchemaSetupError("Schemat XSD importuje sam siebie.");
         auto local = local_copy_of(address);
         auto relative = platform::generic_utf8_of(local.lexically_relative(target.parent_path()));
@@ -140,11 +140,11 @@ std::vector<SchemaSetDownload::Reference> SchemaSetDownload::rewrite_references(
 }
 
 void SchemaSetDownload::process(const std::string& address, const std::filesystem::path& target) {
-    const std::string url = _safe_https(address);
+    const std::string url = safe_https(address);
     if (taken_.contains(url)) return;  // its local copy exists or is being written
     if (taken_.size() >= MAX_SCHEMA_FILES) throw SchemaSetupError("Zbyt wiele zaleznosci XSD (limit 30).");
     taken_.emplace(url, target);
-    if (progress_) progress_("Pobieranie schematu " + std::to_string(taken_.size()) + ": " + _host_part(url));
+    if (progress_) progress_("Pobieranie schematu " + std::to_string(taken_.size()) + ": " + host_part(url));
 
     const std::string bytes = fetched_bytes(url);
     if (bytes.size() > MAX_XSD_BYTES) throw SchemaSetupError("Pobrany schemat jest zbyt duzy.");
@@ -161,7 +161,7 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
     auto references = rewrite_references(root, url, target);
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::create_directories(staging_ / "originals");
-    platform::write_whole_file(staging_ / "originals" / platform::path_of_utf8(_local_file_name(url)), bytes);
+    platform::write_whole_file(staging_ / "originals" / platform::path_of_utf8(local_file_name(url)), bytes);
     const std::string local_copy = serialised_root(parsed.document.get(), root);
     platform::write_whole_file(target, local_copy);
     files_.push_back(Json{{"url", url},

@@ -55,19 +55,19 @@ void check_final_address(const std::string& final_address) {
         throw SchemaSetupError("Serwer zwrocil plik przez niezabezpieczony adres: " + final_address +
                                ". Plik nie zostal przyjety.");
     }
-    _safe_https(final_address);
+    safe_https(final_address);
 }
 
 }  // namespace
 
 SchemaFetch https_schema_fetch(platform::HttpsConnection connection) {
     return [connection = std::move(connection)](const std::string& address) {
-        return _fetch_https(address, connection);
+        return fetch_https(address, connection);
     };
 }
 
-std::string _redirect_target(const std::string& requested, const std::string& location) {
-    std::string target = _safe_https(platform::resolve_reference(requested, location));
+std::string redirect_target(const std::string& requested, const std::string& location) {
+    std::string target = safe_https(platform::resolve_reference(requested, location));
     if (target == requested) {
         throw SchemaSetupError("Serwer przekierowuje adres HTTPS z powrotem na ten sam adres przez HTTP.\nAdres: " +
                                requested +
@@ -77,8 +77,8 @@ std::string _redirect_target(const std::string& requested, const std::string& lo
     return target;
 }
 
-std::string _fetch_https(const std::string& address, const platform::HttpsConnection& connection) {
-    const std::string url = _safe_https(address);
+std::string fetch_https(const std::string& address, const platform::HttpsConnection& connection) {
+    const std::string url = safe_https(address);
     platform::HttpsRequest request;
     request.url = url;
     request.headers = {{"User-Agent", kUserAgent}, {"Accept", kAccept}};
@@ -95,7 +95,7 @@ std::string _fetch_https(const std::string& address, const platform::HttpsConnec
             if (!response.location || redirects == kMaxRedirects) {
                 throw SchemaSetupError(unfollowed_redirect_message(url, response.status, response.reason));
             }
-            request.url = _redirect_target(request.url, *response.location);
+            request.url = redirect_target(request.url, *response.location);
             continue;
         }
         if (response.status >= 300) {

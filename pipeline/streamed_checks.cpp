@@ -39,7 +39,7 @@ struct StreamedChecks::Stages {
     Stages(const accounting::AccountingOptions* options, const accounting::StringSet* known_off_balance)
         : business(business_out),
           audit(audit_out, options, business_out.header, known_off_balance),
-          extra(extra_out, _valid_polish_nip) {}
+          extra(extra_out, valid_polish_nip) {}
 
     FileResult root_out;
     FileResult schema_out;

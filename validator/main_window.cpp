@@ -486,7 +486,7 @@ void App::insert_files(const std::vector<fs::path>& paths) {
         added = true;
     }
     if (added) {
-        _reset_results();
+        reset_results();
         set_status("Wybrano " + std::to_string(files.size()) + " plików do kontroli.");
     } else if (!paths.empty()) {
         set_status("Wszystkie wskazane pliki są już na liście.");
@@ -502,7 +502,7 @@ void App::set_waiting_row(int index) {
                 "-tags", "pending"});
 }
 
-void App::_reset_results() {
+void App::reset_results() {
     // Freeing a large run gives its spools back chunk by chunk: that happens off this thread.
     BackgroundRelease::Results old = std::move(results);
     for (auto& [row, result] : results_by_row) old.push_back(std::move(result));
@@ -527,11 +527,11 @@ void App::clear_files() {
     if (busy) return;
     files.clear();
     root->call({file_tree, "delete", root->call({file_tree, "children", ""})});
-    _reset_results();
+    reset_results();
     set_status("Lista wyczyszczona.");
 }
 
-void App::_set_busy(bool value) {
+void App::set_busy(bool value) {
     busy = value;
     for (const auto& widget : {add_files_btn, add_folder_btn, clear_btn, xsd_check, validate_btn, previous_choose_btn})
         set_state(widget, !busy);
@@ -599,7 +599,7 @@ void App::choose_previous_year() {
     previous_year = absolute;
     root->set(kPreviousYearVariable, platform::utf8_of(absolute));
     set_state(previous_clear_btn, true);
-    _reset_results();
+    reset_results();
     set_status("Bilans otwarcia plików z listy zostanie porównany z bilansem zamknięcia pliku " +
                platform::utf8_of(absolute.filename()) + ".");
 }
@@ -609,7 +609,7 @@ void App::clear_previous_year() {
     previous_year.reset();
     root->set(kPreviousYearVariable, "");
     set_state(previous_clear_btn, false);
-    _reset_results();
+    reset_results();
     set_status("Kolejne kontrole nie będą porównywać plików z poprzednim rokiem.");
 }
 

@@ -97,15 +97,15 @@ public:
     // The previous year's file of the same taxpayer: validated first, the others compared with it.
     void choose_previous_year();
     void clear_previous_year();
-    void _reset_results();
-    void _set_busy(bool busy);
+    void reset_results();
+    void set_busy(bool busy);
 
     // The run and the results.
     void validate();
     // Runs `job` on the run's worker; the token tells it that the window is closing.
     void start(std::function<std::vector<SharedResult>(std::stop_token)> job);
     void poll();
-    void _update_file_result(int index, const SharedResult& result);
+    void update_file_result(int index, const SharedResult& result);
     void show_issues();
     void open_issue_details();
     void save_reports();

@@ -142,7 +142,7 @@ void App::validate() {
         return;
     }
     if (previous_year) put_previous_year_first();
-    _reset_results();
+    reset_results();
     std::vector<fs::path> listed = files;
     const bool compare_years = previous_year.has_value();
     SchemaPlan plan{.without_xsd = without_xsd(),
@@ -157,7 +157,7 @@ void App::validate() {
 
 void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     if (busy) return;
-    _set_busy(true);
+    set_busy(true);
     set_state(report_btn, false);
     set_state(open_btn, false);
     last_reports.clear();
@@ -192,15 +192,15 @@ void App::handle(const WindowMessage& message) {
             root->call({file_tree, "item", row, "-tags", "running"});
         }
     } else if (message.kind == WindowEvent::file_result) {
-        _update_file_result(message.index, message.result);
+        update_file_result(message.index, message.result);
     } else if (message.kind == WindowEvent::cross_file_result) {
         show_cross_file_result(*message.cross_file);
     } else if (message.kind == WindowEvent::done) {
-        _set_busy(false);
+        set_busy(false);
         finish_run(message.results);
     } else if (message.kind == WindowEvent::error) {
-        _set_busy(false);
-        _reset_results();
+        set_busy(false);
+        reset_results();
         set_status("Nie udało się zakończyć kontroli.");
         // A download that failed on the network says, after the error itself, what to do.
         auto advice = network_failure_text(message.text);
@@ -282,7 +282,7 @@ void App::show_cross_file_result(const core::CrossFileResult& result) {
                 "-tags", status_tag(result.status())});
 }
 
-void App::_update_file_result(int index, const SharedResult& result) {
+void App::update_file_result(int index, const SharedResult& result) {
     std::string row = std::to_string(index);
     if (root->call({file_tree, "exists", row}) != "1") return;
     results_by_row[index] = result;
@@ -345,7 +345,7 @@ void App::save_reports() {
     // A large report takes seconds to write: that happens on a worker while the window shows
     // that it is busy and keeps the list and the results as they are.
     saving_report = true;
-    _set_busy(true);
+    set_busy(true);
     set_state(report_btn, false);
     set_state(open_btn, false);
     set_busy_cursor(true);
@@ -373,7 +373,7 @@ void App::save_reports() {
 
 void App::finish_report(const WindowMessage& message) {
     saving_report = false;
-    _set_busy(false);
+    set_busy(false);
     set_busy_cursor(false);
     set_state(report_btn, true);
     if (message.kind == WindowEvent::report_error) {

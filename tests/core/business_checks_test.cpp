@@ -28,7 +28,7 @@ FileResult check(const std::string& xml) {
         ADD_FAILURE() << "fixture does not parse";
         return result;
     }
-    _check_business(xmlDocGetRootElement(parsed.document.get()), result);
+    check_business(xmlDocGetRootElement(parsed.document.get()), result);
     return result;
 }
 
@@ -76,7 +76,7 @@ TEST(BusinessChecksNip, WeightedCheckDigit) {
              Case{"", false},
              Case{"\xD9\xA5" "260250274", false},     // ARABIC-INDIC DIGIT FIVE
          }) {
-        EXPECT_EQ(_valid_polish_nip(c.value), c.valid) << c.value;
+        EXPECT_EQ(valid_polish_nip(c.value), c.valid) << c.value;
     }
 }
 
@@ -372,7 +372,7 @@ TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Kontrahent", nullptr), nullptr, BAD_CAST "T_1", nullptr);
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Ctrl", nullptr), nullptr, BAD_CAST "C_1", BAD_CAST "x");
     FileResult built("a.xml");
-    _check_business(root, built);
+    check_business(root, built);
     ASSERT_EQ(codes(built), codes(parsed));
     EXPECT_EQ(built.issues[1].message, "C_1: brak wartości lub wartość nie jest liczbą: 'x'.");
     for (std::size_t i = 0; i < built.issues.size(); ++i) EXPECT_EQ(built.issues[i].line, std::nullopt);

@@ -45,7 +45,7 @@ Fields extract(const std::string& xml) {
     }
     FileResult result("a.xml");
     result.header = HeaderData{.DataOd = "1999-01-01", .NIP = "from an earlier document"};
-    _extract_metadata(xmlDocGetRootElement(parsed.document.get()), result);
+    extract_header(xmlDocGetRootElement(parsed.document.get()), result);
     return metadata_of(result);
 }
 
@@ -92,12 +92,12 @@ TEST(HeaderChecksMetadata, ReadsHeaderFieldsByLocalNameInTableOrder) {
     for (const Case& c : cases) EXPECT_EQ(extract(c.xml), c.expected) << c.name;
 }
 
-FileResult check_periods(const Fields& fields) {
+FileResult periods_checked(const Fields& fields) {
     FileResult result("a.xml");
     Json given = Json::object();
     for (const auto& [key, value] : fields) given[key] = value;
     result.header = veltrona::testing::header_of(given);
-    _check_periods(result);
+    check_periods(result);
     return result;
 }
 
@@ -133,7 +133,7 @@ TEST(HeaderChecksPeriods, DateFormatAndCalendar) {
         {"it's", {error(shape, "DataOd: wartość \"it's\" nie jest datą w formacie RRRR-MM-DD.")}},
     };
     for (const Case& c : cases) {
-        FileResult result = check_periods({{"DataOd", c.value}, {"DataDo", "2030-12-31"}});
+        FileResult result = periods_checked({{"DataOd", c.value}, {"DataDo", "2030-12-31"}});
         EXPECT_EQ(describe_all(result), c.expected) << c.value;
     }
 }
@@ -206,7 +206,7 @@ TEST(HeaderChecksPeriods, FindingsAndTheirOrder) {
           error("POZA_ROKIEM", "Okres pliku DataOd=2024-01-01, DataDo=2024-12-31 wykracza poza roku podatkowym: od "
                                "2025-01-01 do 2025-12-31. Zakresy musza byc zgodne.")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(describe_all(check_periods(c.metadata)), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(describe_all(periods_checked(c.metadata)), c.expected) << c.name;
 }
 
 TEST(HeaderChecksDecimal, ReadsUsualNotationOnly) {
@@ -217,7 +217,7 @@ TEST(HeaderChecksDecimal, ReadsUsualNotationOnly) {
     for (const Case c : {Case{"5", "5"}, Case{"12.50", "12.50"}, Case{"-0.5", "-0.5"}, Case{"1E+3", "1E+3"},
                          Case{"12,50", nullptr}, Case{"", nullptr}, Case{"NaN", nullptr},
                          Case{"Infinity", nullptr}, Case{"-inf", nullptr}, Case{"dwanaście", nullptr}}) {
-        auto value = _decimal(c.text);
+        auto value = decimal_value(c.text);
         if (c.expected == nullptr) {
             EXPECT_FALSE(value.has_value()) << c.text;
         } else {

@@ -477,7 +477,7 @@ TEST(XsdMessagesField, ComesFromElementThenMessageThenDefault) {
         EXPECT_EQ(xsd_field(entry("", test.message), nullptr), test.field) << test.message;
     }
     Parsed parsed = parse(jpk("<Pola><Kod>A1</Kod></Pola>"));
-    const xmlNode* pola = _child(xmlDocGetRootElement(parsed.document.get()), "Pola");
+    const xmlNode* pola = child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
     EXPECT_EQ(xsd_field(entry("", "Element '{urn:test}Kod': bad."), pola), "Pola");
 }
 
@@ -488,7 +488,7 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
     while (e->children != nullptr) e = e->children;
     const XmlError no_path = entry("", "");
     EXPECT_EQ(xsd_readable_path(no_path, e), "B → C → D → E");
-    EXPECT_EQ(xsd_readable_path(no_path, _child(root, "A")), "A");
+    EXPECT_EQ(xsd_readable_path(no_path, child_element(root, "A")), "A");
 
     const struct {
         std::string path;
@@ -511,7 +511,7 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
 TEST(XsdMessagesInvalidValue, QuotedValueOrTextOfAChildlessElement) {
     Parsed parsed = parse(jpk("<Pola><Kwota> 1,5 </Kwota><Pusty/><Zlozony>x<A/></Zlozony><Uwaga>x<!--c--></Uwaga>"
                               "<Instr>x<?pi?></Instr></Pola>"));
-    const xmlNode* pola = _child(xmlDocGetRootElement(parsed.document.get()), "Pola");
+    const xmlNode* pola = child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
     const std::string datatype = "Element 'Kwota': '1,5' is not a valid value of the atomic type 'xs:decimal'.";
     const struct {
         const char* name;
@@ -533,7 +533,7 @@ TEST(XsdMessagesInvalidValue, QuotedValueOrTextOfAChildlessElement) {
         {"not about a value", "Element 'Kwota': This element is not expected.", "Kwota", std::nullopt},
     };
     for (const auto& test : cases) {
-        const xmlNode* element = test.element ? _child(pola, test.element) : nullptr;
+        const xmlNode* element = test.element ? child_element(pola, test.element) : nullptr;
         EXPECT_EQ(xsd_invalid_value(entry("", test.message), element), test.value) << test.name;
     }
 }
@@ -581,22 +581,22 @@ TEST(XsdMessagesAccount, NearestRecordZOiS1ToZOiS8) {
         "<ZOiS><ZOiS3><S_1> 130 </S_1><S_2>Kasa\n</S_2><S_12_1><X/></S_12_1></ZOiS3>"
         "<ZOiS9><S_1>900</S_1><S_2>Inne</S_2><S_12_1/></ZOiS9>"
         "<ZOiS1><S_2>Bez numeru</S_2><S_12_1/></ZOiS1><ZOiS10><S_1>10</S_1><S_12_1/></ZOiS10></ZOiS>"));
-    const xmlNode* zois = _child(xmlDocGetRootElement(parsed.document.get()), "ZOiS");
-    const xmlNode* deep = _child(_child(_child(zois, "ZOiS3"), "S_12_1"), "X");
+    const xmlNode* zois = child_element(xmlDocGetRootElement(parsed.document.get()), "ZOiS");
+    const xmlNode* deep = child_element(child_element(child_element(zois, "ZOiS3"), "S_12_1"), "X");
     using Identity = std::pair<std::string, std::string>;
     EXPECT_EQ(xsd_account_identity(deep), Identity("130", "Kasa"));
-    EXPECT_EQ(_xsd_account_context(deep), " (konto 130)");
-    EXPECT_EQ(xsd_account_identity(_child(zois, "ZOiS3")), Identity("130", "Kasa"));
+    EXPECT_EQ(xsd_account_context(deep), " (konto 130)");
+    EXPECT_EQ(xsd_account_identity(child_element(zois, "ZOiS3")), Identity("130", "Kasa"));
 
-    const xmlNode* without_account[] = {_child(_child(zois, "ZOiS9"), "S_12_1"), zois,
-                                        _child(_child(zois, "ZOiS10"), "S_12_1"), nullptr};
+    const xmlNode* without_account[] = {child_element(child_element(zois, "ZOiS9"), "S_12_1"), zois,
+                                        child_element(child_element(zois, "ZOiS10"), "S_12_1"), nullptr};
     for (const xmlNode* element : without_account) {
         EXPECT_EQ(xsd_account_identity(element), Identity()) << localname(element);
-        EXPECT_EQ(_xsd_account_context(element), "") << localname(element);
+        EXPECT_EQ(xsd_account_context(element), "") << localname(element);
     }
-    const xmlNode* unnumbered = _child(_child(zois, "ZOiS1"), "S_12_1");
+    const xmlNode* unnumbered = child_element(child_element(zois, "ZOiS1"), "S_12_1");
     EXPECT_EQ(xsd_account_identity(unnumbered), Identity("", "Bez numeru"));
-    EXPECT_EQ(_xsd_account_context(unnumbered), "");
+    EXPECT_EQ(xsd_account_context(unnumbered), "");
 }
 
 // ---------------------------------------------------------------------------

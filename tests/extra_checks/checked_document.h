@@ -33,7 +33,7 @@ inline core::FileResult check(const std::string& xml, std::optional<core::AuditF
         ADD_FAILURE() << "fixture does not parse: " << xml;
         return result;
     }
-    check_extra_xml(xmlDocGetRootElement(parsed.document.get()), result, core::_valid_polish_nip);
+    check_extra_xml(xmlDocGetRootElement(parsed.document.get()), result, core::valid_polish_nip);
     return result;
 }
 

@@ -39,7 +39,7 @@ std::string schema(const std::vector<std::string>& locations = {}, const std::st
 
 using testing::entries;
 
-std::string deps_name(const std::string& address) { return "deps/" + _local_file_name(address); }
+std::string deps_name(const std::string& address) { return "deps/" + local_file_name(address); }
 
 class SchemaDownload : public ::testing::Test {
 protected:
@@ -91,8 +91,8 @@ TEST(SchemaDownloadAddress, NormalisesAllowedAddressesIdempotently) {
              Case{"https://WWW.GOV.PL/x.xsd?v=1#f", "https://WWW.GOV.PL/x.xsd?v=1"},
              Case{"https://www.w3.org:443/2001/xml.xsd", "https://www.w3.org:443/2001/xml.xsd"},
          }) {
-        EXPECT_EQ(_safe_https(address), normalised) << address;
-        EXPECT_EQ(_safe_https(normalised), normalised) << normalised;
+        EXPECT_EQ(safe_https(address), normalised) << address;
+        EXPECT_EQ(safe_https(normalised), normalised) << normalised;
     }
 }
 
@@ -118,7 +118,7 @@ TEST(SchemaDownloadAddress, RefusesOtherSchemesHostsPortsAndUsers) {
              Case{"https://jan:haslo@www.gov.pl/a.xsd", port + "https://jan:haslo@www.gov.pl/a.xsd"},
          }) {
         try {
-            _safe_https(address);
+            safe_https(address);
             ADD_FAILURE() << "accepted " << address;
         } catch (const SchemaSetupError& error) {
             EXPECT_EQ(error.what(), message) << address;
@@ -152,9 +152,9 @@ TEST_F(SchemaDownload, FetchesReferencesOverHttpsAndInstallsTheRewrittenSet) {
     EXPECT_NE(main_copy.find("schemaLocation=\"" + deps_name(types) + "\""), std::string::npos) << main_copy;
     EXPECT_NE(main_copy.find("schemaLocation=\"" + deps_name(codes) + "\""), std::string::npos) << main_copy;
     const std::string codes_copy = read_text(cache / deps_name(codes));
-    EXPECT_NE(codes_copy.find("schemaLocation=\"" + _local_file_name(countries) + "\""), std::string::npos);
-    EXPECT_EQ(read_text(cache / "originals" / _local_file_name(codes)), codes_text);
-    EXPECT_EQ(read_text(cache / "originals" / _local_file_name(kMain)), main_text);
+    EXPECT_NE(codes_copy.find("schemaLocation=\"" + local_file_name(countries) + "\""), std::string::npos);
+    EXPECT_EQ(read_text(cache / "originals" / local_file_name(codes)), codes_text);
+    EXPECT_EQ(read_text(cache / "originals" / local_file_name(kMain)), main_text);
     EXPECT_EQ(entries(cache / "deps").size(), 3u);
     EXPECT_EQ(entries(cache / "originals").size(), 4u);
     compile_schema(destination);
@@ -175,7 +175,7 @@ TEST_F(SchemaDownload, FetchesReferencesOverHttpsAndInstallsTheRewrittenSet) {
         const auto& [url, path] = expected_files[i];
         EXPECT_EQ(entry["url"], url);
         EXPECT_EQ(entry["path"], path);
-        EXPECT_EQ(entry["sha256_original"], platform::sha256_hex(read_text(cache / "originals" / _local_file_name(url))));
+        EXPECT_EQ(entry["sha256_original"], platform::sha256_hex(read_text(cache / "originals" / local_file_name(url))));
         EXPECT_EQ(entry["sha256_local_copy"], platform::sha256_hex(read_text(cache / path)));
     }
 }
@@ -209,7 +209,7 @@ TEST_F(SchemaDownload, FollowsARedirectToAnotherPathOfAnAllowedHostOverHttps) {
     download();
 
     EXPECT_EQ(server.requested_urls(), (std::vector<std::string>{kMain, moved}));
-    EXPECT_EQ(read_text(cache / "originals" / _local_file_name(kMain)), schema());
+    EXPECT_EQ(read_text(cache / "originals" / local_file_name(kMain)), schema());
 }
 
 TEST_F(SchemaDownload, RefusedRedirectsAndErrorStatusesGiveTheirMessages) {
@@ -303,7 +303,7 @@ TEST_F(SchemaDownload, AcceptsExactlyTheSizeLimit) {
     };
     server.serve(kMain, padded(MAX_XSD_BYTES));
     download();
-    EXPECT_EQ(fs::file_size(cache / "originals" / _local_file_name(kMain)), 8388608u);
+    EXPECT_EQ(fs::file_size(cache / "originals" / local_file_name(kMain)), 8388608u);
 
     // One byte more is refused, whether announced by Content-Length or not.
     const std::string too_big = padded(MAX_XSD_BYTES + 1);
@@ -355,7 +355,7 @@ TEST_F(SchemaDownload, FilesReferringToEachOtherAreFetchedOnce) {
     EXPECT_EQ(progress.size(), 4u);
     // Both references to b point to the same local file; the one back to the main file to main.xsd.
     EXPECT_NE(read_text(cache / "main.xsd").find(deps_name(b)), std::string::npos);
-    EXPECT_NE(read_text(cache / deps_name(a)).find("\"" + _local_file_name(b) + "\""), std::string::npos);
+    EXPECT_NE(read_text(cache / deps_name(a)).find("\"" + local_file_name(b) + "\""), std::string::npos);
     EXPECT_NE(read_text(cache / deps_name(b)).find("schemaLocation=\"../main.xsd\""), std::string::npos);
 }
 
@@ -458,7 +458,7 @@ void expect_official_cache(const fs::path& destination, testing::TempFolder& fol
     for (std::size_t i = 0; i < official.size(); ++i) {
         EXPECT_EQ(manifest["files"][i]["url"], official[i].url);
         EXPECT_EQ(manifest["files"][i]["sha256_original"], official[i].sha256) << official[i].url;
-        EXPECT_EQ(platform::sha256_file(cache / "originals" / _local_file_name(official[i].url)), official[i].sha256);
+        EXPECT_EQ(platform::sha256_file(cache / "originals" / local_file_name(official[i].url)), official[i].sha256);
     }
     const std::string main = read_text(cache / "main.xsd");
     EXPECT_EQ(main.find("schemaLocation=\"http"), std::string::npos);

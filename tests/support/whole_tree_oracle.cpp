@@ -103,12 +103,12 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
     core::check_root(root, result);
     if (active != nullptr) validate_tree(*active, document, result);
 
-    core::StageGuard(core::BUSINESS_STAGE).run(result, [&] { core::_check_business(root, result); });
+    core::StageGuard(core::BUSINESS_STAGE).run(result, [&] { core::check_business(root, result); });
     core::StageGuard(core::AUDIT_STAGE).run(result, [&] {
         accounting::run_accounting_audit(root, result, accounting_options);
     });
     core::StageGuard(core::EXTRA_STAGE).run(result, [&] {
-        extra_checks::check_extra_xml(root, result, core::_valid_polish_nip);
+        extra_checks::check_extra_xml(root, result, core::valid_polish_nip);
     });
     return std::move(result);
 }

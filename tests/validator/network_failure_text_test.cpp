@@ -20,7 +20,7 @@ const std::string kAddress = "https://www.gov.pl/attachment/schemat.xsd";
 // The message of a download from `connection` that fails.
 std::string failure_of(const platform::HttpsConnection& connection) {
     try {
-        core::_fetch_https(kAddress, connection);
+        core::fetch_https(kAddress, connection);
     } catch (const core::SchemaSetupError& error) {
         return error.what();
     }

@@ -73,7 +73,7 @@ std::weak_ptr<const core::FileResult> show_large_run(WindowTest& test, int findi
     watched->freed_on = freed_on;
     std::shared_ptr<const core::FileResult> result(watched, &watched->result);
     watched.reset();
-    test.app->_update_file_result(0, result);
+    test.app->update_file_result(0, result);
     test.app->results = {result};
     test.tk().call({test.app->report_btn, "configure", "-state", "normal"});
     return result;

@@ -20,7 +20,7 @@ protected:
                                    std::shared_ptr<const core::FileResult> result) {
         queue_answer(tk(), "tk_getOpenFile", make_tcl_list({file.string()}));
         press(window.add_files_btn);
-        window._update_file_result(0, std::move(result));
+        window.update_file_result(0, std::move(result));
         tk().call({window.file_tree, "selection", "set", "0"});
         tk().call({"update"});
         tk().call({window.issue_tree, "selection", "set", "0"});

@@ -23,7 +23,7 @@ TEST_F(IssueList, TheWholeMessageShowsUnderTheListAndEnterOpensTheDetails) {
     auto result = std::make_shared<core::FileResult>(file.string());
     add_raw_finding(*result, core::LEVEL_ERROR, "Salda", "SUMA", "Krótki komunikat.", {.line = 7});
     add_raw_finding(*result, core::LEVEL_WARNING, "Salda", "SUMA", long_message, {.line = 8});
-    window._update_file_result(0, result);
+    window.update_file_result(0, result);
     tk().call({window.file_tree, "selection", "set", "0"});
     tk().call({"update"});
 

@@ -238,7 +238,7 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
                          .field_path = "ZOiS7/S_9",
                          .field_value = i == 3 ? std::optional<std::string>("") : std::optional<std::string>("12,5")});
     }
-    window._update_file_result(0, result);
+    window.update_file_result(0, result);
     tk().call({window.file_tree, "selection", "set", "0"});
     tk().call({"update"});
 
