@@ -5,7 +5,7 @@
 //
 //   build/bench/report_memory [findings ...]     (rows = findings / 10)
 
-#include "pipeline/report.h"
+#include "outputs/report.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // "#--#", gives the responses of the successive fetches; a fetch past the last part fails
 // the way a lost connection does. Everything is written into a scratch folder.
 #include "fuzz_support.h"
-#include "pipeline/schema_download.h"
+#include "schema_setup/schema_download.h"
 
 #include <algorithm>
 #include <stdexcept>

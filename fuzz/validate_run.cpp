@@ -2,7 +2,7 @@
 
 #include "fuzz_support.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/report.h"
+#include "outputs/report.h"
 
 #include <array>
 #include <string>

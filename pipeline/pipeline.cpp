@@ -3,7 +3,7 @@
 #include "core/compiled_stream_judge.h"
 #include "pipeline/document_facts.h"
 #include "pipeline/excerpts.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"

@@ -1,6 +1,6 @@
 #include "run/schema_choice.h"
 
-#include "pipeline/schema_set.h"
+#include "schema_setup/schema_set.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 

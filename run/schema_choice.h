@@ -4,8 +4,8 @@
 // is the per-user set when every file of it matches its manifest, otherwise the Ministry's
 // set downloaded, or, when the download fails, the official set shipped with the program.
 
-#include "pipeline/schema_bundle.h"
-#include "pipeline/schema_download.h"
+#include "schema_setup/schema_bundle.h"
+#include "schema_setup/schema_download.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +18,7 @@ struct ObtainedSchema {
     std::filesystem::path path;
     // The download's message when the shipped set was installed in its place.
     std::optional<std::string> download_failure;
-    // The hash of the whole set (pipeline/schema_set.h); empty when it is not known.
+    // The hash of the whole set (schema_setup/schema_set.h); empty when it is not known.
     std::string set_sha256;
     // Why the per-user set could not be used as it was, when the shipped set replaced it:
     // one line for the user.

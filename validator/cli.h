@@ -1,8 +1,8 @@
 #pragma once
 // The terminal program: choosing the mode and running one validation of many files.
 
-#include "pipeline/schema_bundle.h"
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema_bundle.h"
+#include "schema_setup/schema_fetch.h"
 #include "validator/arguments.h"
 
 #include <filesystem>

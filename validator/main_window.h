@@ -6,9 +6,9 @@
 
 #include "model/cross_file_result.h"
 #include "model/result.h"
-#include "pipeline/report.h"
-#include "pipeline/schema_bundle.h"
-#include "pipeline/schema_fetch.h"
+#include "outputs/report.h"
+#include "schema_setup/schema_bundle.h"
+#include "schema_setup/schema_fetch.h"
 #include "platform/https_client.h"
 #include "platform/message_queue.h"
 #include "platform/tk_interpreter.h"

@@ -2,7 +2,7 @@
 // killed with SIGKILL at random moments: after every kill the destination holds either
 // what it held before or a complete new version, and what a killed run left behind is
 // removed by the next run that gets far enough.
-#include "pipeline/schema_download.h"
+#include "schema_setup/schema_download.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 #include "support/https_server.h"

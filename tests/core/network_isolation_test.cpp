@@ -2,7 +2,7 @@
 // stands where the documents point and must see no connection.
 #include "support/result_fields.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "model/element.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "platform/xml.h"
 #include "support/files.h"
 #include "support/tree_lookup.h"

@@ -1,10 +1,10 @@
 // The streamed reading validated by the compiled validator: taken only for the official set,
 // and giving exactly the result of the reading validated by libxml2 alone.
 
-#include "pipeline/json_result.h"
+#include "outputs/json_result.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
-#include "pipeline/schema_bundle.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_bundle.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 

@@ -3,7 +3,7 @@
 // reads every pass through the one descriptor it opened, so nothing can mix two files or
 // wait on a pipe, and the change itself makes the result an error.
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 

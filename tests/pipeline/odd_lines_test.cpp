@@ -2,10 +2,10 @@
 // an 8-bit encoding, UTF-16 without a byte-order mark, NUL bytes, carriage returns alone as
 // line ends. Each file goes through the real pipeline with the official schema; its report
 // and JSON result are written as the program writes them.
-#include "pipeline/json_result.h"
+#include "outputs/json_result.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/report.h"
-#include "pipeline/schema.h"
+#include "outputs/report.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 

@@ -1,6 +1,6 @@
 #include "support/result_fields.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "platform/resolved_path.h"
 #include "support/files.h"
 

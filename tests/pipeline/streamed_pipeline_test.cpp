@@ -3,7 +3,7 @@
 // header data, counters, audit data, tax summary and reconciliation rows. Each document of
 // the table runs through both, with the Ministry's official schema and without a schema.
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/whole_tree_oracle.h"
 

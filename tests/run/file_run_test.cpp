@@ -1,7 +1,7 @@
 // The run of a set of files both front ends use: files at once on several threads, results in
 // the files' order, a stop between files, and the checks across files at the end.
 #include "run/file_run.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // builds the same content to recognise what it finds at the destination.
 
 #include "model/result.h"
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema_fetch.h"
 
 #include <string>
 #include <vector>

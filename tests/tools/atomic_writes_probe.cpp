@@ -8,8 +8,8 @@
 
 #include "atomic_writes_content.h"
 
-#include "pipeline/report.h"
-#include "pipeline/schema_download.h"
+#include "outputs/report.h"
+#include "schema_setup/schema_download.h"
 #include "updates/package_download.h"
 
 #include <unistd.h>

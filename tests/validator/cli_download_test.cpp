@@ -2,7 +2,7 @@
 // HTTPS server that stands in for the official hosts.
 #include "model/constants.h"
 #include "model/result.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/official_schema.h"

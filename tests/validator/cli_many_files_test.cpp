@@ -1,7 +1,7 @@
 // The real terminal program over 2,000 files, each beyond both in-memory limits of its
 // result, with a descriptor limit far below the number of spools the run holds.
 #include "pipeline/pipeline.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"

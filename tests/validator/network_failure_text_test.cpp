@@ -1,7 +1,7 @@
 // What the window says when the schema download fails on the network, for failures made
 // for real against loopback servers.
-#include "pipeline/schema.h"
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_fetch.h"
 #include "support/https_server.h"
 #include "validator/network_failure_text.h"
 

@@ -3,7 +3,7 @@
 // XSD file when the user chooses one.
 #include "window/window_fixture.h"
 
-#include "pipeline/schema_bundle.h"
+#include "schema_setup/schema_bundle.h"
 #include "support/https_server.h"
 #include "support/official_schema.h"
 

@@ -1,7 +1,7 @@
 #include "window/window_fixture.h"
 
-#include "pipeline/schema.h"
-#include "pipeline/schema_bundle.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_bundle.h"
 #include "support/https_server.h"
 #include "support/process.h"
 

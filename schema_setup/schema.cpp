@@ -1,6 +1,6 @@
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 
-#include "pipeline/schema_bundle.h"
+#include "schema_setup/schema_bundle.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "platform/xml_input.h"

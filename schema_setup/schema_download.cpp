@@ -1,10 +1,10 @@
-#include "pipeline/schema_download.h"
+#include "schema_setup/schema_download.h"
 
 #include "model/constants.h"
 #include "model/element.h"
 #include "model/result.h"
-#include "pipeline/schema_address.h"
-#include "pipeline/schema_install.h"
+#include "schema_setup/schema_address.h"
+#include "schema_setup/schema_install.h"
 #include "platform/errors.h"
 #include "platform/local_time.h"
 #include "platform/sha256_stream.h"

@@ -1,8 +1,8 @@
-#include "pipeline/report_cross_file.h"
+#include "outputs/report_cross_file.h"
 
-#include "pipeline/html_escape.h"
-#include "pipeline/report_format.h"
-#include "pipeline/report_sections.h"
+#include "outputs/html_escape.h"
+#include "outputs/report_format.h"
+#include "outputs/report_sections.h"
 
 namespace veltrona::core {
 

@@ -1,4 +1,4 @@
-#include "pipeline/report_format.h"
+#include "outputs/report_format.h"
 
 #include "platform/text.h"
 #include "platform/utf8_path.h"

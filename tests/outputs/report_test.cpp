@@ -1,7 +1,7 @@
-#include "pipeline/report.h"
+#include "outputs/report.h"
 
-#include "pipeline/html_escape.h"
-#include "pipeline/report_format.h"
+#include "outputs/html_escape.h"
+#include "outputs/report_format.h"
 #include "platform/atomic_file.h"
 #include "support/files.h"
 #include "support/headless_chromium.h"

@@ -1,4 +1,4 @@
-#include "pipeline/html_escape.h"
+#include "outputs/html_escape.h"
 
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
-#include "pipeline/schema_address.h"
+#include "schema_setup/schema_address.h"
 
 #include "model/constants.h"
-#include "pipeline/schema.h"
+#include "schema_setup/schema.h"
 #include "platform/sha256_stream.h"
 #include "platform/url.h"
 

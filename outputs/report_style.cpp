@@ -1,6 +1,6 @@
-#include "pipeline/report_style.h"
+#include "outputs/report_style.h"
 
-#include "pipeline/html_escape.h"
+#include "outputs/html_escape.h"
 
 #include <array>
 #include <string_view>

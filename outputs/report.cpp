@@ -1,7 +1,7 @@
-#include "pipeline/report.h"
+#include "outputs/report.h"
 
-#include "pipeline/report_cross_file.h"
-#include "pipeline/report_sections.h"
+#include "outputs/report_cross_file.h"
+#include "outputs/report_sections.h"
 #include "platform/output_file.h"
 #include "platform/local_time.h"
 #include "platform/utf8_path.h"

@@ -1,4 +1,4 @@
-#include "pipeline/json_result.h"
+#include "outputs/json_result.h"
 
 #include "model/constants.h"
 #include "platform/output_file.h"

@@ -3,7 +3,7 @@
 // them: the run, then every file with its figures and every finding. Its format is
 // described in docs/json-result.md and docs/json-result.schema.json.
 
-#include "pipeline/report.h"
+#include "outputs/report.h"
 
 #include <chrono>
 #include <filesystem>

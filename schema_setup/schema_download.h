@@ -2,8 +2,8 @@
 // Download of the official JPK_KR_PD(1) schema and every schema file it refers to,
 // installed as a local set whose references all point to local files.
 
-#include "pipeline/schema.h"
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_fetch.h"
 
 #include <filesystem>
 #include <functional>

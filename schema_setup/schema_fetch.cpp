@@ -1,8 +1,8 @@
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema_fetch.h"
 
 #include "model/constants.h"
-#include "pipeline/schema.h"
-#include "pipeline/schema_address.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_address.h"
 #include "platform/url.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "pipeline/schema_set.h"
+#include "schema_setup/schema_set.h"
 
 #include "model/constants.h"
 #include "model/result.h"

@@ -1,4 +1,4 @@
-#include "pipeline/schema_install.h"
+#include "schema_setup/schema_install.h"
 
 #include "platform/file_sync.h"
 #include "platform/folder_swap.h"

@@ -2,8 +2,8 @@
 // The official schema set shipped with the program: installed into the per-user cache when
 // it cannot be downloaded, so that a first run without network still validates.
 
-#include "pipeline/schema.h"
-#include "pipeline/schema_fetch.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_fetch.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,7 +27,7 @@ SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder = bundled_s
 // file of that copy has the SHA-256 built into the program; nothing otherwise.
 std::optional<std::filesystem::path> bundled_schema_in_place(const std::filesystem::path& folder = bundled_schema_folder());
 
-// The hash of the whole shipped "local/" set (pipeline/schema_set.h), from the SHA-256 built
+// The hash of the whole shipped "local/" set (schema_setup/schema_set.h), from the SHA-256 built
 // into the program: what bundled_schema_in_place() serves.
 std::string bundled_schema_set_sha256();
 

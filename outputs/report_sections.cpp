@@ -1,9 +1,9 @@
-#include "pipeline/report_sections.h"
+#include "outputs/report_sections.h"
 
 #include "model/constants.h"
-#include "pipeline/html_escape.h"
-#include "pipeline/report_format.h"
-#include "pipeline/report_style.h"
+#include "outputs/html_escape.h"
+#include "outputs/report_format.h"
+#include "outputs/report_style.h"
 
 #include <initializer_list>
 
