@@ -14,6 +14,18 @@ bool _all_space(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// libxml2 matches a child element against the names its parent's content model expects by a
+// rule of its automata in which a '*' in the given name stands for the rest of the expected part.
+// Names cannot hold a '*', namespaces can: a namespace that ends in its first '*' matches every
+// longer expected namespace that begins with what precedes it. The root is looked up exactly.
+bool matches_starred_namespace(std::string_view given, std::string_view expected) {
+    std::size_t same = 0;
+    while (same < given.size() && same < expected.size() && given[same] == expected[same]) {
+        ++same;
+    }
+    return same + 1 == given.size() && given[same] == '*' && same < expected.size();
+}
+
 }  // namespace
 
 CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables) : tables_(tables) {
@@ -137,7 +149,8 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
     }
     const int ns = namespace_index(namespace_uri);
-    if (ns < 0 || root_done_) {
+    const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
+    if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
         return reject();
     }
     // The names an element may have here are the few transitions of its parent's state.
@@ -156,7 +169,10 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         }
         const auto& state = tables_.states[parent.state];
         for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
-            if (has_name(transition.symbol, ns, local_name)) {
+            const auto& name = tables_.symbols[transition.symbol];
+            if (starred ? name.local == local_name &&
+                              matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
+                        : has_name(transition.symbol, ns, local_name)) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;

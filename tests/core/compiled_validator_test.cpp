@@ -173,6 +173,17 @@ constexpr EditCase kEditCases[] = {
     {"<tns:Kontrahent>", "<tns:Kontrahent><![CDATA[x]]>", false},
     // A parser warning is no error (found by the fuzz target).
     {"version=\"1.0\"", "version=\"1.00\"", true},
+    // libxml2's content models take a '*' in a child element's namespace for the rest of the
+    // namespace expected there: one that ends in it matches a longer expected namespace that
+    // begins the same (found by the fuzz target); anything after the '*', or a root's namespace,
+    // is compared as it is.
+    {"eD/DefinicjeTypy/\"", "eD/DefinicjeTypy*\"", true},
+    {"eD/DefinicjeTypy/\"", "eD/*\"", true},
+    {"eD/DefinicjeTypy/\"", "*\"", true},
+    {"eD/DefinicjeTypy/\"", "eD/DefinicjeTypy/*\"", false},
+    {"eD/DefinicjeTypy/\"", "eD/Definicje*Typy/\"", false},
+    {"eD/DefinicjeTypy/\"", "eD/DefinicjeTypy/x*\"", false},
+    {"wzor/2024/09/04/09041/\"", "wzor/2024/09/04/09041*\"", false},
 };
 
 TEST(CompiledValidator, JudgesEditsOfTheExampleAsLibxml2Does) {
