@@ -1,8 +1,8 @@
 #include "validate_run.h"
 
 #include "fuzz_support.h"
-#include "pipeline/pipeline.h"
 #include "outputs/report.h"
+#include "pipeline/pipeline.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #include "outputs/json_result.h"
 
 #include "model/constants.h"
-#include "platform/output_file.h"
 #include "platform/local_time.h"
+#include "platform/output_file.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 

@@ -2,8 +2,8 @@
 
 #include "outputs/report_cross_file.h"
 #include "outputs/report_sections.h"
-#include "platform/output_file.h"
 #include "platform/local_time.h"
+#include "platform/output_file.h"
 #include "platform/utf8_path.h"
 
 #include <chrono>

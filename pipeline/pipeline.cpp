@@ -3,7 +3,6 @@
 #include "core/compiled_stream_judge.h"
 #include "pipeline/document_facts.h"
 #include "pipeline/excerpts.h"
-#include "schema_setup/schema.h"
 #include "pipeline/stage_timer.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
@@ -14,6 +13,7 @@
 #include "platform/utf8_path.h"
 #include "platform/xml_input.h"
 #include "platform/xml_stream.h"
+#include "schema_setup/schema.h"
 
 #include <cerrno>
 #include <exception>

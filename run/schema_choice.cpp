@@ -1,8 +1,8 @@
 #include "run/schema_choice.h"
 
-#include "schema_setup/schema_set.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
+#include "schema_setup/schema_set.h"
 
 #include <system_error>
 

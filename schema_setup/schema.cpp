@@ -1,9 +1,9 @@
 #include "schema_setup/schema.h"
 
-#include "schema_setup/schema_bundle.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "platform/xml_input.h"
+#include "schema_setup/schema_bundle.h"
 
 #include <string>
 

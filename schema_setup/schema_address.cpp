@@ -1,9 +1,9 @@
 #include "schema_setup/schema_address.h"
 
 #include "model/constants.h"
-#include "schema_setup/schema.h"
 #include "platform/sha256_stream.h"
 #include "platform/url.h"
+#include "schema_setup/schema.h"
 
 #include <algorithm>
 #include <cctype>

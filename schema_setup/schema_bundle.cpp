@@ -1,13 +1,13 @@
 #include "schema_setup/schema_bundle.h"
 
-#include "schema_setup/schema.h"
-#include "schema_setup/schema_address.h"
-#include "schema_setup/schema_download.h"
-#include "schema_setup/schema_set.h"
 #include "model/result.h"
 #include "platform/sha256_stream.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_address.h"
+#include "schema_setup/schema_download.h"
+#include "schema_setup/schema_set.h"
 
 #include <fstream>
 #include <iterator>

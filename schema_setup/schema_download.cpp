@@ -3,8 +3,6 @@
 #include "model/constants.h"
 #include "model/element.h"
 #include "model/result.h"
-#include "schema_setup/schema_address.h"
-#include "schema_setup/schema_install.h"
 #include "platform/errors.h"
 #include "platform/local_time.h"
 #include "platform/sha256_stream.h"
@@ -13,6 +11,8 @@
 #include "platform/url.h"
 #include "platform/utf8_path.h"
 #include "platform/xml.h"
+#include "schema_setup/schema_address.h"
+#include "schema_setup/schema_install.h"
 
 #include <chrono>
 #include <cstdio>

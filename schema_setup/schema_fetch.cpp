@@ -1,9 +1,9 @@
 #include "schema_setup/schema_fetch.h"
 
 #include "model/constants.h"
+#include "platform/url.h"
 #include "schema_setup/schema.h"
 #include "schema_setup/schema_address.h"
-#include "platform/url.h"
 
 #include <chrono>
 

@@ -2,23 +2,23 @@
 // update check.
 #include "accounting/options.h"
 #include "model/constants.h"
-#include "pipeline/pipeline.h"
 #include "outputs/report.h"
-#include "schema_setup/schema.h"
-#include "schema_setup/schema_download.h"
+#include "pipeline/pipeline.h"
 #include "platform/atomic_file.h"
 #include "platform/browser.h"
 #include "platform/errors.h"
 #include "platform/local_time.h"
+#include "platform/polish_plural.h"
 #include "platform/utf8_path.h"
 #include "run/file_run.h"
-#include "run/schema_choice.h"
 #include "run/ordered_jobs.h"
+#include "run/schema_choice.h"
+#include "schema_setup/schema.h"
+#include "schema_setup/schema_download.h"
 #include "validator/issue_dialog.h"
 #include "validator/main_window.h"
 #include "validator/message_box.h"
 #include "validator/network_failure_text.h"
-#include "platform/polish_plural.h"
 #include "validator/update_dialog.h"
 
 #include <stop_token>
@@ -417,14 +417,17 @@ void App::refresh_schema() {
     }
     refreshing_schema = true;
     set_status("Pobieranie aktualnego schematu z Ministerstwa Finansów (bez wysyłania danych użytkownika)...");
-    schema_worker_ = std::jthread([fetch = services_.schema_fetch, queue = messages](std::stop_token stop) {
-        auto progress = [&](const std::string& text) {
+    schema_worker_ = std::jthread([fetch = services_.schema_fetch, bundled = services_.bundled_schema,
+                                   queue = messages](std::stop_token stop) {
+        run::SchemaNotices notices;
+        notices.progress = [&](const std::string& text) {
             stop_if_asked(stop);
             queue->post({.kind = WindowEvent::status, .text = text});
         };
         try {
-            auto path = core::download_official_schema(progress, core::default_schema_path(), fetch);
-            queue->post({.kind = WindowEvent::schema_refreshed, .text = platform::utf8_of(path)});
+            const run::SchemaChoice choice{.kind = run::SchemaChoice::Kind::download_now};
+            const auto path = run::obtain_schema(choice, fetch, bundled, notices).path;
+            queue->post({.kind = WindowEvent::schema_refreshed, .text = platform::utf8_of(path.value())});
         } catch (const RunStopped&) {
             // The window is closing.
         } catch (const core::SchemaSetupError& error) {

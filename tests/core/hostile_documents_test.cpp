@@ -2,8 +2,8 @@
 // extreme size. Each must end as findings in its result, never a crash or a hang, with and
 // without a compiled schema; docs/hostile_inputs.md states what each case gives.
 #include "pipeline/pipeline.h"
-#include "schema_setup/schema.h"
 #include "platform/text.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"

@@ -1,9 +1,9 @@
 // Parsing and schema compilation never reach the network: a listener on loopback
 // stands where the documents point and must see no connection.
-#include "support/result_fields.h"
 #include "pipeline/pipeline.h"
 #include "schema_setup/schema.h"
 #include "support/files.h"
+#include "support/result_fields.h"
 
 #include <gtest/gtest.h>
 

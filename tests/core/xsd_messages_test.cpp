@@ -2,8 +2,8 @@
 
 #include "model/element.h"
 #include "pipeline/pipeline.h"
-#include "schema_setup/schema.h"
 #include "platform/xml.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/tree_lookup.h"
 #include "support/whole_tree_oracle.h"

@@ -1,6 +1,6 @@
 // The report as Chromium lays it out on a narrow screen and prints it to PDF.
-#include "pipeline/pipeline.h"
 #include "outputs/report.h"
+#include "pipeline/pipeline.h"
 
 #include "support/files.h"
 #include "support/headless_chromium.h"

@@ -3,8 +3,8 @@
 // line ends. Each file goes through the real pipeline with the official schema; its report
 // and JSON result are written as the program writes them.
 #include "outputs/json_result.h"
-#include "pipeline/pipeline.h"
 #include "outputs/report.h"
+#include "pipeline/pipeline.h"
 #include "schema_setup/schema.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"

@@ -1,8 +1,8 @@
-#include "support/result_fields.h"
 #include "pipeline/pipeline.h"
-#include "schema_setup/schema.h"
 #include "platform/resolved_path.h"
+#include "schema_setup/schema.h"
 #include "support/files.h"
+#include "support/result_fields.h"
 
 #include <gtest/gtest.h>
 

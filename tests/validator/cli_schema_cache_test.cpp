@@ -2,9 +2,9 @@
 // a folder it may not look into, a loop of links, and six programs filling an empty cache
 // at once. Each run ends with a schema the program can vouch for, and says where it came from.
 #include "model/result.h"
+#include "platform/sha256.h"
 #include "schema_setup/schema.h"
 #include "schema_setup/schema_bundle.h"
-#include "platform/sha256.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"

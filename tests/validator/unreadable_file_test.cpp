@@ -1,7 +1,7 @@
 // A file that cannot be opened for reading yields a finding without a line and column,
 // and every place that shows the finding says so: no "Wiersz: 0" anywhere.
-#include "pipeline/pipeline.h"
 #include "outputs/report.h"
+#include "pipeline/pipeline.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "validator/issue_dialog.h"
