@@ -15,8 +15,8 @@ namespace veltrona::accounting {
 namespace {
 
 // The figures before the audit counts anything.
-core::AuditFigures _new_figures(const AccountingOptions& options) {
-    core::AuditFigures figures;
+model::AuditFigures _new_figures(const AccountingOptions& options) {
+    model::AuditFigures figures;
     figures.mapa_pd = !options.pd_map_source.empty();
     figures.oczekiwane_rpd = !options.rpd_expected_source.empty();
     figures.tolerancja = options.tolerance.to_string();
@@ -30,13 +30,13 @@ struct AccountingAudit::State {
     AccountingOptions options;
     Ledger ledger;
     std::optional<JournalEntryChecks> entries;  // from the first journal entry on
-    core::FileResult entry_findings;            // the journal entries' findings
+    model::FileResult entry_findings;            // the journal entries' findings
     EntryCounts entry_counts;                   // ... and how many were checked or skipped
     std::exception_ptr entry_failure;           // what stopped the journal step, if anything
 };
 
-AccountingAudit::AccountingAudit(core::FileResult& result, const AccountingOptions* options,
-                                 const std::optional<core::HeaderData>& header, const StringSet* known_off_balance)
+AccountingAudit::AccountingAudit(model::FileResult& result, const AccountingOptions* options,
+                                 const std::optional<model::HeaderData>& header, const StringSet* known_off_balance)
     : result_(result), header_(header), state_(std::make_unique<State>(options)), known_off_balance_(known_off_balance) {
     result_.reconciliation.clear();
     result_.tax_summary.clear();
@@ -46,7 +46,7 @@ AccountingAudit::AccountingAudit(core::FileResult& result, const AccountingOptio
 AccountingAudit::~AccountingAudit() = default;
 
 void AccountingAudit::walk(const xmlNode* top) {
-    core::for_each_element(top, [&](const xmlNode* element) {
+    model::for_each_element(top, [&](const xmlNode* element) {
         switch (note_ledger_element(element, state_->ledger)) {
         case LedgerElement::journal_entry:
             journal_entry(element);
@@ -54,7 +54,7 @@ void AccountingAudit::walk(const xmlNode* top) {
         case LedgerElement::new_account: {
             const AccountRegister& accounts = state_->ledger.accounts;
             if (state_->entries && known_off_balance_ == nullptr &&
-                core::is_off_balance_mark(accounts[accounts.size() - 1].tag))
+                model::is_off_balance_mark(accounts[accounts.size() - 1].tag))
                 out_of_order_ = true;
             break;
         }
@@ -89,7 +89,7 @@ void AccountingAudit::finish(const xmlNode* root) {
     State& state = *state_;
     Ledger& ledger = state.ledger;
     ledger.resolve_accounts();
-    core::AuditFigures& figures = *result_.audit;
+    model::AuditFigures& figures = *result_.audit;
     figures.kont = static_cast<std::int64_t>(ledger.accounts.size());
     figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.postings.size());
 
@@ -110,12 +110,12 @@ void AccountingAudit::finish(const xmlNode* root) {
     figures.sprawdzone_dekrety = state.entry_counts.sprawdzone_dekrety;
     figures.pomiete_dekrety_pozabilansowe = state.entry_counts.pomiete_dekrety_pozabilansowe;
     if (state.entry_failure) std::rethrow_exception(state.entry_failure);
-    finish_journal_checks({ledger, hierarchy, period, core::child_element(root, "RPD"), state.options}, result_);
+    finish_journal_checks({ledger, hierarchy, period, model::child_element(root, "RPD"), state.options}, result_);
 }
 
-void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options) {
+void run_accounting_audit(const xmlNode* root, model::FileResult& result, const AccountingOptions* options) {
     OffBalanceCodes off_balance;
-    core::for_each_element(root, [&](const xmlNode* element) { off_balance.note(element); });
+    model::for_each_element(root, [&](const xmlNode* element) { off_balance.note(element); });
     AccountingAudit audit(result, options, result.header, &off_balance.codes());
     audit.walk(root);
     audit.finish(root);

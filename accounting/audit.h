@@ -17,7 +17,7 @@ namespace veltrona::accounting {
 // result.audit, result.reconciliation and result.tax_summary and adds findings; the
 // period comes from result.header. Without options the defaults are used (tolerance 0,
 // no control inputs).
-void run_accounting_audit(const xmlNode* root, core::FileResult& result, const AccountingOptions* options = nullptr);
+void run_accounting_audit(const xmlNode* root, model::FileResult& result, const AccountingOptions* options = nullptr);
 
 // The same audit over a document read in parts, with the same findings, rows and
 // statistics: every element in document order (a whole subtree at a time), then the end.
@@ -28,8 +28,8 @@ class AccountingAudit {
 public:
     // `known_off_balance`: the off-balance accounts of the whole document, when a reading
     // ahead gathered them; entries are then checked against them wherever the accounts stand.
-    AccountingAudit(core::FileResult& result, const AccountingOptions* options,
-                    const std::optional<core::HeaderData>& header,
+    AccountingAudit(model::FileResult& result, const AccountingOptions* options,
+                    const std::optional<model::HeaderData>& header,
                     const StringSet* known_off_balance = nullptr);
     ~AccountingAudit();
     AccountingAudit(const AccountingAudit&) = delete;
@@ -48,8 +48,8 @@ private:
     struct State;
     void journal_entry(const xmlNode* entry);
 
-    core::FileResult& result_;
-    const std::optional<core::HeaderData>& header_;
+    model::FileResult& result_;
+    const std::optional<model::HeaderData>& header_;
     std::unique_ptr<State> state_;
     const StringSet* known_off_balance_;
     bool out_of_order_ = false;

@@ -31,10 +31,10 @@ std::string sides(const char* debit_name, const platform::Decimal& debit, const 
 
 std::string base_name(const std::string& path) { return platform::utf8_of(platform::path_of_utf8(path).filename()); }
 
-core::Issue cross_file_finding(const core::FindingKind& kind, std::string message, const std::string& place,
-                               const std::string& account, const core::AccountFigures* figures) {
-    return core::make_issue(kind, std::move(message),
-                            {.account_number = account,
+model::Issue cross_file_finding(const model::FindingKind& kind, std::string message, const std::string& place,
+                                const std::string& account, const model::AccountFigures* figures) {
+    return model::make_issue(kind, std::move(message),
+                             {.account_number = account,
                              .account_name = figures != nullptr ? figures->name : std::string(),
                              .field_path = place});
 }

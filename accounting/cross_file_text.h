@@ -22,7 +22,7 @@ std::string base_name(const std::string& path);
 
 // A finding of `kind` whose place is the file named `place`, about the account `account`
 // when one is given.
-core::Issue cross_file_finding(const core::FindingKind& kind, std::string message, const std::string& place,
-                               const std::string& account = {}, const core::AccountFigures* figures = nullptr);
+model::Issue cross_file_finding(const model::FindingKind& kind, std::string message, const std::string& place,
+                                const std::string& account = {}, const model::AccountFigures* figures = nullptr);
 
 }  // namespace veltrona::accounting

@@ -38,19 +38,19 @@ Hierarchy::Hierarchy(const AccountRegister& accounts)
     }
 }
 
-void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy, core::FileResult& result) {
+void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy, model::FileResult& result) {
     for (std::size_t index = 0; index < accounts.size(); ++index) {
         const AccountRecord& account = accounts[index];
         const bool parent_missing = !account.parent.empty() && account.parent != account.code &&
                                     hierarchy.parent_of(index) == NO_ACCOUNT;
         if (parent_missing) {
-            result.add(core::finding::BRAK_NADRZEDNEGO,
+            result.add(model::finding::BRAK_NADRZEDNEGO,
                        "Konto " + account.code + " wskazuje S_3=" + account.parent +
                            ", ale konto nadrzedne nie wystepuje w ZOiS.",
                        {.line = account.line});
         }
-        if (core::is_off_balance_mark(account.tag) && account.tag_kr != "INNE") {
-            result.add(core::finding::POZABILANSOWE_NIE_INNE,
+        if (model::is_off_balance_mark(account.tag) && account.tag_kr != "INNE") {
+            result.add(model::finding::POZABILANSOWE_NIE_INNE,
                        "Konto " + account.code + ": znacznik " + account.tag +
                            " oznacza konto pozabilansowe; MF wskazuje S_12_1=INNE (jest " +
                            platform::quoted(account.tag_kr) + ").",
@@ -59,7 +59,7 @@ void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy
     }
 }
 
-void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, core::FileResult& result) {
+void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, model::FileResult& result) {
     std::vector<bool> finished(accounts.size(), false);
     std::vector<std::size_t> position(accounts.size(), NO_ACCOUNT);  // place in the current walk
     std::vector<std::size_t> walk;
@@ -71,7 +71,7 @@ void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, c
         for (std::size_t current = start; current != NO_ACCOUNT && !finished[current];
              current = hierarchy.parent_of(current)) {
             if (position[current] != NO_ACCOUNT) {
-                result.add(core::finding::CYKL_KONT,
+                result.add(model::finding::CYKL_KONT,
                            "Cykliczne powiazania S_3: " + _chain(accounts, walk, position[current], current),
                            {.line = accounts[current].line});
                 break;

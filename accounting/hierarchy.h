@@ -39,9 +39,9 @@ private:
 };
 
 // BRAK_NADRZEDNEGO and POZABILANSOWE_NIE_INNE, account by account in register order.
-void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy, core::FileResult& result);
+void check_structure(const AccountRegister& accounts, const Hierarchy& hierarchy, model::FileResult& result);
 
 // Reports every cycle of parent links once (CYKL_KONT). Each account is walked once.
-void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, core::FileResult& result);
+void check_cycles(const AccountRegister& accounts, const Hierarchy& hierarchy, model::FileResult& result);
 
 }  // namespace veltrona::accounting

@@ -45,7 +45,7 @@ struct EntryTotals {
 StringSet _off_balance_accounts(const AccountRegister& accounts) {
     StringSet codes;
     for (std::size_t index = 0; index < accounts.size(); ++index) {
-        if (core::is_off_balance_mark(accounts[index].tag)) codes.insert(accounts[index].code);
+        if (model::is_off_balance_mark(accounts[index].tag)) codes.insert(accounts[index].code);
     }
     return codes;
 }
@@ -54,8 +54,8 @@ StringSet _off_balance_accounts(const AccountRegister& accounts) {
 std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& off_balance_accounts) {
     EntryTotals totals;
     for (const xmlNode* posting = entry->children; posting != nullptr; posting = posting->next) {
-        if (posting->type != XML_ELEMENT_NODE || core::localname(posting) != "KontoZapis") continue;
-        if (!off_balance_accounts.empty() && off_balance_accounts.contains(core::child_text(posting, "Z_3"))) {
+        if (posting->type != XML_ELEMENT_NODE || model::localname(posting) != "KontoZapis") continue;
+        if (!off_balance_accounts.empty() && off_balance_accounts.contains(model::child_text(posting, "Z_3"))) {
             totals.off_balance = true;
         }
         auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
@@ -68,30 +68,30 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
 
 void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
-                          core::FileResult& result, EntryCounts& counts) {
+                          model::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
-    std::string number = core::child_text(entry, "D_1");
-    std::string journal = core::child_text(entry, "D_2");
+    std::string number = model::child_text(entry, "D_1");
+    std::string journal = model::child_text(entry, "D_2");
     if (!number.empty()) {
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
         auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
         if (!inserted) {
-            result.add(core::finding::POWTORZONY_D1,
+            result.add(model::finding::POWTORZONY_D1,
                        "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
                            "; poprzednio w wierszu " + std::to_string(first_line.value_or(0)) + ".",
                        {.line = line});
         }
     }
 
-    const std::optional<Date> booked = parse_date(core::child_text(entry, "D_8"));
+    const std::optional<Date> booked = parse_date(model::child_text(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
-        result.add(core::finding::ZAPIS_POZA_OKRESEM,
+        result.add(model::finding::ZAPIS_POZA_OKRESEM,
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
                        " poza zakresem DataOd-DataDo.",
                    {.line = line});
     }
 
-    if (core::child_element(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
+    if (model::child_element(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
     const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
     if (!totals) return;  // an unreadable amount: reported by the business checks
     if (totals->off_balance) {
@@ -100,51 +100,51 @@ void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const
     }
     ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
-    result.add(core::finding::DEKRET_NIEBILANSOWANY,
+    result.add(model::finding::DEKRET_NIEBILANSOWANY,
                "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" + totals->debit.to_string() +
                    ", Ma=" + totals->credit.to_string() + ", roznica " + (totals->debit - totals->credit).to_string() +
                    ".",
                {.line = line});
 }
 
-void _check_expected_marks(const JournalInput& input, core::FileResult& result) {
+void _check_expected_marks(const JournalInput& input, model::FileResult& result) {
     const AccountRegister& accounts = input.ledger.accounts;
     for (const auto& [code, expected] : input.options.expected_pd) {
         const std::optional<std::size_t> index = accounts.find(code);
         if (!index) {
-            result.add(core::finding::KONTO_MAPY_NIEOBECNE,
+            result.add(model::finding::KONTO_MAPY_NIEOBECNE,
                        "Konto " + code + " z mapy kontrolnej nie wystepuje w ZOiS.");
             continue;
         }
         const AccountRecord& account = accounts[*index];
         if (account.tag == expected) continue;
-        result.add(core::finding::ZNACZNIK_INNY_NIZ_MAPA,
+        result.add(model::finding::ZNACZNIK_INNY_NIZ_MAPA,
                    "Konto " + code + ": S_12_3=" + _mark_or_none(account.tag) + ", a mapa kontrolna wskazuje " +
                        _mark_or_none(expected) + ".",
                    {.line = account.line});
     }
 }
 
-void _check_expected_rpd(const JournalInput& input, core::FileResult& result) {
+void _check_expected_rpd(const JournalInput& input, model::FileResult& result) {
     const std::optional<long> line = line_of(input.rpd);  // no line without an RPD element
     for (const auto& [field, expected] : input.options.expected_rpd) {
-        const std::string text = core::child_text(input.rpd, field);
+        const std::string text = model::child_text(input.rpd, field);
         const Amount value = text.empty() ? Amount(Decimal()) : number(text);
         if (!value) {
-            result.add(core::finding::NIEPRAWIDLOWE_RPD,
+            result.add(model::finding::NIEPRAWIDLOWE_RPD,
                        field + ": nie mozna odczytac wartosci do porownania z zestawieniem zewnetrznym.",
                        {.line = line});
             continue;
         }
         if (!differs(*value, expected, input.options.tolerance)) continue;
-        result.add(core::finding::RPD_ROZNICA_Z_OCZEKIWANA,
+        result.add(model::finding::RPD_ROZNICA_Z_OCZEKIWANA,
                    field + ": w XML=" + value->to_string() + "; w kontrolnym CSV=" + expected.to_string() +
                        "; roznica=" + (*value - expected).to_string() + ".",
                    {.line = line});
     }
 }
 
-void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
+void _build_tax_summary(const JournalInput& input, model::FileResult& result) {
     const std::optional<long> rpd_line = line_of(input.rpd);  // no line without an RPD element
     for (const TaxGroup& group : CATEGORIES) {
         std::int64_t members = 0;
@@ -164,7 +164,7 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
         }
         if (members == 0) continue;
 
-        const std::string rpd_text = core::child_text(input.rpd, group.rpd_field);
+        const std::string rpd_text = model::child_text(input.rpd, group.rpd_field);
         const Amount reported = rpd_text.empty() ? std::nullopt : number(rpd_text);
         const bool compared = input.period.full_tax_year && reported && complete;
 
@@ -177,7 +177,7 @@ void _build_tax_summary(const JournalInput& input, core::FileResult& result) {
                                       .difference = compared ? (*reported - total).to_string() : ""});
 
         if (!compared || !differs(*reported, total, input.options.tolerance)) continue;
-        result.add(core::finding::RPD_PD_DO_WYJASNIENIA,
+        result.add(model::finding::RPD_PD_DO_WYJASNIENIA,
                    std::string(group.rpd_field) + "=" + reported->to_string() +
                        ", a obroty netto kont ze znacznikiem " + group.prefix + "=" + total.to_string() +
                        ". Porownanie orientacyjne, wymaga analizy zasad ewidencji; nie oznacza automatycznie "
@@ -196,11 +196,11 @@ JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const Aud
                                        const AccountingOptions& options)
     : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
-void JournalEntryChecks::check(const xmlNode* entry, core::FileResult& result, EntryCounts& counts) {
+void JournalEntryChecks::check(const xmlNode* entry, model::FileResult& result, EntryCounts& counts) {
     _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result, counts);
 }
 
-void finish_journal_checks(const JournalInput& input, core::FileResult& result) {
+void finish_journal_checks(const JournalInput& input, model::FileResult& result) {
     _check_expected_marks(input, result);
     _check_expected_rpd(input, result);
     _build_tax_summary(input, result);

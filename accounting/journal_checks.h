@@ -37,7 +37,7 @@ public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
     // With the off-balance accounts of the whole document known beforehand.
     JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
-    void check(const xmlNode* entry, core::FileResult& result, EntryCounts& counts);
+    void check(const xmlNode* entry, model::FileResult& result, EntryCounts& counts);
 
 private:
     AuditPeriod period_;
@@ -48,6 +48,6 @@ private:
 };
 
 // The steps after the journal: control map, expected RPD values, tax summary, grupy_pd.
-void finish_journal_checks(const JournalInput& input, core::FileResult& result);
+void finish_journal_checks(const JournalInput& input, model::FileResult& result);
 
 }  // namespace veltrona::accounting

@@ -3,7 +3,7 @@
 #include <string>
 
 namespace veltrona::accounting {
-AuditPeriod read_period(const std::optional<core::HeaderData>& header) {
+AuditPeriod read_period(const std::optional<model::HeaderData>& header) {
     AuditPeriod period;
     if (!header) return period;
     period.start = parse_date(header->DataOd);

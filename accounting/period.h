@@ -17,6 +17,6 @@ struct AuditPeriod {
 
 // Reads DataOd, DataDo, RokDataOd, RokDataDo, RokPdDataOd and RokPdDataDo; a missing or
 // unreadable date leaves the flags false. The tax year defaults to the fiscal year.
-AuditPeriod read_period(const std::optional<core::HeaderData>& header);
+AuditPeriod read_period(const std::optional<model::HeaderData>& header);
 
 }  // namespace veltrona::accounting

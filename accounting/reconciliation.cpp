@@ -11,7 +11,7 @@ using platform::Decimal;
 using Children = std::span<const std::size_t>;
 
 void _check_balance(const AccountRegister& accounts, std::size_t index, const Decimal& tolerance,
-                    core::FileResult& result) {
+                    model::FileResult& result) {
     const Decimal* opening_debit = accounts.value(index, Field::S_4);
     const Decimal* opening_credit = accounts.value(index, Field::S_5);
     const Decimal* cumulative_debit = accounts.value(index, Field::S_8);
@@ -26,7 +26,7 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
     ++figures_of(result).sprawdzone_salda;
     if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
-    result.add(core::finding::SALDO_NIEZGODNE,
+    result.add(model::finding::SALDO_NIEZGODNE,
                "Konto " + account.code + ": saldo netto S_10-S_11=" + stated.to_string() +
                    ", a BO + obroty narastajaco=" + computed.to_string() + "; roznica " +
                    (stated - computed).to_string() + ".",
@@ -35,13 +35,13 @@ void _check_balance(const AccountRegister& accounts, std::size_t index, const De
 }
 
 void _check_whole_year(const AccountRegister& accounts, std::size_t index, const Decimal& tolerance,
-                       core::FileResult& result) {
+                       model::FileResult& result) {
     for (auto [period_field, cumulative_field] : {std::pair{Field::S_6, Field::S_8}, std::pair{Field::S_7, Field::S_9}}) {
         const Decimal* period = accounts.value(index, period_field);
         const Decimal* cumulative = accounts.value(index, cumulative_field);
         if (!period || !cumulative || !differs(*period, *cumulative, tolerance)) continue;
         const AccountRecord& account = accounts[index];
-        result.add(core::finding::CALY_ROK_NARASTAJACO,
+        result.add(model::finding::CALY_ROK_NARASTAJACO,
                    "Konto " + account.code + ": plik za caly rok; " + std::string(field_name(period_field)) + "=" +
                        period->to_string() + ", " + std::string(field_name(cumulative_field)) + "=" +
                        cumulative->to_string() + ".",
@@ -50,7 +50,7 @@ void _check_whole_year(const AccountRegister& accounts, std::size_t index, const
 }
 
 void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decimal& tolerance,
-                           core::FileResult& result) {
+                           model::FileResult& result) {
     const AccountRecord& account = ledger.accounts[index];
     const bool unreadable_posting = ledger.has_unreadable_posting(index);
     const PostingTotals* totals = ledger.own_totals(index);
@@ -65,7 +65,7 @@ void _check_leaf_turnovers(const Ledger& ledger, std::size_t index, const Decima
         ++figures_of(result).sprawdzone_obroty;
         if (!differs(*stated, computed, tolerance)) continue;
         const std::string name(field_name(field));
-        result.add(core::finding::NIEZGODNE_OBROTY_KONTA,
+        result.add(model::finding::NIEZGODNE_OBROTY_KONTA,
                    "Konto " + account.code + ": " + name + " w ZOiS=" + stated->to_string() +
                        ", a suma pozycji KontoZapis=" + computed.to_string() + "; roznica " +
                        (*stated - computed).to_string() + ".",
@@ -82,7 +82,7 @@ bool _all_have(const AccountRegister& accounts, Children children, Field field) 
 }
 
 void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children children, const Decimal& tolerance,
-                             core::FileResult& result) {
+                             model::FileResult& result) {
     const AccountRegister& accounts = ledger.accounts;
     const AccountRecord& parent = accounts[index];
     const PostingTotals* own = ledger.own_totals(index);  // null: no readable posting of its own
@@ -103,10 +103,10 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
 
         const std::string name(field_name(field));
         const bool warning = period_field;  // only S_8 and S_9 without own postings are errors
-        const core::FindingKind& kind = own == nullptr && period_field ? core::finding::OBROTY_SYNTETYKI
-                                                                       : core::finding::NIEZGODNA_HIERARCHIA_OBROTOW;
+        const model::FindingKind& kind = own == nullptr && period_field ? model::finding::OBROTY_SYNTETYKI
+                                                                       : model::finding::NIEZGODNA_HIERARCHIA_OBROTOW;
         const char* own_part = own != nullptr ? " i wlasnych zapisow" : "";
-        result.add(kind, warning ? core::LEVEL_WARNING : core::LEVEL_ERROR,
+        result.add(kind, warning ? model::LEVEL_WARNING : model::LEVEL_ERROR,
                    "Konto nadrzedne " + parent.code + ": " + name + "=" + stated->to_string() +
                        "; suma kont bezposrednio podrzednych" + own_part + "=" + computed.to_string() +
                        "; roznica=" + (*stated - computed).to_string() + ".",
@@ -116,7 +116,7 @@ void _check_parent_turnovers(const Ledger& ledger, std::size_t index, Children c
 }
 
 void _check_parent_balances(const AccountRegister& accounts, std::size_t index, Children children,
-                            const Decimal& tolerance, core::FileResult& result) {
+                            const Decimal& tolerance, model::FileResult& result) {
     struct Pair {
         Field debit;
         Field credit;
@@ -138,7 +138,7 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 
         const AccountRecord& parent = accounts[index];
         const std::string left(field_name(pair.debit)), right(field_name(pair.credit));
-        result.add(core::finding::NIEZGODNE_SALDO_SYNTETYKI,
+        result.add(model::finding::NIEZGODNE_SALDO_SYNTETYKI,
                    "Konto nadrzedne " + parent.code + ": saldo netto (" + left + "-" + right +
                        ")=" + stated.to_string() + "; suma sald kont bezposrednio podrzednych=" + computed.to_string() +
                        "; roznica=" + (stated - computed).to_string() + ".",
@@ -150,7 +150,7 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 
 }  // namespace
 
-void add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
+void add_detail(model::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const Decimal& reported, const Decimal& calculated, std::optional<long> line) {
     result.add_reconciliation({.account = account,
                                .test = std::string(test),
@@ -162,7 +162,7 @@ void add_detail(core::FileResult& result, std::string_view field, const std::str
 }
 
 void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_fiscal_year,
-                    const Decimal& tolerance, core::FileResult& result) {
+                    const Decimal& tolerance, model::FileResult& result) {
     for (std::size_t index = 0; index < ledger.accounts.size(); ++index) {
         _check_balance(ledger.accounts, index, tolerance, result);
         if (full_fiscal_year) _check_whole_year(ledger.accounts, index, tolerance, result);
@@ -173,7 +173,7 @@ void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_
 }
 
 void check_parents(const Ledger& ledger, const Hierarchy& hierarchy, const Decimal& tolerance,
-                   core::FileResult& result) {
+                   model::FileResult& result) {
     for (std::size_t index : hierarchy.parents()) {
         _check_parent_turnovers(ledger, index, hierarchy.children(index), tolerance, result);
         if (ledger.own_totals(index) == nullptr) {

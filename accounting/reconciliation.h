@@ -15,20 +15,20 @@
 namespace veltrona::accounting {
 
 // The number of reconciliation rows a result keeps in memory; later rows are spooled.
-inline constexpr std::size_t MAX_DETAIL_ROWS = core::MAX_RECONCILIATION_ROWS;
+inline constexpr std::size_t MAX_DETAIL_ROWS = model::MAX_RECONCILIATION_ROWS;
 
 // Hands one reconciliation row (konto, test, pole, w_xml, wyliczone, roznica, wiersz) to the result.
-void add_detail(core::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
+void add_detail(model::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const platform::Decimal& reported, const platform::Decimal& calculated, std::optional<long> line);
 
 // Every account in register order: balance equation, whole-year turnovers (only when the
 // file covers exactly the fiscal year), then, for leaves, the turnovers against the postings.
 void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_fiscal_year,
-                    const platform::Decimal& tolerance, core::FileResult& result);
+                    const platform::Decimal& tolerance, model::FileResult& result);
 
 // Every parent in the order of its first child: its turnovers and, when it has no postings
 // of its own, its balances against the sums over its direct children.
 void check_parents(const Ledger& ledger, const Hierarchy& hierarchy, const platform::Decimal& tolerance,
-                   core::FileResult& result);
+                   model::FileResult& result);
 
 }  // namespace veltrona::accounting

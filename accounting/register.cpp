@@ -14,16 +14,16 @@ namespace {
 void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
                          .line = line_of(element),
-                         .parent = core::child_text(element, "S_3"),
-                         .tag = platform::to_upper(core::child_text(element, "S_12_3")),
-                         .tag_kr = platform::to_upper(core::child_text(element, "S_12_1"))};
+                         .parent = model::child_text(element, "S_3"),
+                         .tag = platform::to_upper(model::child_text(element, "S_12_3")),
+                         .tag_kr = platform::to_upper(model::child_text(element, "S_12_1"))};
     std::array<Amount, 8> values;
-    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(core::child_text(element, FIELD_NAMES[i]));
+    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(model::child_text(element, FIELD_NAMES[i]));
     accounts.add(std::move(record), values);
 }
 
 void _note_posting(const xmlNode* posting, Ledger& ledger) {
-    std::string code = core::child_text(posting, "Z_3");
+    std::string code = model::child_text(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
     if (!debit || !credit) {
@@ -86,20 +86,20 @@ std::optional<long> line_of(const xmlNode* element) {
 std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
-        const std::string text = core::child_text(element, field);
+        const std::string text = model::child_text(element, field);
         return text.empty() ? Amount(platform::Decimal()) : number(text);
     };
     return {read(debit_field), read(credit_field)};
 }
 
 LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
-    const std::string_view name = core::localname(element);
+    const std::string_view name = model::localname(element);
     if (name == "KontoZapis") {
         _note_posting(element, ledger);
     } else if (name == "Dziennik") {
         return LedgerElement::journal_entry;
-    } else if (core::is_chart_account_name(name)) {
-        std::string code = core::child_text(element, "S_1");
+    } else if (model::is_chart_account_name(name)) {
+        std::string code = model::child_text(element, "S_1");
         const std::size_t before = ledger.accounts.size();
         if (!code.empty()) _register_account(element, std::move(code), ledger.accounts);
         if (ledger.accounts.size() > before) return LedgerElement::new_account;
@@ -110,15 +110,15 @@ LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
 void OffBalanceCodes::note_registered(const AccountRegister& accounts) {
     for (std::size_t index = 0; index < accounts.size(); ++index) {
         const AccountRecord& account = accounts[index];
-        if (seen_.insert(account.code).second && core::is_off_balance_mark(account.tag)) off_balance_.insert(account.code);
+        if (seen_.insert(account.code).second && model::is_off_balance_mark(account.tag)) off_balance_.insert(account.code);
     }
 }
 
 void OffBalanceCodes::note(const xmlNode* element) {
-    if (!core::is_chart_account_name(core::localname(element))) return;
-    std::string code = core::child_text(element, "S_1");
+    if (!model::is_chart_account_name(model::localname(element))) return;
+    std::string code = model::child_text(element, "S_1");
     if (code.empty() || !seen_.insert(code).second) return;
-    if (core::is_off_balance_mark(platform::to_upper(core::child_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
+    if (model::is_off_balance_mark(platform::to_upper(model::child_text(element, "S_12_3")))) off_balance_.insert(std::move(code));
 }
 
 }  // namespace veltrona::accounting

@@ -13,10 +13,10 @@
 namespace veltrona::accounting {
 namespace {
 
-using core::AccountFigures;
-using core::AmountField;
-using core::Issue;
-using core::YearFigures;
+using model::AccountFigures;
+using model::AmountField;
+using model::Issue;
+using model::YearFigures;
 using platform::Decimal;
 
 constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"};
@@ -54,7 +54,7 @@ std::string _difference(const Decimal& debit, const Decimal& credit) {
     return "różnica Wn " + polish_amount(debit) + ", Ma " + polish_amount(credit);
 }
 
-Issue _account_finding(const core::FindingKind& kind, std::string message, const std::string& account,
+Issue _account_finding(const model::FindingKind& kind, std::string message, const std::string& account,
                        const AccountFigures& figures, const std::string& place) {
     return cross_file_finding(kind, std::move(message), place, account, &figures);
 }
@@ -96,11 +96,11 @@ public:
     explicit SeriesCheck(std::vector<Member> group) : members_(std::move(group)) {}
 
     // Nothing when the group's files are all versions of one period: no series to check.
-    std::optional<core::CrossFileResult> run() && {
+    std::optional<model::CrossFileResult> run() && {
         choose_versions();
         if (used_.size() < 2) return std::nullopt;
         const Member& first = used_.front();
-        core::SeriesFacts facts{.nip = first.figures().nip,
+        model::SeriesFacts facts{.nip = first.figures().nip,
                                 .year_from = first.figures().year_from,
                                 .year_to = first.figures().year_to};
         result_.title = "Seria plików: NIP " + facts.nip + ", rok " + _range(facts.year_from, facts.year_to);
@@ -137,7 +137,7 @@ private:
         }
     }
 
-    void raise(const core::FindingKind& kind, std::string message, const Member& place) {
+    void raise(const model::FindingKind& kind, std::string message, const Member& place) {
         result_.issues.push_back(cross_file_finding(kind, std::move(message), place.name()));
     }
 
@@ -148,14 +148,14 @@ private:
             const YearFigures& now = member.figures();
             const YearFigures& reference = first.figures();
             if (now.year_from != reference.year_from || now.year_to != reference.year_to)
-                raise(core::finding::SERIA_ROK_PODATKOWY_ROZNY,
+                raise(model::finding::SERIA_ROK_PODATKOWY_ROZNY,
                       "Plik " + _quoted(member.name()) + " podaje rok podatkowy " + _range(now.year_from, now.year_to) +
                           ", a plik " + _quoted(first.name()) + " " + _range(reference.year_from, reference.year_to) + ".",
                       member);
             for (auto [field, mine, theirs] : {std::tuple{"DomyslnyKodWaluty", &now.currency, &reference.currency},
                                                std::tuple{"WariantFormularza", &now.variant, &reference.variant}}) {
                 if (*mine == *theirs) continue;
-                raise(core::finding::SERIA_NAGLOWEK_ROZNY,
+                raise(model::finding::SERIA_NAGLOWEK_ROZNY,
                       "Plik " + _quoted(member.name()) + " ma " + field + " " + _quoted(*mine) + ", a plik " +
                           _quoted(first.name()) + " " + _quoted(*theirs) + "; w jednym roku pole się nie zmienia.",
                       member);
@@ -173,7 +173,7 @@ private:
             if (member.period_from < first.year_from || member.period_to > first.year_to ||
                 member.period_to < member.period_from) {
                 whole = false;
-                raise(core::finding::SERIA_OKRES_POZA_ROKIEM,
+                raise(model::finding::SERIA_OKRES_POZA_ROKIEM,
                       "Okres pliku " + _quoted(member.name()) + " (" + _range(figures.period_from, figures.period_to) +
                           ") nie mieści się w roku podatkowym " +
                           _range(first.figures().year_from, first.figures().year_to) + ".",
@@ -183,14 +183,14 @@ private:
             const Member& before = used_[i - 1];
             if (member.period_from > before.period_to + 1) {
                 whole = false;
-                raise(core::finding::SERIA_LUKA,
+                raise(model::finding::SERIA_LUKA,
                       "Między plikiem " + _quoted(before.name()) + " (okres do " + before.figures().period_to +
                           ") a plikiem " + _quoted(member.name()) + " (okres od " + figures.period_from +
                           ") brakuje okresu " + _range(_date(before.period_to + 1), _date(member.period_from - 1)) + ".",
                       member);
             } else if (member.period_from <= before.period_to) {
                 whole = false;
-                raise(core::finding::SERIA_NAKLADANIE,
+                raise(model::finding::SERIA_NAKLADANIE,
                       "Okres pliku " + _quoted(member.name()) + " (" + _range(figures.period_from, figures.period_to) +
                           ") nakłada się na okres pliku " + _quoted(before.name()) + " (" +
                           _range(before.figures().period_from, before.figures().period_to) + ").",
@@ -235,7 +235,7 @@ private:
                 }
                 const AccountFigures& before = *seen->second.figures;
                 result_.issues.push_back(_account_finding(
-                    core::finding::SERIA_BRAK_KONTA,
+                    model::finding::SERIA_BRAK_KONTA,
                     "Konto " + seen->first + " ma w pliku " + _quoted(seen->second.member->name()) +
                         " obroty narastająco lub saldo (" +
                         sides("S_8", before.amount(AmountField::S_8), "S_9", before.amount(AmountField::S_9)) + "; " +
@@ -266,7 +266,7 @@ private:
         const Decimal was_debit = before.amount(AmountField::S_4), was_credit = before.amount(AmountField::S_5);
         if (debit == was_debit && credit == was_credit) return;
         result_.issues.push_back(_account_finding(
-            core::finding::SERIA_BO_ROZNY,
+            model::finding::SERIA_BO_ROZNY,
             "Konto " + code + ": bilans otwarcia roku w pliku " + _quoted(place) + " (" +
                 sides("S_4", debit, "S_5", credit) + ") różni się od podanego w pliku " + _quoted(earlier.name()) +
                 " (" + sides("S_4", was_debit, "S_5", was_credit) + "); " +
@@ -281,7 +281,7 @@ private:
         const Decimal debit = now.amount(AmountField::S_8), credit = now.amount(AmountField::S_9);
         if (debit == expected_debit && credit == expected_credit) return;
         result_.issues.push_back(_account_finding(
-            core::finding::SERIA_OBROTY_NARASTAJACE,
+            model::finding::SERIA_OBROTY_NARASTAJACE,
             "Konto " + code + ": obroty narastająco w pliku " + _quoted(place) + " (" +
                 sides("S_8", debit, "S_9", credit) + ") nie są sumą obrotów narastająco z pliku " +
                 _quoted(earlier.name()) + " i obrotów okresu (Wn " + polish_amount(expected_debit) + ", Ma " +
@@ -296,7 +296,7 @@ private:
         const Decimal debit = now.amount(AmountField::S_8), credit = now.amount(AmountField::S_9);
         if (debit == period_debit && credit == period_credit) return;
         result_.issues.push_back(_account_finding(
-            core::finding::SERIA_OBROTY_NARASTAJACE,
+            model::finding::SERIA_OBROTY_NARASTAJACE,
             "Konto " + code + " pojawia się w serii po raz pierwszy w pliku " + _quoted(place) +
                 ", a jego obroty narastająco (" + sides("S_8", debit, "S_9", credit) +
                 ") różnią się od obrotów okresu (" + sides("S_6", period_debit, "S_7", period_credit) + "); " +
@@ -310,7 +310,7 @@ private:
             if (before.marks[i] == now.marks[i]) continue;
             auto shown = [](const std::string& mark) { return mark.empty() ? std::string("brak") : _quoted(mark); };
             result_.issues.push_back(_account_finding(
-                core::finding::SERIA_ZNACZNIK_ZMIENIONY,
+                model::finding::SERIA_ZNACZNIK_ZMIENIONY,
                 "Konto " + code + ": znacznik " + MARK_NAMES[i] + " zmienił się w ciągu roku: w pliku " +
                     _quoted(earlier.name()) + " " + shown(before.marks[i]) + ", w pliku " + _quoted(place) + " " +
                     shown(now.marks[i]) + ".",
@@ -344,7 +344,7 @@ private:
                     listed += (i == 0 ? "" : ", ") + std::string(shared[i]);
                 if (shared.size() > LISTED_NUMBERS) listed += ", …";
                 const auto count = static_cast<std::int64_t>(shared.size());
-                raise(core::finding::SERIA_NUMER_POWTORZONY,
+                raise(model::finding::SERIA_NUMER_POWTORZONY,
                       "Dziennik " + _quoted(journal) + ": " + platform::counted(count, ENTRY_NUMBERS) + " (D_1) " +
                           std::string(platform::plural_form(count, APPEARS)) + " zarówno w pliku " +
                           _quoted(used_[pair.first].name()) + ", jak i w pliku " + _quoted(used_[pair.second].name()) +
@@ -357,7 +357,7 @@ private:
     std::vector<Member> members_;
     std::vector<Member> used_;
     std::vector<Member> set_aside_;
-    core::CrossFileResult result_;
+    model::CrossFileResult result_;
 };
 
 }  // namespace
@@ -388,14 +388,14 @@ void SeriesFigures::add(std::string file, std::optional<YearFigures> figures) {
     if (replaces) seen->second = order;
 }
 
-std::vector<core::CrossFileResult> SeriesFigures::check() const {
+std::vector<model::CrossFileResult> SeriesFigures::check() const {
     std::vector<NamedFigures> named;
     for (std::size_t i = 0; i < files_.size(); ++i) named.push_back({files_[i], figures_[i] ? &*figures_[i] : nullptr});
     return check_series(named);
 }
 
-std::vector<core::CrossFileResult> check_series(const std::vector<NamedFigures>& files) {
-    std::vector<core::CrossFileResult> results;
+std::vector<model::CrossFileResult> check_series(const std::vector<NamedFigures>& files) {
+    std::vector<model::CrossFileResult> results;
     for (auto& group : _groups(files))
         if (auto result = SeriesCheck(std::move(group)).run()) results.push_back(std::move(*result));
     return results;

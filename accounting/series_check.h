@@ -29,23 +29,23 @@ namespace veltrona::accounting {
 // year (a group whose files are all versions of one period is no series).
 // Files without figures (not read to their end) or without a NIP or readable dates take no
 // part.
-std::vector<core::CrossFileResult> check_series(const std::vector<NamedFigures>& files);
+std::vector<model::CrossFileResult> check_series(const std::vector<NamedFigures>& files);
 
 // Whether `a` (the run's file number `a_order`) is a newer version of its period than `b`:
 // a correction over an original, then the later DataWytworzeniaJPK, then the later file.
-bool newer_version(const core::YearFigures& a, std::size_t a_order, const core::YearFigures& b, std::size_t b_order);
+bool newer_version(const model::YearFigures& a, std::size_t a_order, const model::YearFigures& b, std::size_t b_order);
 
 // The files of a run as they come, for check_series. A version of a period that a newer file
 // of the same taxpayer and period replaces keeps only its header facts, so many exports of one
 // period cost the figures of one.
 class SeriesFigures {
 public:
-    void add(std::string file, std::optional<core::YearFigures> figures);
-    std::vector<core::CrossFileResult> check() const;
+    void add(std::string file, std::optional<model::YearFigures> figures);
+    std::vector<model::CrossFileResult> check() const;
 
 private:
     std::vector<std::string> files_;
-    std::vector<std::optional<core::YearFigures>> figures_;
+    std::vector<std::optional<model::YearFigures>> figures_;
     // By NIP, tax year and period: the newest file so far.
     std::map<std::array<std::string, 5>, std::size_t> newest_;
 };

@@ -14,7 +14,7 @@ inline bool differs(const platform::Decimal& a, const platform::Decimal& b, cons
 }
 
 // The audit's figures of `result`, started when a step runs on its own.
-inline core::AuditFigures& figures_of(core::FileResult& result) {
+inline model::AuditFigures& figures_of(model::FileResult& result) {
     return result.audit ? *result.audit : result.audit.emplace();
 }
 

@@ -10,15 +10,15 @@
 namespace veltrona::accounting {
 namespace {
 
-using core::AccountFigures;
-using core::AmountField;
-using core::Issue;
+using model::AccountFigures;
+using model::AmountField;
+using model::Issue;
 
 constexpr std::array<const char*, 3> MARK_NAMES = {"S_12_1", "S_12_2", "S_12_3"};
 
 std::string _quoted_mark(const std::string& mark) { return mark.empty() ? "brak" : "„" + mark + "”"; }
 
-Issue _finding(const core::FindingKind& kind, std::string message, const std::string& account,
+Issue _finding(const model::FindingKind& kind, std::string message, const std::string& account,
                const AccountFigures& figures, const std::string& place) {
     return cross_file_finding(kind, std::move(message), place, account, &figures);
 }
@@ -26,7 +26,7 @@ Issue _finding(const core::FindingKind& kind, std::string message, const std::st
 }  // namespace
 
 
-bool follows(const core::YearFigures& previous, const core::YearFigures& current) {
+bool follows(const model::YearFigures& previous, const model::YearFigures& current) {
     if (previous.nip.empty() || previous.nip != current.nip) return false;
     const auto previous_end = platform::parse_iso_date(previous.year_to);
     const auto current_start = platform::parse_iso_date(current.year_from);
@@ -34,7 +34,7 @@ bool follows(const core::YearFigures& previous, const core::YearFigures& current
     return platform::days_since_epoch(*current_start) == platform::days_since_epoch(*previous_end) + 1;
 }
 
-std::vector<Issue> compare_years(const core::YearFigures& previous, const core::YearFigures& current,
+std::vector<Issue> compare_years(const model::YearFigures& previous, const model::YearFigures& current,
                                  const std::string& place) {
     std::vector<Issue> findings;
     for (const auto& [code, last] : previous.accounts) {
@@ -44,7 +44,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const auto found = current.accounts.find(code);
         if (found == current.accounts.end()) {
             if (closing_debit.is_zero() && closing_credit.is_zero()) continue;
-            findings.push_back(_finding(core::finding::BO_NIEZGODNY_Z_BZ,
+            findings.push_back(_finding(model::finding::BO_NIEZGODNY_Z_BZ,
                                         "Konto " + code + " zamknęło poprzedni rok saldem (" +
                                             sides("S_10", closing_debit, "S_11", closing_credit) +
                                             "), a w tym roku go nie ma; różnica Wn " +
@@ -58,7 +58,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const platform::Decimal opening_debit = now.amount(AmountField::S_4);
         const platform::Decimal opening_credit = now.amount(AmountField::S_5);
         if (opening_debit != closing_debit || opening_credit != closing_credit) {
-            findings.push_back(_finding(core::finding::BO_NIEZGODNY_Z_BZ,
+            findings.push_back(_finding(model::finding::BO_NIEZGODNY_Z_BZ,
                                         "Konto " + code + ": bilans otwarcia (" +
                                             sides("S_4", opening_debit, "S_5", opening_credit) +
                                             ") różni się od bilansu zamknięcia poprzedniego roku (" +
@@ -69,7 +69,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         }
         for (std::size_t i = 0; i < MARK_NAMES.size(); ++i) {
             if (last.marks[i] == now.marks[i]) continue;
-            findings.push_back(_finding(core::finding::ZNACZNIK_ZMIENIONY,
+            findings.push_back(_finding(model::finding::ZNACZNIK_ZMIENIONY,
                                         "Konto " + code + ": znacznik " + MARK_NAMES[i] +
                                             " zmienił się od poprzedniego roku: był " +
                                             _quoted_mark(last.marks[i]) + ", jest " + _quoted_mark(now.marks[i]) +
@@ -82,7 +82,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
         const platform::Decimal opening_debit = now.amount(AmountField::S_4);
         const platform::Decimal opening_credit = now.amount(AmountField::S_5);
         if (opening_debit.is_zero() && opening_credit.is_zero()) continue;
-        findings.push_back(_finding(core::finding::NOWE_KONTO_Z_BO,
+        findings.push_back(_finding(model::finding::NOWE_KONTO_Z_BO,
                                     "Konto " + code + " ma bilans otwarcia (" +
                                         sides("S_4", opening_debit, "S_5", opening_credit) +
                                         "), a w poprzednim roku go nie było.",
@@ -91,7 +91,7 @@ std::vector<Issue> compare_years(const core::YearFigures& previous, const core::
     return findings;
 }
 
-PreviousYearCheck::PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous)
+PreviousYearCheck::PreviousYearCheck(std::string previous_file, std::optional<model::YearFigures> previous)
     : previous_(std::move(previous)), result_{PREVIOUS_YEAR_TITLE, {std::move(previous_file)}, {}} {}
 
 void PreviousYearCheck::compare(const NamedFigures& current) {
@@ -104,17 +104,17 @@ void PreviousYearCheck::compare(const NamedFigures& current) {
                           std::make_move_iterator(findings.end()));
 }
 
-core::CrossFileResult PreviousYearCheck::finish() && {
+model::CrossFileResult PreviousYearCheck::finish() && {
     const std::string previous_name = base_name(result_.files.front());
-    auto add = [&](const core::FindingKind& kind, std::string message) {
+    auto add = [&](const model::FindingKind& kind, std::string message) {
         result_.issues.push_back(cross_file_finding(kind, std::move(message), previous_name));
     };
     if (!previous_) {
-        add(core::finding::POPRZEDNI_ROK_NIEODCZYTANY,
+        add(model::finding::POPRZEDNI_ROK_NIEODCZYTANY,
                   "Pliku poprzedniego roku „" + previous_name + "” nie udało się odczytać do końca; bilansu otwarcia "
                   "nie porównano.");
     } else if (result_.files.size() == 1) {
-        add(core::finding::BRAK_KOLEJNEGO_ROKU,
+        add(model::finding::BRAK_KOLEJNEGO_ROKU,
                   "Żaden ze sprawdzanych plików nie jest rokiem podatkowym następującym po roku z pliku „" +
                       previous_name + "” (NIP " + (previous_->nip.empty() ? std::string("brak") : previous_->nip) +
                       ", rok " + previous_->year_from + " – " + previous_->year_to +
@@ -123,7 +123,7 @@ core::CrossFileResult PreviousYearCheck::finish() && {
     return std::move(result_);
 }
 
-core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current) {
+model::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current) {
     PreviousYearCheck check(previous.file,
                             previous.figures != nullptr ? std::optional(*previous.figures) : std::nullopt);
     for (const NamedFigures& file : current) check.compare(file);

@@ -21,17 +21,17 @@ inline constexpr const char* PREVIOUS_YEAR_TITLE = "Poprzedni rok: bilans zamkni
 
 // Whether `current` is the tax year that follows `previous` for the same taxpayer: the same
 // non-empty NIP, and RokDataOd the day after the previous RokDataDo.
-bool follows(const core::YearFigures& previous, const core::YearFigures& current);
+bool follows(const model::YearFigures& previous, const model::YearFigures& current);
 
 // The findings of one pair, account by account in the order of their codes; `place` (the
 // current file's name) becomes each finding's place.
-std::vector<core::Issue> compare_years(const core::YearFigures& previous, const core::YearFigures& current,
-                                       const std::string& place);
+std::vector<model::Issue> compare_years(const model::YearFigures& previous, const model::YearFigures& current,
+                                        const std::string& place);
 
 // A file's name with its figures; no figures when the file could not be read to its end.
 struct NamedFigures {
     std::string file;
-    const core::YearFigures* figures = nullptr;
+    const model::YearFigures* figures = nullptr;
 };
 
 // The whole check, one file at a time: the previous year's file against every file of the run
@@ -39,16 +39,16 @@ struct NamedFigures {
 // A previous file without figures, or no file that follows it, is an error of its own.
 class PreviousYearCheck {
 public:
-    PreviousYearCheck(std::string previous_file, std::optional<core::YearFigures> previous);
+    PreviousYearCheck(std::string previous_file, std::optional<model::YearFigures> previous);
     void compare(const NamedFigures& current);
-    core::CrossFileResult finish() &&;
+    model::CrossFileResult finish() &&;
 
 private:
-    std::optional<core::YearFigures> previous_;
-    core::CrossFileResult result_;
+    std::optional<model::YearFigures> previous_;
+    model::CrossFileResult result_;
 };
 
 // The same over files given at once.
-core::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current);
+model::CrossFileResult check_previous_year(const NamedFigures& previous, const std::vector<NamedFigures>& current);
 
 }  // namespace veltrona::accounting

@@ -31,20 +31,20 @@ int _field_index(std::string_view name) {
 // An amount in grosze: the plain form "-1234.5" directly, any other form through the
 // accounting's reading of numbers; nothing when it is no amount the schema would allow.
 std::optional<std::int64_t> _cents(std::string_view text) {
-    if (auto cents = core::plain_cents(text)) return cents;
+    if (auto cents = model::plain_cents(text)) return cents;
     const auto amount = number(text);
-    return amount ? core::cents_of(*amount) : std::nullopt;
+    return amount ? model::cents_of(*amount) : std::nullopt;
 }
 
 }  // namespace
 
 void YearFiguresGathering::note(const xmlNode* record) {
-    const std::string_view name = core::localname(record);
-    if (core::is_chart_account_name(name)) {
+    const std::string_view name = model::localname(record);
+    if (model::is_chart_account_name(name)) {
         note_account(record);
     } else if (name == "Dziennik") {
-        std::string number = core::child_text(record, "D_1");
-        if (!number.empty()) figures_.entry_numbers[core::child_text(record, "D_2")].push_back(std::move(number));
+        std::string number = model::child_text(record, "D_1");
+        if (!number.empty()) figures_.entry_numbers[model::child_text(record, "D_2")].push_back(std::move(number));
     } else if (name == "Naglowek" && !header_seen_) {
         header_seen_ = true;
         note_header(record);
@@ -55,18 +55,18 @@ void YearFiguresGathering::note(const xmlNode* record) {
 }
 
 void YearFiguresGathering::note_header(const xmlNode* naglowek) {
-    figures_.year_from = core::child_text(naglowek, "RokDataOd");
-    figures_.year_to = core::child_text(naglowek, "RokDataDo");
-    figures_.period_from = core::child_text(naglowek, "DataOd");
-    figures_.period_to = core::child_text(naglowek, "DataDo");
-    figures_.purpose = core::child_text(naglowek, "CelZlozenia");
-    figures_.created = core::child_text(naglowek, "DataWytworzeniaJPK");
-    figures_.currency = core::child_text(naglowek, "DomyslnyKodWaluty");
-    figures_.variant = core::child_text(naglowek, "WariantFormularza");
+    figures_.year_from = model::child_text(naglowek, "RokDataOd");
+    figures_.year_to = model::child_text(naglowek, "RokDataDo");
+    figures_.period_from = model::child_text(naglowek, "DataOd");
+    figures_.period_to = model::child_text(naglowek, "DataDo");
+    figures_.purpose = model::child_text(naglowek, "CelZlozenia");
+    figures_.created = model::child_text(naglowek, "DataWytworzeniaJPK");
+    figures_.currency = model::child_text(naglowek, "DomyslnyKodWaluty");
+    figures_.variant = model::child_text(naglowek, "WariantFormularza");
 }
 
 void YearFiguresGathering::note_subject(const xmlNode* podmiot) {
-    figures_.nip = core::child_text(core::child_element(podmiot, "IdentyfikatorPodmiotu"), "NIP");
+    figures_.nip = model::child_text(model::child_element(podmiot, "IdentyfikatorPodmiotu"), "NIP");
 }
 
 // One pass over the record's fields: a chart has many accounts, and every run with two files
@@ -75,20 +75,20 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
     std::array<const xmlNode*, FIELD_COUNT> fields{};
     for (const xmlNode* child = account->children; child != nullptr; child = child->next) {
         if (child->type != XML_ELEMENT_NODE) continue;
-        const int index = _field_index(core::localname(child));
+        const int index = _field_index(model::localname(child));
         if (index >= 0 && fields[static_cast<std::size_t>(index)] == nullptr) fields[static_cast<std::size_t>(index)] = child;
     }
     const xmlNode* code_field = fields[0];
     const xmlNode* name_field = fields[1];
     const xmlNode* const* amount_fields = &fields[2];
     const xmlNode* const* mark_fields = &fields[2 + FIELD_NAMES.size()];
-    std::string code = core::trimmed_text(code_field);
+    std::string code = model::trimmed_text(code_field);
     if (figures_.accounts.contains(code)) return;
-    core::AccountFigures figures;
-    figures.name = core::trimmed_text(name_field);
+    model::AccountFigures figures;
+    figures.name = model::trimmed_text(name_field);
     figures.line = line_of(account);
     for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        const std::string text = core::trimmed_text(amount_fields[i]);
+        const std::string text = model::trimmed_text(amount_fields[i]);
         if (text.empty()) continue;
         const auto cents = _cents(text);
         if (cents)
@@ -96,7 +96,7 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
         else
             figures.unreadable = true;
     }
-    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = core::trimmed_text(mark_fields[i]);
+    for (std::size_t i = 0; i < figures.marks.size(); ++i) figures.marks[i] = model::trimmed_text(mark_fields[i]);
     figures_.accounts.emplace(std::move(code), std::move(figures));
 }
 
@@ -104,7 +104,7 @@ void YearFiguresGathering::note_account(const xmlNode* account) {
 
 namespace veltrona::accounting {
 
-core::YearFigures YearFiguresGathering::take() {
+model::YearFigures YearFiguresGathering::take() {
     for (auto& [journal, numbers] : figures_.entry_numbers) {
         std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());

@@ -15,14 +15,14 @@ public:
     // One record; records of other kinds are passed over.
     void note(const xmlNode* record);
     // The figures, the entry numbers of each journal sorted and each once.
-    core::YearFigures take();
+    model::YearFigures take();
 
 private:
     void note_header(const xmlNode* naglowek);
     void note_subject(const xmlNode* podmiot);
     void note_account(const xmlNode* account);
 
-    core::YearFigures figures_;
+    model::YearFigures figures_;
     bool header_seen_ = false;
     bool subject_seen_ = false;
 };

@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    veltrona::core::FileResult result(file.path.string());
-    result.header = veltrona::core::HeaderData{
+    veltrona::model::FileResult result(file.path.string());
+    result.header = veltrona::model::HeaderData{
         .DataOd = "2024-01-01", .DataDo = "2024-12-31", .RokDataOd = "2024-01-01", .RokDataDo = "2024-12-31"};
     start = Clock::now();
     veltrona::accounting::run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result);

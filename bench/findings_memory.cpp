@@ -25,9 +25,9 @@ long peak_kib() {
 }
 
 void fill(long count) {
-    veltrona::core::FileResult result("/tmp/bench.xml");
+    veltrona::model::FileResult result("/tmp/bench.xml");
     for (long i = 0; i < count; ++i) {
-        result.add(veltrona::core::finding::KONTRAHENT_BEZ_POWIAZANIA,
+        result.add(veltrona::model::finding::KONTRAHENT_BEZ_POWIAZANIA,
                    "T_1='K" + std::to_string(i) +
                        "' nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
                        "prawidlowy.",

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using veltrona::core::FileResult;
-using veltrona::core::Json;
+using veltrona::model::FileResult;
+using veltrona::model::Json;
 
 struct Figures {
     long peak_before_kib = 0;  // after the result was filled, before the report
@@ -44,7 +44,7 @@ FileResult filled_result(long findings, long rows) {
     result.xsd_valid = false;
     result.audit.emplace();
     for (long i = 1; i <= findings; ++i) {
-        result.add(veltrona::core::finding::NIEZGODNE_Z_XSD,
+        result.add(veltrona::model::finding::NIEZGODNE_Z_XSD,
                    "Pole Z_4 zapisu nr " + std::to_string(i) +
                        " ma niepoprawny format kwoty; oczekiwano liczby z kropką dziesiętną.",
                    {.line = i + 20, .column = 9,
@@ -69,7 +69,7 @@ Figures run_case(long findings, long rows, const fs::path& folder) {
     Figures figures;
     figures.peak_before_kib = peak_kib();
     auto start = std::chrono::steady_clock::now();
-    auto paths = veltrona::core::write_reports(results, folder / "raport.html");
+    auto paths = veltrona::outputs::write_reports(results, folder / "raport.html");
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.peak_kib = peak_kib();
     figures.report_bytes = static_cast<long long>(fs::file_size(paths.at("html")));

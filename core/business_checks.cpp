@@ -74,8 +74,8 @@ using Walk = BusinessChecks::Walk;
 
 // Details of a finding that points at a line; written out because designated
 // initialisers of IssueDetails draw -Wmissing-field-initializers from GCC.
-IssueDetails _at_line(std::optional<long> line) {
-    IssueDetails details;
+model::IssueDetails _at_line(std::optional<long> line) {
+    model::IssueDetails details;
     details.line = line;
     return details;
 }
@@ -105,38 +105,38 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
 
 void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
     ++walk.journal_entries;
-    std::string contractor = child_text(entry, "D_3");
+    std::string contractor = model::child_text(entry, "D_3");
     if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), platform::node_line(entry));
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
-    _add_amount(child_text(entry, "D_11"), walk.journal_sum, walk);
+    _add_amount(model::child_text(entry, "D_11"), walk.journal_sum, walk);
 }
 
 void _visit_posting(const xmlNode* posting, Walk& walk) {
     ++walk.postings;
-    std::string account = child_text(posting, "Z_3");
+    std::string account = model::child_text(posting, "Z_3");
     const bool off_balance = !walk.off_balance_accounts.empty() && walk.off_balance_accounts.contains(account);
     if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
     // A posting carries a debit or a credit amount; the empty side is skipped.
-    if (std::string debit = child_text(posting, "Z_4"); !debit.empty()) {
+    if (std::string debit = model::child_text(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
     }
-    if (std::string credit = child_text(posting, "Z_7"); !credit.empty()) {
+    if (std::string credit = model::child_text(posting, "Z_7"); !credit.empty()) {
         _add_amount(credit, walk.credit_sum, walk, off_balance ? &walk.off_balance_credit : nullptr);
     }
 }
 
-void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result) {
-    std::string code = child_text(contractor, "T_1");
-    const std::string country = platform::to_upper(child_text(contractor, "T_2"));
-    const std::string nip = child_text(contractor, "T_3");
+void _visit_contractor(const xmlNode* contractor, Walk& walk, model::FileResult& result) {
+    std::string code = model::child_text(contractor, "T_1");
+    const std::string country = platform::to_upper(model::child_text(contractor, "T_2"));
+    const std::string nip = model::child_text(contractor, "T_3");
     const long line = platform::node_line(contractor);
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
-        result.add(finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.", _at_line(line));
+        result.add(model::finding::NIEPOPRAWNE_T1, "Kod kontrahenta T_1 musi miec od 1 do 256 znakow.", _at_line(line));
     }
     if (country == "PL" && !valid_polish_nip(nip)) {
-        result.add(finding::NIEPOPRAWNY_NIP_KONTRAHENTA,
+        result.add(model::finding::NIEPOPRAWNY_NIP_KONTRAHENTA,
                    "T_1=" + platform::quoted(code) + ": T_2=PL, ale T_3=" + platform::quoted(nip) +
                        " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
                    _at_line(line));
@@ -145,9 +145,9 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, FileResult& result
 }
 
 void _visit_chart_record(const xmlNode* record, Walk& walk) {
-    std::string account = child_text(record, "S_1");
+    std::string account = model::child_text(record, "S_1");
     if (account.empty()) return;
-    if (is_off_balance_mark(platform::to_upper(child_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
+    if (model::is_off_balance_mark(platform::to_upper(model::child_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
     if (walk.accounts.contains(account)) {
         walk.duplicate_accounts.insert(std::move(account));
     } else {
@@ -155,23 +155,23 @@ void _visit_chart_record(const xmlNode* record, Walk& walk) {
     }
 }
 
-void _visit(const xmlNode* element, Walk& walk, FileResult& result) {
-    const std::string_view name = localname(element);
+void _visit(const xmlNode* element, Walk& walk, model::FileResult& result) {
+    const std::string_view name = model::localname(element);
     if (name == "Dziennik") {
         _visit_journal_entry(element, walk);
     } else if (name == "KontoZapis") {
         _visit_posting(element, walk);
     } else if (name == "Kontrahent") {
         _visit_contractor(element, walk, result);
-    } else if (is_chart_account_name(name)) {
+    } else if (model::is_chart_account_name(name)) {
         _visit_chart_record(element, walk);
     }
 }
 
 // Compares each declared C_1..C_5 with its recomputed value and fills result.control_sums.
-void _check_control_section(const xmlNode* control, const Walk& walk, FileResult& result) {
+void _check_control_section(const xmlNode* control, const Walk& walk, model::FileResult& result) {
     if (control == nullptr) {
-        result.add(finding::BRAK_CTRL, "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
+        result.add(model::finding::BRAK_CTRL, "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
         return;
     }
     const std::array<std::pair<const char*, Decimal>, 5> computed = {{
@@ -186,7 +186,7 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
     if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
 
     for (const auto& [field, value] : computed) {
-        const std::string declared_text = child_text(control, field);
+        const std::string declared_text = model::child_text(control, field);
         const std::optional<Decimal> declared = decimal_value(declared_text);
         const std::string computed_text = value.to_string();
         const bool matches = declared && *declared == value;
@@ -194,48 +194,48 @@ void _check_control_section(const xmlNode* control, const Walk& walk, FileResult
         result.control_sums.push_back({field, declared_text, computed_text, matches});
 
         if (!declared) {
-            result.add(finding::NIEPOPRAWNE_CTRL,
+            result.add(model::finding::NIEPOPRAWNE_CTRL,
                        std::string(field) +
                            ": brak wartości lub wartość nie jest liczbą: " + platform::quoted(declared_text) + ".",
                        _at_line(line));
         } else if (!matches) {
-            result.add(finding::NIEZGODNE_CTRL,
+            result.add(model::finding::NIEZGODNE_CTRL,
                        std::string(field) + ": wykazano " + declared_text + ", obliczono " + computed_text + ".",
                        _at_line(line));
         }
     }
 }
 
-void _check_account_references(const Walk& walk, FileResult& result) {
+void _check_account_references(const Walk& walk, model::FileResult& result) {
     if (walk.account_references.empty()) return;
     if (walk.accounts.empty()) {
-        result.add(finding::BRAK_DANYCH_ZOIS, "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
+        result.add(model::finding::BRAK_DANYCH_ZOIS, "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
         return;
     }
     std::size_t missing = 0;
     for (const FirstSeen::Entry* reference : walk.account_references.in_order()) {
         if (walk.accounts.contains(reference->first)) continue;
         if (++missing > MAX_MISSING_ACCOUNT_FINDINGS) continue;
-        result.add(finding::BRAK_KONTA_W_ZOIS,
+        result.add(model::finding::BRAK_KONTA_W_ZOIS,
                    "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
                    _at_line(reference->second));
     }
     if (missing > MAX_MISSING_ACCOUNT_FINDINGS) {
-        result.add(finding::BRAK_KONTA_W_ZOIS_WIECEJ,
+        result.add(model::finding::BRAK_KONTA_W_ZOIS_WIECEJ,
                    "Pozostale konta bez ZOiS: " + std::to_string(missing - MAX_MISSING_ACCOUNT_FINDINGS) + ".");
     }
 }
 
-void _check_contractor_references(const Walk& walk, FileResult& result) {
+void _check_contractor_references(const Walk& walk, model::FileResult& result) {
     for (const FirstSeen::Entry* reference : walk.contractor_references.in_order()) {
         if (walk.contractor_codes.contains(reference->first)) continue;
-        result.add(finding::BRAK_KONTRAHENTA,
+        result.add(model::finding::BRAK_KONTRAHENTA,
                    "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
                    _at_line(reference->second));
     }
     for (const FirstSeen::Entry* contractor : walk.contractor_codes.in_order()) {
         if (walk.contractor_references.contains(contractor->first)) continue;
-        result.add(finding::KONTRAHENT_BEZ_POWIAZANIA,
+        result.add(model::finding::KONTRAHENT_BEZ_POWIAZANIA,
                    "T_1=" + platform::quoted(contractor->first) +
                        " nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
                        "prawidlowy.",
@@ -243,7 +243,7 @@ void _check_contractor_references(const Walk& walk, FileResult& result) {
     }
 }
 
-void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
+void _check_duplicate_accounts(const Walk& walk, model::FileResult& result) {
     if (walk.duplicate_accounts.empty()) return;
     // Byte order of UTF-8 text is the order of its code points.
     std::vector<std::string_view> sorted(walk.duplicate_accounts.begin(), walk.duplicate_accounts.end());
@@ -253,7 +253,7 @@ void _check_duplicate_accounts(const Walk& walk, FileResult& result) {
         if (i > 0) examples += ", ";
         examples += sorted[i];
     }
-    result.add(finding::POWTORZONE_KONTA,
+    result.add(model::finding::POWTORZONE_KONTA,
                "Powtorzono identyfikator S_1 dla " + std::to_string(sorted.size()) + " kont. Przyklad: " + examples);
 }
 
@@ -268,7 +268,7 @@ bool valid_polish_nip(std::string_view value) {
     return check != 10 && check == value[9] - '0';
 }
 
-BusinessChecks::BusinessChecks(FileResult& result) : result_(result), walk_(std::make_unique<Walk>()) {}
+BusinessChecks::BusinessChecks(model::FileResult& result) : result_(result), walk_(std::make_unique<Walk>()) {}
 
 BusinessChecks::~BusinessChecks() = default;
 
@@ -278,21 +278,21 @@ void BusinessChecks::header(const xmlNode* root) {
 }
 
 void BusinessChecks::walk(const xmlNode* top) {
-    for_each_element(top, [&](const xmlNode* element) { _visit(element, *walk_, result_); });
+    model::for_each_element(top, [&](const xmlNode* element) { _visit(element, *walk_, result_); });
 }
 
 void BusinessChecks::finish(const xmlNode* root) {
     const Walk& walk = *walk_;
-    _check_control_section(child_element(root, "Ctrl"), walk, result_);
+    _check_control_section(model::child_element(root, "Ctrl"), walk, result_);
 
-    HeaderData& header = result_.header ? *result_.header : result_.header.emplace();
+    model::HeaderData& header = result_.header ? *result_.header : result_.header.emplace();
     header.Liczba_dziennikow = static_cast<std::int64_t>(walk.journal_entries);
     header.Liczba_zapisow_na_kontach = static_cast<std::int64_t>(walk.postings);
     header.Liczba_kont_ZOiS = static_cast<std::int64_t>(walk.accounts.size());
     header.Liczba_kontrahentow = static_cast<std::int64_t>(walk.contractor_codes.size());
 
     if (walk.unreadable_amounts > 0) {
-        result_.add(finding::BLEDNE_LICZBY, "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
+        result_.add(model::finding::BLEDNE_LICZBY, "Nie udalo sie odczytac " + std::to_string(walk.unreadable_amounts) +
                                                 " kwot; wyniki sum moga byc niepelne.");
     }
     _check_account_references(walk, result_);
@@ -302,12 +302,12 @@ void BusinessChecks::finish(const xmlNode* root) {
     const Decimal balance_debit = walk.debit_sum - walk.off_balance_debit;
     const Decimal balance_credit = walk.credit_sum - walk.off_balance_credit;
     if (balance_debit != balance_credit) {
-        result_.add(finding::WN_MA, "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" +
+        result_.add(model::finding::WN_MA, "Sumy zapisow Wn (" + balance_debit.to_string() + ") i Ma (" +
                                         balance_credit.to_string() + ") sa rozne; sprawdz bilansowanie.");
     }
 }
 
-void check_business(const xmlNode* root, FileResult& result) {
+void check_business(const xmlNode* root, model::FileResult& result) {
     BusinessChecks checks(result);
     checks.header(root);
     checks.walk(root);

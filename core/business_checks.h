@@ -15,13 +15,13 @@ namespace veltrona::core {
 bool valid_polish_nip(std::string_view value);
 
 // The business stage: header data and periods first, then the checks above.
-void check_business(const xmlNode* root, FileResult& result);
+void check_business(const xmlNode* root, model::FileResult& result);
 
 // The same stage fed part by part: the header, then every element of the document in
 // document order (a whole subtree at a time, in any number of calls), then the end.
 class BusinessChecks {
 public:
-    explicit BusinessChecks(FileResult& result);
+    explicit BusinessChecks(model::FileResult& result);
     ~BusinessChecks();
     BusinessChecks(const BusinessChecks&) = delete;
     BusinessChecks& operator=(const BusinessChecks&) = delete;
@@ -36,7 +36,7 @@ public:
     struct Walk;  // what the walk gathers
 
 private:
-    FileResult& result_;
+    model::FileResult& result_;
     std::unique_ptr<Walk> walk_;
 };
 

@@ -54,17 +54,17 @@ struct DateField {
 };
 
 // Reads one date field; a malformed or impossible date becomes a finding.
-std::optional<Date> parse_date(FileResult& result, DateField date_field) {
+std::optional<Date> parse_date(model::FileResult& result, DateField date_field) {
     const auto [field, value] = date_field;
     if (value.empty()) return std::nullopt;
     if (!_has_date_shape(value)) {
-        result.add(finding::NIEPOPRAWNA_DATA_OKRESU, std::string(field) + ": wartość " + platform::quoted(value) +
+        result.add(model::finding::NIEPOPRAWNA_DATA_OKRESU, std::string(field) + ": wartość " + platform::quoted(value) +
                                                          " nie jest datą w formacie RRRR-MM-DD.");
         return std::nullopt;
     }
     const Date date{_number(value.substr(0, 4)), _number(value.substr(5, 2)), _number(value.substr(8, 2))};
     if (!platform::is_real_date(date)) {
-        result.add(finding::NIEPOPRAWNA_DATA_OKRESU,
+        result.add(model::finding::NIEPOPRAWNA_DATA_OKRESU,
                    std::string(field) + ": nieistniejąca data " + platform::quoted(value) + ".");
         return std::nullopt;
     }
@@ -72,27 +72,27 @@ std::optional<Date> parse_date(FileResult& result, DateField date_field) {
 }
 
 // Reads a pair of date fields; returns the period when both are valid, also when inverted.
-std::optional<Period> _compare(FileResult& result, DateField start, DateField end, std::string_view label) {
+std::optional<Period> _compare(model::FileResult& result, DateField start, DateField end, std::string_view label) {
     const bool has_start = !start.value.empty();
     const bool has_end = !end.value.empty();
     if (!has_start && !has_end) return std::nullopt;
     const std::optional<Date> first = parse_date(result, start);
     const std::optional<Date> last = parse_date(result, end);
     if (has_start != has_end) {
-        result.add(finding::NIEPELNY_ZAKRES_DAT, std::string(label) + ": pola " + std::string(start.name) + " i " +
+        result.add(model::finding::NIEPELNY_ZAKRES_DAT, std::string(label) + ": pola " + std::string(start.name) + " i " +
                                                      std::string(end.name) + " muszą być podane razem.");
     }
     if (!first || !last) return std::nullopt;
     if (*first > *last) {
-        result.add(finding::OD_PO, std::string(label) + ": data od (" + first->to_string() +
+        result.add(model::finding::OD_PO, std::string(label) + ": data od (" + first->to_string() +
                                        ") jest późniejsza niż data do (" + last->to_string() + ").");
     }
     return Period{*first, *last};
 }
 
-void _check_within_year(FileResult& result, const Period& file, const Period& year, std::string_view phrase) {
+void _check_within_year(model::FileResult& result, const Period& file, const Period& year, std::string_view phrase) {
     if (file.first >= year.first && file.last <= year.last) return;
-    result.add(finding::POZA_ROKIEM, "Okres pliku DataOd=" + file.first.to_string() +
+    result.add(model::finding::POZA_ROKIEM, "Okres pliku DataOd=" + file.first.to_string() +
                                          ", DataDo=" + file.last.to_string() + " wykracza poza " + std::string(phrase) +
                                          ": od " + year.first.to_string() + " do " + year.last.to_string() +
                                          ". Zakresy musza byc zgodne.");
@@ -104,33 +104,33 @@ std::optional<platform::Decimal> decimal_value(std::string_view text) {
     return platform::Decimal::parse(text);
 }
 
-void extract_header(const xmlNode* root, FileResult& result) {
-    const xmlNode* header = child_element(root, "Naglowek");
-    const xmlNode* subject = child_element(root, "Podmiot1");
-    const xmlNode* identification = child_element(subject, "IdentyfikatorPodmiotu");
+void extract_header(const xmlNode* root, model::FileResult& result) {
+    const xmlNode* header = model::child_element(root, "Naglowek");
+    const xmlNode* subject = model::child_element(root, "Podmiot1");
+    const xmlNode* identification = model::child_element(subject, "IdentyfikatorPodmiotu");
 
-    HeaderData data;
-    data.DataOd = child_text(header, "DataOd");
-    data.DataDo = child_text(header, "DataDo");
-    data.RokDataOd = child_text(header, "RokDataOd");
-    data.RokDataDo = child_text(header, "RokDataDo");
-    data.RokPdDataOd = child_text(header, "RokPdDataOd");
-    data.RokPdDataDo = child_text(header, "RokPdDataDo");
-    data.DomyslnyKodWaluty = child_text(header, "DomyslnyKodWaluty");
-    data.KodUrzedu = child_text(header, "KodUrzedu");
-    data.WariantFormularza = child_text(header, "WariantFormularza");
-    data.CelZlozenia = child_text(header, "CelZlozenia");
-    data.NIP = child_text(identification, "NIP");
-    if (const xmlNode* form = child_element(header, "KodFormularza")) {
-        data.KodFormularza = child_text(header, "KodFormularza");
+    model::HeaderData data;
+    data.DataOd = model::child_text(header, "DataOd");
+    data.DataDo = model::child_text(header, "DataDo");
+    data.RokDataOd = model::child_text(header, "RokDataOd");
+    data.RokDataDo = model::child_text(header, "RokDataDo");
+    data.RokPdDataOd = model::child_text(header, "RokPdDataOd");
+    data.RokPdDataDo = model::child_text(header, "RokPdDataDo");
+    data.DomyslnyKodWaluty = model::child_text(header, "DomyslnyKodWaluty");
+    data.KodUrzedu = model::child_text(header, "KodUrzedu");
+    data.WariantFormularza = model::child_text(header, "WariantFormularza");
+    data.CelZlozenia = model::child_text(header, "CelZlozenia");
+    data.NIP = model::child_text(identification, "NIP");
+    if (const xmlNode* form = model::child_element(header, "KodFormularza")) {
+        data.KodFormularza = model::child_text(header, "KodFormularza");
         data.wersjaSchemy = _attribute(form, "wersjaSchemy");
     }
     result.header = std::move(data);
 }
 
-void check_periods(FileResult& result) {
+void check_periods(model::FileResult& result) {
     if (!result.header) return;
-    const HeaderData h = *result.header;
+    const model::HeaderData h = *result.header;
     const std::optional<Period> file = _compare(result, {"DataOd", h.DataOd}, {"DataDo", h.DataDo}, "Okres pliku");
     const std::optional<Period> financial =
         _compare(result, {"RokDataOd", h.RokDataOd}, {"RokDataDo", h.RokDataDo}, "Rok obrotowy");
@@ -141,7 +141,7 @@ void check_periods(FileResult& result) {
     if (file && tax) _check_within_year(result, *file, *tax, "roku podatkowym");
 
     if (financial && tax && (financial->first != tax->first || financial->last != tax->last)) {
-        result.add(finding::ROK_PODATKOWY_INNY_NIZ_OBROTOWY,
+        result.add(model::finding::ROK_PODATKOWY_INNY_NIZ_OBROTOWY,
                    "Rok podatkowy (" + tax->first.to_string() + " - " + tax->last.to_string() +
                        ") różni się od roku obrotowego (" + financial->first.to_string() + " - " +
                        financial->last.to_string() +

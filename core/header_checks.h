@@ -16,9 +16,9 @@ namespace veltrona::core {
 std::optional<platform::Decimal> decimal_value(std::string_view text);
 
 // Fills result.header with the header fields and the taxpayer's NIP (replacing it).
-void extract_header(const xmlNode* root, FileResult& result);
+void extract_header(const xmlNode* root, model::FileResult& result);
 
 // Checks the file period, the financial year and the tax year of result.header.
-void check_periods(FileResult& result);
+void check_periods(model::FileResult& result);
 
 }  // namespace veltrona::core

@@ -9,17 +9,17 @@
 
 namespace veltrona::core {
 
-void check_root(const xmlNode* root, FileResult& result) {
+void check_root(const xmlNode* root, model::FileResult& result) {
     long line = platform::node_line(root);
-    if (localname(root) != "JPK") {
-        result.add(finding::NIE_JPK_KR_PD,
-                   "Oczekiwano elementu glownego JPK, znaleziono: " + std::string(localname(root)) + ".",
+    if (model::localname(root) != "JPK") {
+        result.add(model::finding::NIE_JPK_KR_PD,
+                   "Oczekiwano elementu glownego JPK, znaleziono: " + std::string(model::localname(root)) + ".",
                    {.line = line});
     }
-    if (namespace_uri(root) != EXPECTED_NAMESPACE) {
-        result.add(finding::NIEZGODNY_NAMESPACE,
-                   "Niewlasciwa przestrzen nazw. Odczytano: " + platform::quoted(namespace_uri(root)) +
-                       "; oczekiwano: " + platform::quoted(EXPECTED_NAMESPACE) + ".",
+    if (model::namespace_uri(root) != model::EXPECTED_NAMESPACE) {
+        result.add(model::finding::NIEZGODNY_NAMESPACE,
+                   "Niewlasciwa przestrzen nazw. Odczytano: " + platform::quoted(model::namespace_uri(root)) +
+                       "; oczekiwano: " + platform::quoted(model::EXPECTED_NAMESPACE) + ".",
                    {.line = line});
     }
 }

@@ -7,6 +7,6 @@
 
 namespace veltrona::core {
 
-void check_root(const xmlNode* root, FileResult& result);
+void check_root(const xmlNode* root, model::FileResult& result);
 
 }  // namespace veltrona::core

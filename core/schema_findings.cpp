@@ -4,10 +4,10 @@
 
 namespace veltrona::core {
 
-void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, FileResult& result) {
+void add_schema_finding(const platform::XmlError& entry, const xmlNode* element, model::FileResult& result) {
     auto [account_number, account_name] = xsd_account_identity(element);
     std::optional<std::string> value = xsd_invalid_value(entry, element);
-    result.add(finding::NIEZGODNE_Z_XSD, friendly_xsd_error(entry, element),
+    result.add(model::finding::NIEZGODNE_Z_XSD, friendly_xsd_error(entry, element),
                {.line = entry.line,
                 .column = entry.column,
                 .path = entry.path,
@@ -18,14 +18,14 @@ void add_schema_finding(const platform::XmlError& entry, const xmlNode* element,
                 .field_value = value ? std::optional(xsd_display_value(*value, 300)) : std::nullopt});
 }
 
-void add_schema_failure(const std::vector<std::string>& messages, FileResult& result) {
+void add_schema_failure(const std::vector<std::string>& messages, model::FileResult& result) {
     std::string text = "Walidator XSD zakonczyl prace bledem wewnetrznym.";
     for (const auto& message : messages) text += " " + message;
-    result.add(finding::BLAD_WALIDACJI, text);
+    result.add(model::finding::BLAD_WALIDACJI, text);
 }
 
-void add_schema_finding_without_entry(FileResult& result) {
-    result.add(finding::NIEZGODNE_Z_XSD, "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
+void add_schema_finding_without_entry(model::FileResult& result) {
+    result.add(model::finding::NIEZGODNE_Z_XSD, "Plik nie jest zgodny ze schematem XSD (brak opisu biblioteki walidacyjnej).");
 }
 
 }  // namespace veltrona::core

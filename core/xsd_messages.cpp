@@ -174,7 +174,7 @@ std::size_t _enumeration_size(std::string_view message) {
 std::string _enumeration_message(const std::string& descriptor, const xmlNode* element, std::string_view message) {
     const std::size_t allowed = _enumeration_size(message);
     const std::string count = allowed > 0 ? " Liczba dozwolonych kodów: " + std::to_string(allowed) + "." : "";
-    const std::string value = element != nullptr ? std::string(platform::trim(own_text(element))) : std::string();
+    const std::string value = element != nullptr ? std::string(platform::trim(model::own_text(element))) : std::string();
     if (value.empty()) {
         return descriptor +
                " jest puste. Wpisz prawidłowy kod ze słownika znaczników wskazanego w schemacie JPK_KR_PD. "
@@ -218,7 +218,7 @@ std::string field_from_message(std::string_view message) {
 }
 
 std::string xsd_field(const platform::XmlError& entry, const xmlNode* element) {
-    if (element != nullptr) return std::string(localname(element));
+    if (element != nullptr) return std::string(model::localname(element));
     std::string field = field_from_message(entry.message);
     return field.empty() ? "wskazane pole" : field;
 }
@@ -226,7 +226,7 @@ std::string xsd_field(const platform::XmlError& entry, const xmlNode* element) {
 std::string xsd_readable_path(const platform::XmlError& entry, const xmlNode* element) {
     std::vector<std::string> names;
     for (const xmlNode* node = element; node != nullptr && names.size() < MAX_PATH_NAMES; node = node->parent) {
-        const std::string_view name = localname(node);
+        const std::string_view name = model::localname(node);
         if (!name.empty() && name != "JPK") names.emplace_back(name);
     }
     if (!names.empty()) {
@@ -241,7 +241,7 @@ std::optional<std::string> xsd_invalid_value(const platform::XmlError& entry, co
     if (auto quoted = _quoted_value_in(message)) return quoted;
     const bool about_value = _contains(message, "[facet '") || _contains(message, "not a valid value") ||
                              _contains(message, "not accepted by the pattern");
-    if (about_value && element != nullptr && !_has_child_nodes(element)) return own_text(element);
+    if (about_value && element != nullptr && !_has_child_nodes(element)) return model::own_text(element);
     return std::nullopt;
 }
 
@@ -325,16 +325,16 @@ std::string_view _expected_namespace_of(std::string_view message, std::string_vi
 
 // How a namespace is named to the user: the usual prefix of the Ministry's namespaces first.
 std::string _namespace_caption(std::string_view uri) {
-    if (uri == ETD_NAMESPACE) return "etd (" + std::string(uri) + ")";
-    if (uri == EXPECTED_NAMESPACE) return "JPK (" + std::string(uri) + ")";
+    if (uri == model::ETD_NAMESPACE) return "etd (" + std::string(uri) + ")";
+    if (uri == model::EXPECTED_NAMESPACE) return "JPK (" + std::string(uri) + ")";
     return std::string(uri);
 }
 
 std::pair<std::string, std::string> xsd_account_identity(const xmlNode* element) {
     for (const xmlNode* node = element; node != nullptr; node = node->parent) {
-        const std::string_view name = localname(node);
-        if (is_chart_account_name(name)) {
-            return {child_text(node, "S_1"), child_text(node, "S_2")};
+        const std::string_view name = model::localname(node);
+        if (model::is_chart_account_name(name)) {
+            return {model::child_text(node, "S_1"), model::child_text(node, "S_2")};
         }
     }
     return {};

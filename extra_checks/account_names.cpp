@@ -30,20 +30,20 @@ bool _has_control_character(std::string_view text) {
 
 }  // namespace
 
-void check_account_name(const xmlNode* account, core::FileResult& result) {
+void check_account_name(const xmlNode* account, model::FileResult& result) {
     const auto [code_element, name_element] = first_children<2>(account, {"S_1", "S_2"});
     const std::string code = text_of(code_element);
     const std::string name = text_of(name_element);
-    core::IssueDetails details = at_element(account);
+    model::IssueDetails details = at_element(account);
     details.account_number = code;
     if (name.empty()) {
         details.field_path = "ZOiS → S_2";
-        result.add(core::finding::PUSTA_NAZWA_KONTA,
+        result.add(model::finding::PUSTA_NAZWA_KONTA,
                    "Konto S_1=" + platform::quoted(code) +
                        ": pole S_2 (nazwa konta) jest puste lub zawiera tylko biale znaki.",
                    std::move(details));
     } else if (_has_control_character(name)) {
-        result.add(core::finding::NIETYPOWY_ZNAK_W_NAZWIE_KONTA,
+        result.add(model::finding::NIETYPOWY_ZNAK_W_NAZWIE_KONTA,
                    "Konto S_1=" + platform::quoted(code) + ": S_2 zawiera znak sterujacy. Sprawdz nazwe konta.",
                    std::move(details));
     }

@@ -10,6 +10,6 @@
 namespace veltrona::extra_checks::detail {
 
 // Warns about an account whose name is missing, blank, or holds a control character.
-void check_account_name(const xmlNode* account, core::FileResult& result);
+void check_account_name(const xmlNode* account, model::FileResult& result);
 
 }  // namespace veltrona::extra_checks::detail

@@ -9,7 +9,7 @@
 
 namespace veltrona::extra_checks::detail {
 
-void ContractorChecks::check(const xmlNode* contractor, core::FileResult& result) {
+void ContractorChecks::check(const xmlNode* contractor, model::FileResult& result) {
     const auto [t1_element, t2_element, t3_element] = first_children<3>(contractor, {"T_1", "T_2", "T_3"});
     const std::string t1 = text_of(t1_element);
     const std::string t2 = text_of(t2_element);
@@ -24,7 +24,7 @@ void ContractorChecks::check(const xmlNode* contractor, core::FileResult& result
     if (!seen_triples_.insert(std::move(triple)).second) ++repeated_records_;
 
     if (t2.empty() != t3.empty()) {
-        result.add(core::finding::NIEPELNE_DANE_PODATKOWE_KONTRAHENTA,
+        result.add(model::finding::NIEPELNE_DANE_PODATKOWE_KONTRAHENTA,
                    "Kontrahent T_1=" + platform::quoted(t1) + ": T_2=" + platform::quoted(t2) +
                        ", T_3=" + platform::quoted(t3) +
                        ". Kod kraju i numer podatkowy zwykle podaje sie razem; zweryfikuj, czy brak jest "

@@ -77,7 +77,7 @@ std::optional<Date> _date_of_timestamp(std::string_view text) {
 std::optional<Date> parse_date(std::string_view raw) { return platform::parse_iso_date(raw); }
 
 std::optional<Date> creation_date(const xmlNode* root) {
-    const std::string text = core::child_text(core::child_element(root, "Naglowek"), "DataWytworzeniaJPK");
+    const std::string text = model::child_text(model::child_element(root, "Naglowek"), "DataWytworzeniaJPK");
     if (text.empty()) return std::nullopt;
     // "Z" stands for UTC; it is read as the offset +00:00.
     std::string normalised;

@@ -20,7 +20,7 @@ struct ExtraChecks::State {
     std::optional<detail::KsefChecks> ksef;
 };
 
-ExtraChecks::ExtraChecks(core::FileResult& result, NipTest valid_nip)
+ExtraChecks::ExtraChecks(model::FileResult& result, NipTest valid_nip)
     : result_(result), valid_nip_(valid_nip), state_(std::make_unique<State>()) {}
 
 ExtraChecks::~ExtraChecks() = default;
@@ -29,8 +29,8 @@ void ExtraChecks::header(const xmlNode* root) {
     detail::check_subject(root, result_, valid_nip_);
     const std::optional<Date> created = creation_date(root);
     state_->journal.emplace(created);
-    const xmlNode* identifiers = core::child_element(core::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
-    const std::string subject_nip = identifiers != nullptr ? detail::text_of(core::child_element(identifiers, "NIP")) : "";
+    const xmlNode* identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+    const std::string subject_nip = identifiers != nullptr ? detail::text_of(model::child_element(identifiers, "NIP")) : "";
     state_->ksef.emplace(valid_nip_, subject_nip, created);
     // Created before the walk so that it exists, empty, even when a check fails midway.
     if (!result_.extra_figures) result_.extra_figures.emplace();
@@ -38,12 +38,12 @@ void ExtraChecks::header(const xmlNode* root) {
 
 void ExtraChecks::walk(const xmlNode* top) {
     detail::JournalChecks& journal = *state_->journal;
-    core::for_each_element(top, [&](const xmlNode* element) {
-        const std::string_view name = core::localname(element);
+    model::for_each_element(top, [&](const xmlNode* element) {
+        const std::string_view name = model::localname(element);
         if (name == "Kontrahent") {
             state_->contractors.check(element, result_);
             state_->ksef->note_contractor(element);
-        } else if (core::is_chart_account_name(name)) {
+        } else if (model::is_chart_account_name(name)) {
             detail::check_account_name(element, result_);
         } else if (name == "Dziennik") {
             journal.check(element, result_);
@@ -56,14 +56,14 @@ void ExtraChecks::finish() {
     detail::JournalChecks& journal = *state_->journal;
     journal.report_numbering_gaps(result_);
 
-    core::ExtraCheckFigures& figures = result_.extra_figures ? *result_.extra_figures : result_.extra_figures.emplace();
+    model::ExtraCheckFigures& figures = result_.extra_figures ? *result_.extra_figures : result_.extra_figures.emplace();
     figures.sprawdzone_dzienniki = journal.entries();
     figures.sprawdzone_zapisy_Z1 = journal.postings();
     figures.identyczne_rekordy_kontrahentow = state_->contractors.repeated_records();
     figures.written = true;
 }
 
-void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {
+void check_extra_xml(const xmlNode* root, model::FileResult& result, NipTest valid_nip) {
     ExtraChecks checks(result, valid_nip);
     checks.header(root);
     checks.walk(root);

@@ -13,13 +13,13 @@ namespace veltrona::extra_checks {
 using NipTest = bool (*)(std::string_view);
 
 // Adds findings and the counters of result.extra_figures.
-void check_extra_xml(const xmlNode* root, core::FileResult& result, NipTest valid_nip);
+void check_extra_xml(const xmlNode* root, model::FileResult& result, NipTest valid_nip);
 
 // The same checks fed part by part: the header, every element in document order (a whole
 // subtree at a time), then the end.
 class ExtraChecks {
 public:
-    ExtraChecks(core::FileResult& result, NipTest valid_nip);
+    ExtraChecks(model::FileResult& result, NipTest valid_nip);
     ~ExtraChecks();
     ExtraChecks(const ExtraChecks&) = delete;
     ExtraChecks& operator=(const ExtraChecks&) = delete;
@@ -34,7 +34,7 @@ public:
 
 private:
     struct State;
-    core::FileResult& result_;
+    model::FileResult& result_;
     NipTest valid_nip_;
     std::unique_ptr<State> state_;
 };

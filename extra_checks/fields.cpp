@@ -7,15 +7,15 @@ namespace veltrona::extra_checks::detail {
 
 std::string text_of(const xmlNode* element) {
     if (element == nullptr) return {};
-    return std::string(platform::trim(core::own_text(element)));
+    return std::string(platform::trim(model::own_text(element)));
 }
 
-core::IssueDetails at_element(const xmlNode* element) {
+model::IssueDetails at_element(const xmlNode* element) {
     return at_line(platform::node_line(element));
 }
 
-core::IssueDetails at_line(long line) {
-    core::IssueDetails details;
+model::IssueDetails at_line(long line) {
+    model::IssueDetails details;
     if (line > 0) details.line = line;
     return details;
 }

@@ -23,7 +23,7 @@ template <std::size_t N>
 std::array<const xmlNode*, N> first_children(const xmlNode* parent, const std::array<std::string_view, N>& names) {
     std::array<const xmlNode*, N> found{};
     for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
-        const std::string_view name = core::localname(child);
+        const std::string_view name = model::localname(child);
         for (std::size_t i = 0; i < N; ++i) {
             if (found[i] == nullptr && name == names[i]) found[i] = child;
         }
@@ -32,9 +32,9 @@ std::array<const xmlNode*, N> first_children(const xmlNode* parent, const std::a
 }
 
 // Details of a finding placed at the element's line; without a line when the parser gave none.
-core::IssueDetails at_element(const xmlNode* element);
+model::IssueDetails at_element(const xmlNode* element);
 
 // The same for a line already read (0: unknown).
-core::IssueDetails at_line(long line);
+model::IssueDetails at_line(long line);
 
 }  // namespace veltrona::extra_checks::detail

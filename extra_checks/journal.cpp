@@ -22,7 +22,7 @@ struct DateField {
 // Reads D_6, D_7 and D_8; each non-empty one that is not a strict date is an error.
 // Then dates after the booking date D_8, and a booking date after the file's creation.
 void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::string& docid, long line,
-                  const std::optional<Date>& creation_date, core::FileResult& result) {
+                  const std::optional<Date>& creation_date, model::FileResult& result) {
     std::array<DateField, 3> fields{DateField{"D_6", text_of(elements[0]), std::nullopt},
                                     DateField{"D_7", text_of(elements[1]), std::nullopt},
                                     DateField{"D_8", text_of(elements[2]), std::nullopt}};
@@ -30,10 +30,10 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
         if (field.raw.empty()) continue;
         field.date = parse_date(field.raw);
         if (field.date) continue;
-        core::IssueDetails details = at_line(line);
+        model::IssueDetails details = at_line(line);
         details.field_path = std::string("Dziennik → ") + field.key;
         details.field_value = field.raw;
-        result.add(core::finding::NIEPOPRAWNA_DATA_DZIENNIKA,
+        result.add(model::finding::NIEPOPRAWNA_DATA_DZIENNIKA,
                    "Dziennik D_1=" + docid + ": " + field.key + "=" + platform::quoted(field.raw) +
                        " nie jest poprawna data RRRR-MM-DD.",
                    std::move(details));
@@ -43,14 +43,14 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
     if (!booking) return;
     for (const DateField* field : {&fields[0], &fields[1]}) {
         if (!field->date || *field->date <= *booking) continue;
-        result.add(core::finding::NIETYPOWA_KOLEJNOSC_DAT,
+        result.add(model::finding::NIETYPOWA_KOLEJNOSC_DAT,
                    "Dziennik D_1=" + docid + ": " + field->key + "=" + field->date->to_string() +
                        " jest pozniejsza niz D_8=" + booking->to_string() +
                        ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.",
                    at_line(line));
     }
     if (creation_date && *booking > *creation_date) {
-        result.add(core::finding::ZAPIS_PO_WYTWORZENIU_JPK,
+        result.add(model::finding::ZAPIS_PO_WYTWORZENIU_JPK,
                    "Dziennik D_1=" + docid + ": D_8=" + booking->to_string() +
                        " jest pozniejsza niz DataWytworzeniaJPK (" + creation_date->to_string() + ").",
                    at_line(line));
@@ -59,7 +59,7 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
 
 }  // namespace
 
-void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
+void JournalChecks::check(const xmlNode* entry, model::FileResult& result) {
     ++entries_;
     const long line = platform::node_line(entry);
 
@@ -68,7 +68,7 @@ void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
     constexpr std::array<std::string_view, 5> FIELD_NAMES{"D_1", "D_2", "D_6", "D_7", "D_8"};
     entry_postings_.clear();
     for (const xmlNode* child = entry->children; child != nullptr; child = child->next) {
-        const std::string_view name = core::localname(child);
+        const std::string_view name = model::localname(child);
         if (name == "KontoZapis") {
             entry_postings_.push_back(child);
             continue;
@@ -86,7 +86,7 @@ void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
     _check_dates({fields[2], fields[3], fields[4]}, docid, line, creation_date_, result);
     check_postings(docid, result);
     if (entry_postings_.empty()) {
-        result.add(core::finding::PUSTY_DZIENNIK, "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.",
+        result.add(model::finding::PUSTY_DZIENNIK, "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.",
                    at_line(line));
     }
 }
@@ -94,16 +94,16 @@ void JournalChecks::check(const xmlNode* entry, core::FileResult& result) {
 // A missing number, or a number that an earlier entry of another journal bore first.
 // A repeat within the same journal is not judged here.
 void JournalChecks::check_number(const std::string& number, const std::string& journal, long line,
-                                 core::FileResult& result) {
+                                 model::FileResult& result) {
     if (number.empty()) {
-        result.add(core::finding::BRAK_D1, "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.",
+        result.add(model::finding::BRAK_D1, "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.",
                    at_line(line));
         return;
     }
     const std::uint32_t journal_index = journal_id(journal);
     const auto [first, inserted] = first_bearer_.try_emplace(number, FirstBearer{journal_index, line});
     if (inserted || first.journal == journal_index) return;
-    result.add(core::finding::POWTORZONY_D1_MIEDZY_DZIENNIKAMI,
+    result.add(model::finding::POWTORZONY_D1_MIEDZY_DZIENNIKAMI,
                "D_1=" + platform::quoted(number) +
                    " wystepuje w D_2=" + platform::quoted(journal_names_[first.journal]) +
                    " i D_2=" + platform::quoted(journal) + ". Wczesniejszy zapis w wierszu " +
@@ -119,7 +119,7 @@ std::uint32_t JournalChecks::journal_id(const std::string& journal) {
 
 // The postings of the current entry: identifiers (Z_1) missing or repeated within the
 // entry, and amounts given on both sides or on neither.
-void JournalChecks::check_postings(const std::string& docid, core::FileResult& result) {
+void JournalChecks::check_postings(const std::string& docid, model::FileResult& result) {
     posting_line_by_id_.clear();
     for (const xmlNode* posting : entry_postings_) {
         ++postings_;
@@ -128,23 +128,23 @@ void JournalChecks::check_postings(const std::string& docid, core::FileResult& r
             first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
         const std::string id = text_of(id_element);
         if (id.empty()) {
-            result.add(core::finding::BRAK_Z1, "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.",
+            result.add(model::finding::BRAK_Z1, "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.",
                        at_line(line));
         } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line); !inserted) {
-            result.add(core::finding::POWTORZONY_Z1_W_DZIENNIKU,
+            result.add(model::finding::POWTORZONY_Z1_W_DZIENNIKU,
                        "Dziennik D_1=" + docid + ": powtorzony Z_1=" + platform::quoted(id) +
                            " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(first->second) + ".",
                        at_line(line));
         }
         if (debit_element != nullptr && credit_element != nullptr) {
-            result.add(core::finding::OBA_POLA_WN_MA,
+            result.add(model::finding::OBA_POLA_WN_MA,
                        "Zapis Z_1=" + platform::quoted(id) +
                            " (konto Z_3=" + platform::quoted(text_of(account_element)) +
                            ") zawiera jednoczesnie Z_4 (Wn) i Z_7 (Ma). Sprawdz dopuszczalnosc.",
                        at_line(line));
         }
         if (text_of(debit_element).empty() && text_of(credit_element).empty()) {
-            result.add(core::finding::BRAK_KWOTY_ZAPISU,
+            result.add(model::finding::BRAK_KWOTY_ZAPISU,
                        "Zapis Z_1=" + platform::quoted(id) + ": brak kwoty Wn (Z_4) i Ma (Z_7).", at_line(line));
         }
     }

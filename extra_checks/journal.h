@@ -22,10 +22,10 @@ public:
     explicit JournalChecks(std::optional<Date> creation_date) : creation_date_(creation_date) {}
 
     // Checks one entry; entries are given in document order.
-    void check(const xmlNode* entry, core::FileResult& result);
+    void check(const xmlNode* entry, model::FileResult& result);
 
     // After the last entry: gaps among the numeric entry numbers of each journal.
-    void report_numbering_gaps(core::FileResult& result) { numbering_.report(result); }
+    void report_numbering_gaps(model::FileResult& result) { numbering_.report(result); }
 
     std::int64_t entries() const { return entries_; }
     // Postings that are direct children of an entry.
@@ -40,8 +40,8 @@ private:
     };
     std::uint32_t journal_id(const std::string& journal);
 
-    void check_number(const std::string& number, const std::string& journal, long line, core::FileResult& result);
-    void check_postings(const std::string& docid, core::FileResult& result);
+    void check_number(const std::string& number, const std::string& journal, long line, model::FileResult& result);
+    void check_postings(const std::string& docid, model::FileResult& result);
 
     std::optional<Date> creation_date_;
     std::int64_t entries_ = 0;

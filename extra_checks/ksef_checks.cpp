@@ -44,7 +44,7 @@ void KsefChecks::note_contractor(const xmlNode* contractor) {
     if (!nip.empty()) contractor_nips_.insert_or_assign(text_of(code), std::move(nip));
 }
 
-void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
+void KsefChecks::check(const xmlNode* entry, model::FileResult& result) const {
     // Named copies, not a structured binding: the lambda below captures one of them.
     const auto fields = first_children<3>(entry, {"D_1", "D_3", "D_12"});
     const xmlNode* number_element = fields[0];
@@ -57,8 +57,8 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
 
     const std::string subject = "Dziennik D_1=" + platform::quoted(text_of(number_element)) + ": numer KSeF D_12=" +
                                 platform::quoted(text) + " ";
-    auto warn = [&](const core::FindingKind& kind, const std::string& message) {
-        core::IssueDetails details = at_element(ksef_element);
+    auto warn = [&](const model::FindingKind& kind, const std::string& message) {
+        model::IssueDetails details = at_element(ksef_element);
         details.field_path = FIELD_PATH;
         details.field_value = text;
         result.add(kind, message, std::move(details));
@@ -66,7 +66,7 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
 
     const std::string expected = expected_ksef_checksum(*number);
     if (number->checksum != expected) {
-        warn(core::finding::KSEF_SUMA_KONTROLNA, subject + "ma sumę kontrolną " + std::string(number->checksum) +
+        warn(model::finding::KSEF_SUMA_KONTROLNA, subject + "ma sumę kontrolną " + std::string(number->checksum) +
                                                      ", a powinna ona wynosić " + expected +
                                                      " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
     }
@@ -75,20 +75,20 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     const bool nip_shaped = _is_nip_shaped(identifier);
     const bool nip_valid = nip_shaped && valid_nip_(identifier);
     if (nip_shaped && !nip_valid) {
-        warn(core::finding::KSEF_NIEPOPRAWNY_NIP, subject + "zaczyna się od NIP " + identifier +
+        warn(model::finding::KSEF_NIEPOPRAWNY_NIP, subject + "zaczyna się od NIP " + identifier +
                                                       " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
     }
 
     const std::string date_text = _date_text(number->date);
     const std::optional<Date> date = platform::parse_iso_date(date_text);
     if (!date) {
-        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+        warn(model::finding::KSEF_NIEPOPRAWNA_DATA,
              subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
     } else if (*date < KSEF_START) {
-        warn(core::finding::KSEF_NIEPOPRAWNA_DATA,
+        warn(model::finding::KSEF_NIEPOPRAWNA_DATA,
              subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" + KSEF_START.to_string() + ").");
     } else if (creation_date_ && *date > *creation_date_) {
-        warn(core::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text +
+        warn(model::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text +
                                                        " późniejszą niż DataWytworzeniaJPK (" +
                                                        creation_date_->to_string() + ").");
     }
@@ -101,7 +101,7 @@ void KsefChecks::check(const xmlNode* entry, core::FileResult& result) const {
     const std::string contractor_code = text_of(contractor_element);
     const auto contractor = contractor_nips_.find(contractor_code);
     if (contractor == contractor_nips_.end() || contractor->second == identifier) return;
-    warn(core::finding::KSEF_NIP_INNEGO_PODMIOTU,
+    warn(model::finding::KSEF_NIP_INNEGO_PODMIOTU,
          "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
              subject_nip_ + ") ani kontrahenta D_3=" + platform::quoted(contractor_code) + " (" + contractor->second +
              "). Faktura sprzedaży nosi NIP podatnika, faktura zakupu NIP sprzedawcy; sprawdź, czy numer dotyczy "

@@ -28,7 +28,7 @@ public:
 
     // Checks the entry's D_12, when it has one of the shape the schema describes (any other
     // shape is the schema's to report).
-    void check(const xmlNode* entry, core::FileResult& result) const;
+    void check(const xmlNode* entry, model::FileResult& result) const;
 
 private:
     NipTest valid_nip_;

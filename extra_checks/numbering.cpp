@@ -24,7 +24,7 @@ void NumberingGaps::note(const std::string& journal, std::string_view number, lo
     journals_[position->second].numbers.push_back(value);
 }
 
-void NumberingGaps::report(core::FileResult& result) {
+void NumberingGaps::report(model::FileResult& result) {
     for (Journal& journal : journals_) {
         std::vector<std::uint64_t>& numbers = journal.numbers;
         std::sort(numbers.begin(), numbers.end());
@@ -34,7 +34,7 @@ void NumberingGaps::report(core::FileResult& result) {
         const std::uint64_t last = numbers.back();
         const std::uint64_t missing = last - first + 1 - numbers.size();
         if (missing == 0) continue;
-        result.add(core::finding::LUKA_NUMERACJI_D1,
+        result.add(model::finding::LUKA_NUMERACJI_D1,
                    "D_2=" + platform::quoted(journal.name) + ": w numerycznej sekwencji D_1 od " +
                        std::to_string(first) + " do " + std::to_string(last) + " brakuje " + std::to_string(missing) +
                        " numerow. Sprawdz, czy zapis nie zostal pominiety.",

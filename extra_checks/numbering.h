@@ -19,7 +19,7 @@ public:
 
     // One warning per journal whose distinct numbers leave numbers out, in order of the
     // journals' first numeric entries, at the line of that entry.
-    void report(core::FileResult& result);
+    void report(model::FileResult& result);
 
 private:
     struct Journal {

@@ -15,9 +15,9 @@ namespace {
 constexpr const char* NIP_PATH = "Podmiot1 → IdentyfikatorPodmiotu → NIP";
 constexpr const char* REGON_PATH = "Podmiot1 → IdentyfikatorPodmiotu → REGON";
 
-void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers, const core::FindingKind& kind,
+void _add_identifier_error(model::FileResult& result, const xmlNode* identifiers, const model::FindingKind& kind,
                            const char* path, const std::string& value, const char* complaint) {
-    core::IssueDetails details = at_element(identifiers);
+    model::IssueDetails details = at_element(identifiers);
     details.field_path = path;
     details.field_value = value;
     result.add(kind, std::string(path) + ": " + platform::quoted(value) + "; " + complaint, std::move(details));
@@ -25,18 +25,18 @@ void _add_identifier_error(core::FileResult& result, const xmlNode* identifiers,
 
 }  // namespace
 
-void check_subject(const xmlNode* root, core::FileResult& result, NipTest valid_nip) {
-    const xmlNode* identifiers = core::child_element(core::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+void check_subject(const xmlNode* root, model::FileResult& result, NipTest valid_nip) {
+    const xmlNode* identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     if (identifiers == nullptr) return;
     const auto [nip_element, regon_element] = first_children<2>(identifiers, {"NIP", "REGON"});
     const std::string nip = text_of(nip_element);
     const std::string regon = text_of(regon_element);
     if (!nip.empty() && !valid_nip(nip)) {
-        _add_identifier_error(result, identifiers, core::finding::NIEPOPRAWNY_NIP_PODMIOTU, NIP_PATH, nip,
+        _add_identifier_error(result, identifiers, model::finding::NIEPOPRAWNY_NIP_PODMIOTU, NIP_PATH, nip,
                               "niepoprawny polski NIP (format lub suma kontrolna).");
     }
     if (!regon.empty() && !valid_regon(regon)) {
-        _add_identifier_error(result, identifiers, core::finding::NIEPOPRAWNY_REGON_PODMIOTU, REGON_PATH, regon,
+        _add_identifier_error(result, identifiers, model::finding::NIEPOPRAWNY_REGON_PODMIOTU, REGON_PATH, regon,
                               "niepoprawna dlugosc lub cyfra kontrolna REGON.");
     }
 }

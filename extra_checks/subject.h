@@ -9,6 +9,6 @@
 namespace veltrona::extra_checks::detail {
 
 // An error for a non-empty NIP that valid_nip rejects, then one for a non-empty invalid REGON.
-void check_subject(const xmlNode* root, core::FileResult& result, NipTest valid_nip);
+void check_subject(const xmlNode* root, model::FileResult& result, NipTest valid_nip);
 
 }  // namespace veltrona::extra_checks::detail

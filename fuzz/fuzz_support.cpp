@@ -53,7 +53,7 @@ const std::filesystem::path& official_schema_path() {
 }
 
 const platform::CompiledSchema& official_schema() {
-    static const platform::CompiledSchema schema = core::compile_schema(official_schema_path());
+    static const platform::CompiledSchema schema = schema_setup::compile_schema(official_schema_path());
     return schema;
 }
 

@@ -33,7 +33,7 @@ void check_cache(const std::filesystem::path& destination, bool installed) {
         return;
     }
     if (!std::filesystem::is_regular_file(cache / "manifest.json")) fuzz::fail("installed set without manifest.json");
-    core::compile_schema(destination);  // SchemaSetupError here escapes: the set was checked before installing
+    schema_setup::compile_schema(destination);  // SchemaSetupError here escapes: the set was checked before installing
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void check_cache(const std::filesystem::path& destination, bool installed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto responses = fuzz::split(fuzz::input_text(data, size), kResponseSeparator);
     std::size_t fetches = 0;
-    const core::SchemaFetch fetch = [&](const std::string&) -> std::string {
+    const schema_setup::SchemaFetch fetch = [&](const std::string&) -> std::string {
         if (fetches == responses.size()) throw std::runtime_error("connection lost");
         return std::string(responses[fetches++]);
     };
@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto destination = scratch.path() / "Veltrona_Dane" / "xsd_v1-1" / "main.xsd";
     bool installed = false;
     try {
-        core::download_official_schema({}, destination, fetch);
+        schema_setup::download_official_schema({}, destination, fetch);
         installed = true;
-    } catch (const core::SchemaSetupError&) {
+    } catch (const schema_setup::SchemaSetupError&) {
     }
     check_cache(destination, installed);
     return 0;

@@ -16,11 +16,11 @@ constexpr std::array<std::string_view, 3> kStageGuardCodes = {
     "NIEPELNA_KONTROLA", "NIEPELNA_KONTROLA_KSIEGOWA", "NIEPELNA_KONTROLA_DODATKOWA"};
 
 // The one error a stage may legitimately stop on: an amount beyond the decimal range.
-bool is_expected_stage_failure(const core::Issue& issue) {
+bool is_expected_stage_failure(const model::Issue& issue) {
     return issue.message.find(": DecimalOverflow: ") != std::string::npos;
 }
 
-void check_findings(const core::FileResult& result) {
+void check_findings(const model::FileResult& result) {
     auto reader = result.iter_all_issues();
     std::int64_t count = 0;
     while (auto issue = reader.next()) {
@@ -40,10 +40,10 @@ void validate_and_report(std::string_view bytes, const std::optional<std::filesy
                          const platform::CompiledSchema* schema) {
     ScratchFolder scratch;
     const auto xml_path = scratch.write("plik.xml", bytes);
-    std::vector<core::FileResult> results;
-    results.push_back(core::validate_file(xml_path, xsd_path, schema));
+    std::vector<model::FileResult> results;
+    results.push_back(pipeline::validate_file(xml_path, xsd_path, schema));
     check_findings(results.front());
-    core::write_reports(results, scratch.path() / "raport.html");
+    outputs::write_reports(results, scratch.path() / "raport.html");
 }
 
 }  // namespace veltrona::fuzz

@@ -9,7 +9,7 @@
 
 namespace veltrona::fuzz {
 
-// Writes the bytes to a scratch file, validates it with core::validate_file (with the given
+// Writes the bytes to a scratch file, validates it with pipeline::validate_file (with the given
 // schema when there is one), reads back every finding and writes the HTML report. Aborts
 // when a later stage of the validation stopped on an error other than an amount too large
 // for the decimal arithmetic: that stage's guard turns any error into a warning, which

@@ -1,6 +1,6 @@
 #include "model/audit_figures.h"
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 nlohmann::ordered_json figures_to_json(const std::optional<AuditFigures>& audit,
                                        const std::optional<ExtraCheckFigures>& extra, std::int64_t hidden_rows) {
@@ -38,4 +38,4 @@ nlohmann::ordered_json figures_to_json(const std::optional<AuditFigures>& audit,
     return object;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 struct AuditFigures {
     std::int64_t kont = 0;                           // accounts of the chart
@@ -57,4 +57,4 @@ inline constexpr const char* NUMBERING_NOTE =
 nlohmann::ordered_json figures_to_json(const std::optional<AuditFigures>& audit,
                                        const std::optional<ExtraCheckFigures>& extra, std::int64_t hidden_rows);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -1,6 +1,6 @@
 #include "model/audit_rows.h"
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 using Json = nlohmann::ordered_json;
 
@@ -45,4 +45,4 @@ ReconciliationRow reconciliation_row_from_json(const Json& object) {
     return row;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

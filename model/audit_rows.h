@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // One field of the Ctrl section (C_1 … C_5) against the value recomputed from the records.
 struct ControlSum {
@@ -55,4 +55,4 @@ nlohmann::ordered_json row_to_json(const TaxSummaryRow& row);
 // The reverse of row_to_json for a spooled reconciliation line.
 ReconciliationRow reconciliation_row_from_json(const nlohmann::ordered_json& object);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

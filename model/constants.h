@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 inline constexpr std::string_view APP_NAME = "Veltrona";
 // The version of project() in CMakeLists.txt, the one place it is kept.
@@ -30,4 +30,4 @@ inline constexpr std::array<std::string_view, 9> ALLOWED_SCHEMA_HOSTS = {
 inline constexpr std::size_t MAX_SCHEMA_FILES = 30;
 inline constexpr std::size_t MAX_XSD_BYTES = 8388608;
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

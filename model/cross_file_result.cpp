@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 std::int64_t CrossFileResult::errors() const {
     return std::count_if(issues.begin(), issues.end(), [](const Issue& issue) { return issue.level == Level::error; });
@@ -17,4 +17,4 @@ Status CrossFileResult::status() const {
     return warnings() > 0 ? Status::warnings : Status::ok;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

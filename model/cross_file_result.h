@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // One file of a taxpayer's split series: its period and whether the series used it or set
 // it aside as an older version of the same period.
@@ -43,4 +43,4 @@ struct CrossFileResult {
     Status status() const;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 std::string_view localname(const xmlNode* node) {
     if (node == nullptr || node->type != XML_ELEMENT_NODE || node->name == nullptr) return {};
@@ -61,4 +61,4 @@ const xmlNode* next_element(const xmlNode* node, const xmlNode* top) {
     return nullptr;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

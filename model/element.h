@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // True for the names of the chart of accounts' records, ZOiS1 to ZOiS8 (not their
 // container ZOiS).
@@ -52,4 +52,4 @@ void for_each_element(const xmlNode* top, Visit&& visit) {
     for (const xmlNode* node = top; node != nullptr; node = next_element(node, top)) visit(node);
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

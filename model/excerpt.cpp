@@ -1,6 +1,6 @@
 #include "model/excerpt.h"
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 std::optional<std::pair<std::size_t, std::size_t>> value_in_line(std::string_view text, std::string_view value) {
     if (value.empty()) return std::nullopt;
@@ -14,4 +14,4 @@ std::optional<std::pair<std::size_t, std::size_t>> value_in_line(std::string_vie
     return std::pair{at, at + value.size()};
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

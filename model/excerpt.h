@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // Places of findings per file that get their lines; findings past them say so instead.
 inline constexpr std::size_t MAX_EXCERPT_PLACES = 1000;
@@ -46,4 +46,4 @@ struct ExcerptPlace {
 // then marks the content of <S_1>1</S_1>, not the digit of the name.
 std::optional<std::pair<std::size_t, std::size_t>> value_in_line(std::string_view text, std::string_view value);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

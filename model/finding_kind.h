@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // The levels a kind of finding is raised at: always the same one, or either, as the check decides.
 enum class LevelRule { error, warning, either };
@@ -35,4 +35,4 @@ private:
     LevelRule rule_;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

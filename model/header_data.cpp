@@ -1,6 +1,6 @@
 #include "model/header_data.h"
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 nlohmann::ordered_json header_to_json(const HeaderData& header) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -30,4 +30,4 @@ nlohmann::ordered_json header_to_json(const HeaderData& header) {
     return object;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

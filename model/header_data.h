@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 struct HeaderData {
     // The header's fields, trimmed; empty when the file leaves them empty or out.
@@ -42,4 +42,4 @@ struct HeaderData {
 // NIP is always there, the counts are written in decimal digits.
 nlohmann::ordered_json header_to_json(const HeaderData& header);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 constexpr char SEPARATOR = '\x1f';
@@ -138,4 +138,4 @@ Issue issue_from_line(std::string_view line) {
     return issue;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

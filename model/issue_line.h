@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // Appends the line of `issue`, ending with '\n', to `out`.
 void append_issue_line(const Issue& issue, std::string& out);
@@ -17,4 +17,4 @@ void append_issue_line(const Issue& issue, std::string& out);
 // The issue of a line written by append_issue_line, with or without its '\n'.
 Issue issue_from_line(std::string_view line);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

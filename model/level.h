@@ -1,10 +1,10 @@
 #pragma once
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // How serious a finding is; written out as "BŁĄD" or "OSTRZEŻENIE".
 enum class Level { error, warning };
 inline constexpr Level LEVEL_ERROR = Level::error;
 inline constexpr Level LEVEL_WARNING = Level::warning;
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 Json optional_number(const std::optional<long>& value) {
@@ -241,4 +241,4 @@ ReconciliationReader FileResult::iter_all_reconciliation() const {
                                 [](const std::string& line) { return reconciliation_row_from_json(Json::parse(line)); });
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 using Json = nlohmann::ordered_json;
 
@@ -186,4 +186,4 @@ private:
     std::int64_t hidden_reconciliation_rows_ = 0;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // An upper-cased tax mark denotes an off-balance account when it has a "PB" segment: at the
 // end ("PD1_PB") or inside ("PD1_PB_1", as the official list writes most of them).
@@ -11,4 +11,4 @@ constexpr bool is_off_balance_mark(std::string_view mark) {
     return mark.ends_with("_PB") || mark.find("_PB_") != std::string_view::npos;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

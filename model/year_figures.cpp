@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 platform::Decimal AccountFigures::amount(AmountField field) const {
     const std::int64_t value = cents[static_cast<std::size_t>(field)];
@@ -33,4 +33,4 @@ std::optional<std::int64_t> plain_cents(std::string_view text) {
 // The plain form has the value's own scale; an exponent form means more than fits.
 std::optional<std::int64_t> cents_of(const platform::Decimal& amount) { return plain_cents(amount.to_string()); }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 
 // Indexes into AccountFigures::amounts.
 enum class AmountField { S_4, S_5, S_6, S_7, S_8, S_9, S_10, S_11 };
@@ -55,4 +55,4 @@ struct YearFigures {
     std::map<std::string, std::vector<std::string>> entry_numbers;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 void append_escaped(std::string& out, std::string_view text) {
     static constexpr char hex_digits[] = "0123456789abcdef";
@@ -54,4 +54,4 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 // Line end of the platform: the report's template and the line breaks inside data texts use it.
 inline constexpr std::string_view LINE_END = platform::SYSTEM_LINE_END;
@@ -19,4 +19,4 @@ void append_escaped(std::string& out, std::string_view text);
 
 std::string escape_html(std::string_view text);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

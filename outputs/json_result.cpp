@@ -8,10 +8,10 @@
 
 #include <ctime>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
-std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumped(const model::Json& value) { return value.dump(-1, ' ', false, model::Json::error_handler_t::replace); }
 
 // "2026-12-15T09:05:33Z"
 std::string utc_text(std::chrono::system_clock::time_point moment) {
@@ -22,20 +22,20 @@ std::string utc_text(std::chrono::system_clock::time_point moment) {
     return text;
 }
 
-Json optional_text(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+model::Json optional_text(const std::string& text) { return text.empty() ? model::Json(nullptr) : model::Json(text); }
 
 // The lines behind a finding, and where its value stands in its own line (in characters).
-Json excerpt_json(const Excerpt* excerpt, const Issue& issue) {
+model::Json excerpt_json(const model::Excerpt* excerpt, const model::Issue& issue) {
     if (excerpt == nullptr) return nullptr;
-    Json lines = Json::array();
-    Json value_at = nullptr;
+    model::Json lines = model::Json::array();
+    model::Json value_at = nullptr;
     for (const auto& line : excerpt->lines) {
         lines.push_back({{"number", line.number},
                          {"text", line.piece.text},
                          {"cut_before", line.piece.cut_before},
                          {"cut_after", line.piece.cut_after}});
         if (line.number != issue.line || !issue.field_value) continue;
-        if (auto found = value_in_line(line.piece.text, *issue.field_value)) {
+        if (auto found = model::value_in_line(line.piece.text, *issue.field_value)) {
             const std::string_view text = line.piece.text;
             const auto start = platform::code_point_count(text.substr(0, found->first));
             value_at = {{"line", line.number},
@@ -46,60 +46,60 @@ Json excerpt_json(const Excerpt* excerpt, const Issue& issue) {
     return {{"lines", std::move(lines)}, {"value_at", std::move(value_at)}};
 }
 
-Json finding_json(const Issue& issue, const Excerpt* excerpt) {
-    Json object = Json::object();
-    object["level"] = level_text(issue.level);
+model::Json finding_json(const model::Issue& issue, const model::Excerpt* excerpt) {
+    model::Json object = model::Json::object();
+    object["level"] = model::level_text(issue.level);
     object["category"] = issue.category;
     object["code"] = issue.code;
     object["message"] = issue.message;
-    object["line"] = issue.line ? Json(*issue.line) : Json(nullptr);
-    object["column"] = issue.column ? Json(*issue.column) : Json(nullptr);
+    object["line"] = issue.line ? model::Json(*issue.line) : model::Json(nullptr);
+    object["column"] = issue.column ? model::Json(*issue.column) : model::Json(nullptr);
     object["place"] = optional_text(issue.field_path);
     object["xpath"] = optional_text(issue.path);
     object["account"] = issue.account_number.empty() && issue.account_name.empty()
-                            ? Json(nullptr)
-                            : Json{{"number", issue.account_number}, {"name", issue.account_name}};
-    object["value"] = issue.field_value ? Json(*issue.field_value) : Json(nullptr);
+                            ? model::Json(nullptr)
+                            : model::Json{{"number", issue.account_number}, {"name", issue.account_name}};
+    object["value"] = issue.field_value ? model::Json(*issue.field_value) : model::Json(nullptr);
     object["technical"] = optional_text(issue.technical);
     object["excerpt"] = excerpt_json(excerpt, issue);
     return object;
 }
 
 // Everything of a file but its rows and findings, which follow it streamed.
-Json file_head(const FileResult& result) {
-    Json object = Json::object();
+model::Json file_head(const model::FileResult& result) {
+    model::Json object = model::Json::object();
     object["path"] = result.filename;
     object["size_bytes"] = result.size_bytes;
-    object["status"] = status_text(result.status());
+    object["status"] = model::status_text(result.status());
     object["xml_valid"] = result.xml_valid;
-    object["xsd_valid"] = result.xsd_valid ? Json(*result.xsd_valid) : Json(nullptr);
+    object["xsd_valid"] = result.xsd_valid ? model::Json(*result.xsd_valid) : model::Json(nullptr);
     object["counts"] = {{"errors", result.errors()},
                         {"warnings", result.warnings()},
                         {"findings", result.issues_total()},
                         {"reconciliation_rows", result.reconciliation_total()}};
-    object["metadata"] = result.header ? header_to_json(*result.header) : Json::object();
+    object["metadata"] = result.header ? model::header_to_json(*result.header) : model::Json::object();
     object["accounting"] = result.accounting_json();
-    object["control_sums"] = control_sums_to_json(result.control_sums);
-    Json summary = Json::array();
-    for (const TaxSummaryRow& row : result.tax_summary) summary.push_back(row_to_json(row));
+    object["control_sums"] = model::control_sums_to_json(result.control_sums);
+    model::Json summary = model::Json::array();
+    for (const model::TaxSummaryRow& row : result.tax_summary) summary.push_back(model::row_to_json(row));
     object["tax_summary"] = std::move(summary);
     object["findings_without_excerpt"] = result.findings_without_excerpt;
     return object;
 }
 
 // A check that compared files: its files, counts and findings (which have no excerpts).
-Json cross_file_json(const CrossFileResult& result) {
-    Json object = Json::object();
+model::Json cross_file_json(const model::CrossFileResult& result) {
+    model::Json object = model::Json::object();
     object["title"] = result.title;
-    object["status"] = status_text(result.status());
+    object["status"] = model::status_text(result.status());
     object["files"] = result.files;
     if (result.series) {
-        const SeriesFacts& series = *result.series;
+        const model::SeriesFacts& series = *result.series;
         object["nip"] = series.nip;
         object["year_from"] = series.year_from;
         object["year_to"] = series.year_to;
         object["covers_whole_year"] = series.covers_whole_year;
-        Json members = Json::array();
+        model::Json members = model::Json::array();
         for (const auto& member : series.members)
             members.push_back({{"path", member.file},
                                {"period_from", member.period_from},
@@ -110,7 +110,7 @@ Json cross_file_json(const CrossFileResult& result) {
         object["members"] = std::move(members);
     }
     object["counts"] = {{"errors", result.errors()}, {"warnings", result.warnings()}};
-    Json findings = Json::array();
+    model::Json findings = model::Json::array();
     for (const auto& issue : result.issues) findings.push_back(finding_json(issue, nullptr));
     object["findings"] = std::move(findings);
     return object;
@@ -120,20 +120,20 @@ Json cross_file_json(const CrossFileResult& result) {
 
 void write_json_result(const ResultRefs& results, const RunDescription& run,
                        const std::function<void(std::string_view)>& write) {
-    Json head = Json::object();
+    model::Json head = model::Json::object();
     head["format_version"] = JSON_RESULT_FORMAT_VERSION;
-    head["program"] = {{"name", APP_NAME}, {"version", APP_VERSION}};
+    head["program"] = {{"name", model::APP_NAME}, {"version", model::APP_VERSION}};
     head["started_at"] = utc_text(run.started);
-    head["schema"] = run.schema ? Json{{"path", platform::utf8_of(*run.schema)},
+    head["schema"] = run.schema ? model::Json{{"path", platform::utf8_of(*run.schema)},
                                        {"sha256", run.schema_sha256},
-                                       {"set_sha256", run.schema_set_sha256.empty() ? Json(nullptr)
-                                                                                    : Json(run.schema_set_sha256)}}
-                                : Json(nullptr);
+                                       {"set_sha256", run.schema_set_sha256.empty() ? model::Json(nullptr)
+                                                                                    : model::Json(run.schema_set_sha256)}}
+                                : model::Json(nullptr);
     std::string text = dumped(head);
     text.pop_back();  // the closing brace: the files follow
     write(text + ",\"files\":[");
     bool first_file = true;
-    for (const FileResult& result : results) {
+    for (const model::FileResult& result : results) {
         std::string file = dumped(file_head(result));
         file.pop_back();
         write((first_file ? "\n" : ",\n") + file + ",\"reconciliation\":[");
@@ -141,7 +141,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         auto rows = result.iter_all_reconciliation();
         bool first = true;
         while (auto row = rows.next()) {
-            write((first ? "" : ",") + dumped(row_to_json(*row)));
+            write((first ? "" : ",") + dumped(model::row_to_json(*row)));
             first = false;
         }
         write("],\"findings\":[");
@@ -158,7 +158,7 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
     for (const bool series : {false, true}) {
         if (run.cross_file == nullptr) break;
         bool first = true;
-        for (const CrossFileResult& compared : *run.cross_file) {
+        for (const model::CrossFileResult& compared : *run.cross_file) {
             if (compared.series.has_value() != series) continue;
             write(std::string(first ? (series ? ",\"series\":[\n" : ",\"comparisons\":[\n") : ",\n") +
                   dumped(cross_file_json(compared)));
@@ -176,4 +176,4 @@ void write_json_result_file(const ResultRefs& results, const RunDescription& run
     file.commit();
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

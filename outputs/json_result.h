@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 inline constexpr int JSON_RESULT_FORMAT_VERSION = 1;
 
@@ -23,7 +23,7 @@ struct RunDescription {
     std::string schema_sha256;
     std::string schema_set_sha256;  // empty: not known (a schema the user named)
     // Checks that compared the files with each other; written after the files when any.
-    const std::vector<CrossFileResult>* cross_file = nullptr;
+    const std::vector<model::CrossFileResult>* cross_file = nullptr;
 };
 
 // Writes the document piece by piece to `write`: findings and reconciliation rows are read
@@ -39,4 +39,4 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
 void write_json_result_file(const ResultRefs& results, const RunDescription& run,
                             const std::filesystem::path& destination);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

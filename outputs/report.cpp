@@ -11,7 +11,7 @@
 #include <ctime>
 #include <stdexcept>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ std::string generated_at(Clock::time_point now) {
 
 // Writes the document piece by piece; the pieces stay small whatever the number of rows.
 void write_document(platform::OutputFile& file, const ResultRefs& results,
-                    const std::string& stamp, const std::vector<CrossFileResult>& cross_file) {
+                    const std::string& stamp, const std::vector<model::CrossFileResult>& cross_file) {
     std::string piece;
     auto emit = [&] {
         file.write(piece);
@@ -61,7 +61,7 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
     append_overview(piece, results);
     emit();
     std::size_t number = 0;
-    for (const FileResult& result : results) {
+    for (const model::FileResult& result : results) {
         append_section_start(piece, result, ++number);
         emit();
         if (result.reconciliation_total() != 0) {
@@ -84,7 +84,7 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
         append_section_end(piece, result);
     }
     std::size_t series = 0;
-    for (const CrossFileResult& compared : cross_file) {
+    for (const model::CrossFileResult& compared : cross_file) {
         append_cross_file_section(piece, compared,
                                   compared.series ? "seria-plikow-" + std::to_string(++series) : "porownanie-plikow");
         emit();
@@ -99,7 +99,7 @@ namespace detail {
 
 ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& destination,
                                    const std::function<void()>& on_temp_created,
-                                   const std::vector<CrossFileResult>& cross_file) {
+                                   const std::vector<model::CrossFileResult>& cross_file) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
     fs::path report = names_report_file(destination) ? destination
@@ -118,12 +118,12 @@ ReportPaths write_reports(const ResultRefs& results, const fs::path& destination
 }
 
 ReportPaths write_reports(const ResultRefs& results, const fs::path& destination,
-                          const std::vector<CrossFileResult>& cross_file) {
+                          const std::vector<model::CrossFileResult>& cross_file) {
     return detail::write_reports_observed(results, destination, {}, cross_file);
 }
 
-ReportPaths write_reports(const std::vector<FileResult>& results, const fs::path& destination) {
+ReportPaths write_reports(const std::vector<model::FileResult>& results, const fs::path& destination) {
     return write_reports(ResultRefs(results.begin(), results.end()), destination);
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

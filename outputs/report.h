@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 // Kind of report -> path written. write_reports fills exactly one entry, "html".
 using ReportPaths = std::map<std::string, std::filesystem::path>;
 // Results held elsewhere (the window keeps them shared between its table and its run).
-using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
+using ResultRefs = std::vector<std::reference_wrapper<const model::FileResult>>;
 
 // Writes one report covering `results`, in their order. A `destination` whose last suffix
 // is ".html" or ".htm" (any case) is the report file itself, its missing folders created;
@@ -31,7 +31,7 @@ using ResultRefs = std::vector<std::reference_wrapper<const FileResult>>;
 // created, written or replaced (the report path is then untouched). Any other error, for
 // instance from reading a result's spool, passes through unchanged, also with the
 // temporary file removed.
-ReportPaths write_reports(const std::vector<FileResult>& results, const std::filesystem::path& destination);
+ReportPaths write_reports(const std::vector<model::FileResult>& results, const std::filesystem::path& destination);
 
 // Whether write_reports takes `destination` for the report file itself (an ".html" or ".htm"
 // suffix in any case) rather than for the folder that receives it.
@@ -40,14 +40,14 @@ ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path
 // The same with the findings of checks that compared the files with each other, each in a
 // section of its own after the files' sections.
 ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination,
-                          const std::vector<CrossFileResult>& cross_file);
+                          const std::vector<model::CrossFileResult>& cross_file);
 
 namespace detail {
 // write_reports with `on_temp_created` called as soon as the temporary file is open,
 // exists, before anything is written to it; tests use it to provoke failures at that point.
 ReportPaths write_reports_observed(const ResultRefs& results, const std::filesystem::path& destination,
                                    const std::function<void()>& on_temp_created,
-                                   const std::vector<CrossFileResult>& cross_file = {});
+                                   const std::vector<model::CrossFileResult>& cross_file = {});
 }  // namespace detail
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

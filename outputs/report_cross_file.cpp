@@ -4,12 +4,12 @@
 #include "outputs/report_format.h"
 #include "outputs/report_sections.h"
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 namespace {
 
 // The files of a series: period, purpose, creation time and whether the series used the file.
-void _append_series_files(std::string& out, const SeriesFacts& series) {
+void _append_series_files(std::string& out, const model::SeriesFacts& series) {
     out += "<table><thead><tr><th>Plik</th><th>Okres</th><th>Cel złożenia</th><th>Data wytworzenia</th>"
            "<th>W serii</th></tr></thead><tbody>";
     for (const auto& member : series.members) {
@@ -31,8 +31,8 @@ void _append_series_files(std::string& out, const SeriesFacts& series) {
 
 }  // namespace
 
-void append_cross_file_section(std::string& out, const CrossFileResult& result, const std::string& id) {
-    const std::string status = status_text(result.status());
+void append_cross_file_section(std::string& out, const model::CrossFileResult& result, const std::string& id) {
+    const std::string status = model::status_text(result.status());
     out += "<section id=\"";
     append_escaped(out, id);
     out += "\" class=\"card\">";
@@ -65,4 +65,4 @@ void append_cross_file_section(std::string& out, const CrossFileResult& result, 
     out += "</tbody></table></section>";
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

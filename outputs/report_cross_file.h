@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 // `id` is the section's anchor, unique in the report.
-void append_cross_file_section(std::string& out, const CrossFileResult& result, const std::string& id);
+void append_cross_file_section(std::string& out, const model::CrossFileResult& result, const std::string& id);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

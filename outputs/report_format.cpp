@@ -5,16 +5,16 @@
 
 #include <filesystem>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 // A value inside a nested map, written the way its entries are listed.
-std::string nested_form(const Json& value) {
+std::string nested_form(const model::Json& value) {
     switch (value.type()) {
-        case Json::value_t::string: return platform::quoted(value.get_ref<const std::string&>());
-        case Json::value_t::null: return "None";
-        case Json::value_t::object:
-        case Json::value_t::array: {
+        case model::Json::value_t::string: return platform::quoted(value.get_ref<const std::string&>());
+        case model::Json::value_t::null: return "None";
+        case model::Json::value_t::object:
+        case model::Json::value_t::array: {
             bool is_map = value.is_object();
             std::string text(1, is_map ? '{' : '[');
             bool first = true;
@@ -33,14 +33,14 @@ std::string nested_form(const Json& value) {
 
 }  // namespace
 
-std::string display_value(const Json& value) {
+std::string display_value(const model::Json& value) {
     switch (value.type()) {
-        case Json::value_t::string: return value.get<std::string>();
-        case Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
-        case Json::value_t::null:
-        case Json::value_t::discarded: return {};
-        case Json::value_t::object:
-        case Json::value_t::array: return nested_form(value);
+        case model::Json::value_t::string: return value.get<std::string>();
+        case model::Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
+        case model::Json::value_t::null:
+        case model::Json::value_t::discarded: return {};
+        case model::Json::value_t::object:
+        case model::Json::value_t::array: return nested_form(value);
         default: return value.dump();
     }
 }
@@ -80,4 +80,4 @@ std::string base_name(std::string_view path) {
     return platform::utf8_of(name);
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 // A value of a result map or row as the report shows it: texts unchanged, whole numbers
 // in decimal, truth values "True"/"False", no value as nothing, a nested map as
 // {'key': value, ...} with texts in quoted form.
-std::string display_value(const Json& value);
+std::string display_value(const model::Json& value);
 
 // 1234567 -> "1,234,567".
 std::string group_thousands(std::uint64_t number);
@@ -30,4 +30,4 @@ std::string_view section_xsd_word(std::optional<bool> xsd_valid);
 // The file's name without its folders.
 std::string base_name(std::string_view path);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

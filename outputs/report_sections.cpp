@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 void append_number(std::string& out, std::int64_t number) { out += std::to_string(number); }
@@ -45,7 +45,7 @@ void append_cells(std::string& out, std::initializer_list<std::string_view> cell
 }
 
 // A table without a header row: the key in a header cell, the value in a data cell.
-void append_key_value_table(std::string& out, const Json& map, bool blank_for_underscore) {
+void append_key_value_table(std::string& out, const model::Json& map, bool blank_for_underscore) {
     out += "<table>";
     for (auto it = map.begin(); it != map.end(); ++it) {
         std::string key = it.key();
@@ -58,10 +58,10 @@ void append_key_value_table(std::string& out, const Json& map, bool blank_for_un
     out += "</table>";
 }
 
-void append_control_sums(std::string& out, const std::vector<ControlSum>& sums) {
+void append_control_sums(std::string& out, const std::vector<model::ControlSum>& sums) {
     out += "<h3>Kontrole sum</h3>";
     append_head_row(out, {"Pole", "W XML", "Wyliczono", "Zgodność"});
-    for (const ControlSum& sum : sums) {
+    for (const model::ControlSum& sum : sums) {
         append_element(out, "<tr><td>", sum.field, "</td>");
         append_element(out, "<td>", sum.declared, "</td>");
         append_element(out, "<td>", sum.computed, "</td>");
@@ -83,19 +83,19 @@ void append_document_start(std::string& out, std::string_view generated_at) {
     out += "</style>";
     out += LINE_END;
     out += "</head><body><main>";
-    append_element(out, "<h1>Raport weryfikacji JPK_KR_PD ", APP_VERSION, "</h1>");
+    append_element(out, "<h1>Raport weryfikacji JPK_KR_PD ", model::APP_VERSION, "</h1>");
     out += "<p class=\"muted small\">Wygenerowano: ";
     append_escaped(out, generated_at);
-    append_element(out, " | Schemat: ", SCHEMA_VERSION, "</p>");
+    append_element(out, " | Schemat: ", model::SCHEMA_VERSION, "</p>");
     out += "<p class=\"muted\">Raport obejmuje wszystkie pliki z jednej analizy. Każdy plik ma osobny wynik, wykaz "
            "nieprawidłowości i uzgodnienia. Wynik nie zastępuje weryfikacji merytorycznej ksiąg ani rozliczeń "
            "podatkowych.</p>";
 }
 
-void append_overview(std::string& out, const std::vector<std::reference_wrapper<const FileResult>>& results) {
+void append_overview(std::string& out, const std::vector<std::reference_wrapper<const model::FileResult>>& results) {
     std::int64_t failed = 0, errors = 0, warnings = 0;
-    for (const FileResult& result : results) {
-        failed += result.status() == Status::error ? 1 : 0;
+    for (const model::FileResult& result : results) {
+        failed += result.status() == model::Status::error ? 1 : 0;
         errors += result.errors();
         warnings += result.warnings();
     }
@@ -110,12 +110,12 @@ void append_overview(std::string& out, const std::vector<std::reference_wrapper<
     out += "</strong>.</p>";
     append_head_row(out, {"Nr", "Plik XML", "Wynik", "XSD", "Błędy", "Ostrzeżenia", "Uzgodnienia"});
     std::size_t number = 0;
-    for (const FileResult& result : results) {
+    for (const model::FileResult& result : results) {
         std::string n = std::to_string(++number);
         out += "<tr><td>" + n + "</td><td><a href=\"#plik-" + n + "\">";
         append_escaped(out, base_name(result.filename));
         append_element(out, "</a><div class=\"file-path\">", result.filename, "</div></td><td>");
-        append_pill(out, status_text(result.status()));
+        append_pill(out, model::status_text(result.status()));
         append_element(out, "</td><td>", overview_xsd_word(result.xsd_valid), "</td><td>");
         append_number(out, result.errors());
         out += "</td><td>";
@@ -127,14 +127,14 @@ void append_overview(std::string& out, const std::vector<std::reference_wrapper<
     out += "</tbody></table></section>";
 }
 
-void append_section_start(std::string& out, const FileResult& result, std::size_t number) {
+void append_section_start(std::string& out, const model::FileResult& result, std::size_t number) {
     std::string n = std::to_string(number);
     out += "<section id=\"plik-" + n + "\" class=\"card\">";
     out += "<a class=\"back\" href=\"#zestawienie\">Powrót do zestawienia</a>";
     out += "<h2>" + n + ". ";
     append_escaped(out, base_name(result.filename));
     out += " ";
-    append_pill(out, status_text(result.status()));
+    append_pill(out, model::status_text(result.status()));
     out += "</h2>";
     append_element(out, "<p class=\"file-path\">", result.filename, "</p>");
     append_element(out, "<p><strong>XSD:</strong> ", section_xsd_word(result.xsd_valid),
@@ -154,42 +154,42 @@ void append_section_start(std::string& out, const FileResult& result, std::size_
     }
     if (result.header) {
         out += "<h3>Informacje z pliku</h3>";
-        append_key_value_table(out, header_to_json(*result.header), false);
+        append_key_value_table(out, model::header_to_json(*result.header), false);
     }
-    if (const Json figures = result.accounting_json(); !figures.empty()) {
+    if (const model::Json figures = result.accounting_json(); !figures.empty()) {
         out += "<h3>Audyt księgowy - dane kontrolne</h3>";
         append_key_value_table(out, figures, true);
     }
     if (!result.control_sums.empty()) append_control_sums(out, result.control_sums);
 }
 
-void append_reconciliation_start(std::string& out, const FileResult& result) {
+void append_reconciliation_start(std::string& out, const model::FileResult& result) {
     out += "<h3>Uzgodnienia ZOiS - ";
     append_number(out, result.reconciliation_total());
     out += " pozycji</h3>";
     append_head_row(out, {"Konto", "Test", "Pole", "W XML", "Wyliczono", "Różnica", "Wiersz"});
 }
 
-void append_reconciliation_row(std::string& out, const ReconciliationRow& row) {
+void append_reconciliation_row(std::string& out, const model::ReconciliationRow& row) {
     append_cells(out, {row.account, row.test, row.field, row.in_file, row.computed, row.difference,
                        row.line ? std::to_string(*row.line) : std::string()});
 }
 
 void append_reconciliation_end(std::string& out) { out += "</tbody></table>"; }
 
-void append_tax_summary(std::string& out, const FileResult& result) {
+void append_tax_summary(std::string& out, const model::FileResult& result) {
     if (result.tax_summary.empty()) return;
     out += "<h3>Znaczniki PD i RPD - zestawienie orientacyjne</h3><p class=\"muted small\">Różnice oznaczeń PD/RPD "
            "nie przesądzają o błędzie podatkowym.</p>";
     append_head_row(out, {"PD", "RPD", "Liczba kont", "Obroty netto", "RPD XML", "Porównanie", "Różnica"});
-    for (const TaxSummaryRow& row : result.tax_summary) {
+    for (const model::TaxSummaryRow& row : result.tax_summary) {
         append_cells(out, {row.mark, row.rpd_field, std::to_string(row.accounts), row.net_turnover, row.rpd,
                            row.comparison, row.difference});
     }
     out += "</tbody></table>";
 }
 
-void append_issues_start(std::string& out, const FileResult& result) {
+void append_issues_start(std::string& out, const model::FileResult& result) {
     out += "<h3>Nieprawidłowości - ";
     append_number(out, result.issues_total());
     out += " pozycji</h3>";
@@ -204,7 +204,7 @@ namespace {
 
 // The lines as in an editor: numbers, the finding's own line marked, its value highlighted,
 // "…" where a long line goes on.
-void append_excerpt(std::string& out, const Excerpt& excerpt, const Issue& issue) {
+void append_excerpt(std::string& out, const model::Excerpt& excerpt, const model::Issue& issue) {
     const long first = excerpt.lines.front().number;
     const long last = excerpt.lines.back().number;
     out += "<details><summary>Fragment pliku (";
@@ -216,7 +216,7 @@ void append_excerpt(std::string& out, const Excerpt& excerpt, const Issue& issue
         out += "<span class=\"ln\">" + std::to_string(line.number) + "</span>";
         if (line.piece.cut_before) out += "…";
         const std::string_view text = line.piece.text;
-        const auto value = own && issue.field_value ? value_in_line(text, *issue.field_value) : std::nullopt;
+        const auto value = own && issue.field_value ? model::value_in_line(text, *issue.field_value) : std::nullopt;
         if (value) {
             append_escaped(out, text.substr(0, value->first));
             append_element(out, "<mark>", text.substr(value->first, value->second - value->first), "</mark>");
@@ -232,8 +232,8 @@ void append_excerpt(std::string& out, const Excerpt& excerpt, const Issue& issue
 
 }  // namespace
 
-void append_issue_row(std::string& out, const Issue& issue, const Excerpt* excerpt) {
-    append_element(out, "<tr><td>", level_text(issue.level), "<div class=\"muted small\">");
+void append_issue_row(std::string& out, const model::Issue& issue, const model::Excerpt* excerpt) {
+    append_element(out, "<tr><td>", model::level_text(issue.level), "<div class=\"muted small\">");
     append_escaped(out, issue.category);
     append_element(out, " | ", issue.code, "</div></td><td>");
     const std::string& place = !issue.field_path.empty() ? issue.field_path : issue.path;
@@ -258,7 +258,7 @@ void append_issue_row(std::string& out, const Issue& issue, const Excerpt* excer
     out += "</td></tr>";
 }
 
-void append_section_end(std::string& out, const FileResult& result) {
+void append_section_end(std::string& out, const model::FileResult& result) {
     if (result.issues_total() != 0) out += "</tbody></table>";
     if (result.issue_overflow != 0) {
         out += "<p class=\"muted small\">W oknie programu pokazano ";
@@ -269,7 +269,7 @@ void append_section_end(std::string& out, const FileResult& result) {
     }
     if (result.findings_without_excerpt != 0) {
         out += "<p class=\"muted small\">Fragmenty pliku dołączono do pierwszych ";
-        append_number(out, static_cast<std::int64_t>(MAX_EXCERPT_PLACES));
+        append_number(out, static_cast<std::int64_t>(model::MAX_EXCERPT_PLACES));
         out += " miejsc z nieprawidłowościami; pozostałe komunikaty (";
         append_number(out, result.findings_without_excerpt);
         out += ") ich nie mają.</p>";
@@ -279,4 +279,4 @@ void append_section_end(std::string& out, const FileResult& result) {
 
 void append_document_end(std::string& out) { out += "</main></body></html>"; }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

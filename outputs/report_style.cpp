@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 constexpr std::array<std::string_view, 32> RULES = {
@@ -61,4 +61,4 @@ std::string report_stylesheet() {
     return css;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 
 // One rule per line, lines ended with LINE_END.
 std::string report_stylesheet();
 
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

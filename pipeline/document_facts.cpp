@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 DocumentFacts::DocumentFacts() : copies_(xmlNewDoc(BAD_CAST "1.0")) {
     if (!copies_) throw std::bad_alloc();
@@ -19,12 +19,12 @@ void DocumentFacts::root(const xmlNode* root) {
 }
 
 bool DocumentFacts::is_container(const xmlNode* element) {
-    return localname(element) == "ZOiS";
+    return model::localname(element) == "ZOiS";
 }
 
 bool DocumentFacts::record(const xmlNode* record) {
     if (record->parent == source_root_) {
-        const std::string_view name = localname(record);
+        const std::string_view name = model::localname(record);
         xmlNode** slot = name == "Naglowek" ? &naglowek_ : name == "Podmiot1" ? &podmiot_ : nullptr;
         if (slot != nullptr && *slot == nullptr) {
             *slot = xmlDocCopyNode(const_cast<xmlNode*>(record), copies_.get(), 1);
@@ -32,8 +32,8 @@ bool DocumentFacts::record(const xmlNode* record) {
             xmlAddChild(header_root_, *slot);
         }
     }
-    for_each_element(record, [&](const xmlNode* element) { off_balance_.note(element); });
+    model::for_each_element(record, [&](const xmlNode* element) { off_balance_.note(element); });
     return false;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

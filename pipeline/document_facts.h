@@ -9,7 +9,7 @@
 #include "platform/xml.h"
 #include "platform/xml_stream.h"
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 class DocumentFacts final : public platform::XmlRecordHandler {
 public:
@@ -37,4 +37,4 @@ private:
     accounting::OffBalanceCodes off_balance_;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

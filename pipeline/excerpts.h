@@ -4,7 +4,7 @@
 #include "model/result.h"
 #include "platform/input_file.h"
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 // Reads the file once more through its open descriptor, up to the last line needed, and
 // gives every noted place of a finding its lines: the one before, its own, the one after.
@@ -13,6 +13,6 @@ namespace veltrona::core {
 // around the first place where the line holds its value, as content or an attribute's value
 // (one more reading for each, one to cut there). A file that cannot be read again leaves
 // the findings without lines; nothing else changes.
-void attach_excerpts(platform::InputFile& file, FileResult& result);
+void attach_excerpts(platform::InputFile& file, model::FileResult& result);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

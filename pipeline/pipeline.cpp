@@ -20,7 +20,7 @@
 #include <memory>
 #include <system_error>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 constexpr const char* kWithoutXsd =
@@ -28,17 +28,17 @@ constexpr const char* kWithoutXsd =
     "plik NIE JEST potwierdzony jako zgodny ze struktura MF.";
 
 // Reads the size; false (with the finding added) when the file's properties cannot be read.
-bool read_size(const std::filesystem::path& path, FileResult& result) {
+bool read_size(const std::filesystem::path& path, model::FileResult& result) {
     std::error_code error;
     const platform::PathKind kind = platform::path_kind(path, error);
     if (error) {
-        result.add(finding::BRAK_PLIKU,
+        result.add(model::finding::BRAK_PLIKU,
                    "Nie mozna odczytac pliku XML: " + platform::os_error_text(error.value(), path));
         return false;
     }
     if (!kind.regular_file) {
         // A folder, device, pipe or socket would never end or never make sense as a document.
-        result.add(finding::BRAK_PLIKU, "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
+        result.add(model::finding::BRAK_PLIKU, "Nie mozna odczytac pliku XML: " + platform::not_a_regular_file_text(path));
         return false;
     }
     result.size_bytes = kind.size;
@@ -47,21 +47,21 @@ bool read_size(const std::filesystem::path& path, FileResult& result) {
 
 // Hashes the schema and compiles it when the caller has none; false when that fails.
 bool prepare_schema(const std::filesystem::path& xsd_path, const platform::CompiledSchema* given,
-                    std::optional<platform::CompiledSchema>& compiled, FileResult& result) {
+                    std::optional<platform::CompiledSchema>& compiled, model::FileResult& result) {
     try {
         if (std::error_code error; std::filesystem::exists(xsd_path, error) &&
                                    !std::filesystem::is_regular_file(xsd_path, error)) {
-            result.add(finding::BRAK_SCHEMATU,
+            result.add(model::finding::BRAK_SCHEMATU,
                        "Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(xsd_path));
             return false;
         }
         result.schema_sha256 = platform::sha256_file(xsd_path);
-        if (given == nullptr) compiled.emplace(compile_schema(xsd_path));
+        if (given == nullptr) compiled.emplace(schema_setup::compile_schema(xsd_path));
         return true;
     } catch (const std::system_error& error) {
-        result.add(finding::BRAK_SCHEMATU, platform::os_error_text(error.code().value(), xsd_path));
-    } catch (const SchemaSetupError& error) {
-        result.add(finding::BRAK_SCHEMATU, error.what());
+        result.add(model::finding::BRAK_SCHEMATU, platform::os_error_text(error.code().value(), xsd_path));
+    } catch (const schema_setup::SchemaSetupError& error) {
+        result.add(model::finding::BRAK_SCHEMATU, error.what());
     }
     return false;
 }
@@ -69,32 +69,32 @@ bool prepare_schema(const std::filesystem::path& xsd_path, const platform::Compi
 }  // namespace
 
 void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
-                          FileResult& result) {
+                          model::FileResult& result) {
     if (errors.empty()) {
-        result.add(finding::NIEPOPRAWNY_XML, failure);
+        result.add(model::finding::NIEPOPRAWNY_XML, failure);
         return;
     }
     // Lines and columns count from 1; 0 is the log's word for none, as for a file that
     // could not be opened.
     auto known = [](long number) { return number > 0 ? std::optional<long>(number) : std::nullopt; };
     for (const auto& entry : errors) {
-        result.add(finding::NIEPOPRAWNY_XML, entry.message,
+        result.add(model::finding::NIEPOPRAWNY_XML, entry.message,
                    {.line = known(entry.line), .column = known(entry.column), .path = entry.path});
     }
 }
 
 PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::optional<std::filesystem::path>& xsd_path,
                           const platform::CompiledSchema* schema) {
-    PreparedFile prepared{FileResult(platform::utf8_of(platform::resolved_path(xml_path)),
-                                     xsd_path ? platform::utf8_of(platform::resolved_path(*xsd_path)) : ""),
+    PreparedFile prepared{model::FileResult(platform::utf8_of(platform::resolved_path(xml_path)),
+                                            xsd_path ? platform::utf8_of(platform::resolved_path(*xsd_path)) : ""),
                           xsd_path ? schema : nullptr, std::nullopt, false};
-    FileResult& result = prepared.result;
+    model::FileResult& result = prepared.result;
     if (!timed_stage("size", [&] { return read_size(xml_path, result); })) {
         prepared.done = true;
         return prepared;
     }
     if (!xsd_path) {
-        result.add(finding::BEZ_XSD, kWithoutXsd);
+        result.add(model::finding::BEZ_XSD, kWithoutXsd);
     } else if (!timed_stage("schema", [&] { return prepare_schema(*xsd_path, schema, prepared.compiled, result); })) {
         prepared.done = true;
         return prepared;
@@ -102,8 +102,8 @@ PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::opti
     return prepared;
 }
 
-void report_dtd(FileResult& result) {
-    result.add(finding::NIEDOZWOLONE_DTD,
+void report_dtd(model::FileResult& result) {
+    result.add(model::finding::NIEDOZWOLONE_DTD,
                "Plik zawiera DTD; ze wzgledow bezpieczenstwa jego analiza zostala wstrzymana.");
     result.xsd_valid = false;
 }
@@ -112,7 +112,7 @@ namespace {
 
 // The result of a streamed reading that went to its end, or stopped at a document type
 // declaration: such a document is reported as such and nothing more, well-formed or not.
-FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutcome& outcome, FileResult result) {
+model::FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutcome& outcome, model::FileResult result) {
     if (outcome.has_dtd) {
         report_dtd(result);
         return result;
@@ -131,13 +131,13 @@ FileResult _finish_reading(StreamedChecks& checks, const platform::XmlStreamOutc
 
 namespace {
 
-FileResult checked_file(platform::InputFile& file, const std::optional<std::filesystem::path>& xsd_path,
-                        const platform::CompiledSchema* schema,
-                        const accounting::AccountingOptions* accounting_options, int& readings,
-                        std::optional<YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
+model::FileResult checked_file(platform::InputFile& file, const std::optional<std::filesystem::path>& xsd_path,
+                               const platform::CompiledSchema* schema,
+                               const accounting::AccountingOptions* accounting_options, int& readings,
+                               std::optional<model::YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
     readings = 0;
     PreparedFile prepared = prepare_file(file.path(), xsd_path, schema);
-    FileResult& result = prepared.result;
+    model::FileResult& result = prepared.result;
     if (prepared.done) return std::move(result);
     // The size of the file read, which may differ from what the name showed a moment before.
     if (file.is_open()) result.size_bytes = file.size();
@@ -154,7 +154,7 @@ FileResult checked_file(platform::InputFile& file, const std::optional<std::file
         Reading reading{make_checks(), {}};
         bool accepted = false;
         if (compiled) {
-            CompiledStreamJudge judge;
+            core::CompiledStreamJudge judge;
             reading.outcome = timed_stage(
                 "compiled", [&] { return platform::stream_xml_file(file, nullptr, *reading.checks, &judge); });
             accepted = reading.outcome.schema_outcome == 0;
@@ -199,7 +199,7 @@ FileResult checked_file(platform::InputFile& file, const std::optional<std::file
 // result an error, since it may mix two files or describe one the name no longer shows.
 // Lines read after its bytes changed would show another file under the findings: none
 // are shown then.
-void note_change(const platform::InputFile& file, FileResult& result) {
+void note_change(const platform::InputFile& file, model::FileResult& result) {
     const platform::FileChange change = file.changes();
     if (!change.any()) return;
     std::string message =
@@ -210,20 +210,20 @@ void note_change(const platform::InputFile& file, FileResult& result) {
         result.excerpts.clear();
         message += " Fragmenty pliku przy ustaleniach zostały pominięte.";
     }
-    result.add(finding::PLIK_ZMIENIONY, std::move(message));
+    result.add(model::finding::PLIK_ZMIENIONY, std::move(message));
 }
 
 }  // namespace
 
-FileResult validate_file(const std::filesystem::path& xml_path,
-                         const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema,
-                         const accounting::AccountingOptions* accounting_options, int* readings,
-                         std::optional<YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
+model::FileResult validate_file(const std::filesystem::path& xml_path,
+                                const std::optional<std::filesystem::path>& xsd_path,
+                                const platform::CompiledSchema* schema,
+                                const accounting::AccountingOptions* accounting_options, int* readings,
+                                std::optional<model::YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
     if (year_figures != nullptr) year_figures->reset();
     platform::InputFile file(xml_path);
     int made = 0;
-    FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, year_figures, after_reading);
+    model::FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, year_figures, after_reading);
     if (readings != nullptr) *readings = made;
     if (made == 0) return result;
     timed_stage("excerpts", [&] { attach_excerpts(file, result); });
@@ -233,4 +233,4 @@ FileResult validate_file(const std::filesystem::path& xml_path,
     return result;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

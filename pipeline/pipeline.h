@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 // What every reading of a file does first: the result named after the file, its size, and
 // the notice of no XSD check or the schema (the run's, hashed, or compiled here). `result`
 // is final when `done` (the file or the schema could not be read). The schema in use is
 // derived on each call, so the value holds no pointer into itself and stays sound when moved.
 struct PreparedFile {
-    FileResult result;
+    model::FileResult result;
     const platform::CompiledSchema* given = nullptr;  // the run's compiled schema, when the file is checked against one
     std::optional<platform::CompiledSchema> compiled;
     bool done = false;
@@ -33,9 +33,9 @@ PreparedFile prepare_file(const std::filesystem::path& xml_path, const std::opti
 // A document that is not well-formed: one finding per entry of the parser's log (lines
 // and columns of 0 are none), or `failure` when the log is empty.
 void report_parse_failure(const std::vector<platform::XmlError>& errors, const std::string& failure,
-                          FileResult& result);
+                          model::FileResult& result);
 // A document with a document type declaration: refused, and nothing more is examined.
-void report_dtd(FileResult& result);
+void report_dtd(model::FileResult& result);
 
 // Without xsd_path the file is checked without XSD. `schema`, when given, must have been
 // compiled from xsd_path; without it the schema is compiled here. The accounting options
@@ -55,11 +55,11 @@ void report_dtd(FileResult& result);
 // gets an error saying so; when the bytes read themselves may have changed, the findings
 // get no lines. `after_reading`, when given, is called after each streamed reading with
 // the number of readings made so far (tests change the file there).
-FileResult validate_file(const std::filesystem::path& xml_path,
-                         const std::optional<std::filesystem::path>& xsd_path,
-                         const platform::CompiledSchema* schema = nullptr,
-                         const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
-                         std::optional<YearFigures>* year_figures = nullptr,
-                         const std::function<void(int)>& after_reading = {});
+model::FileResult validate_file(const std::filesystem::path& xml_path,
+                                const std::optional<std::filesystem::path>& xsd_path,
+                                const platform::CompiledSchema* schema = nullptr,
+                                const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
+                                std::optional<model::YearFigures>* year_figures = nullptr,
+                                const std::function<void(int)>& after_reading = {});
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -8,16 +8,16 @@
 #include <exception>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 struct StageLabels {
-    const FindingKind& kind;
+    const model::FindingKind& kind;
     const char* prefix;
 };
 
-inline constexpr StageLabels BUSINESS_STAGE{finding::NIEPELNA_KONTROLA, "Nie udalo sie dokonczyc kontroli danych: "};
-inline constexpr StageLabels AUDIT_STAGE{finding::NIEPELNA_KONTROLA_KSIEGOWA, "Nie ukonczono audytu ksiegowego: "};
-inline constexpr StageLabels EXTRA_STAGE{finding::NIEPELNA_KONTROLA_DODATKOWA, "Nie ukonczono kontroli dodatkowych: "};
+inline constexpr StageLabels BUSINESS_STAGE{model::finding::NIEPELNA_KONTROLA, "Nie udalo sie dokonczyc kontroli danych: "};
+inline constexpr StageLabels AUDIT_STAGE{model::finding::NIEPELNA_KONTROLA_KSIEGOWA, "Nie ukonczono audytu ksiegowego: "};
+inline constexpr StageLabels EXTRA_STAGE{model::finding::NIEPELNA_KONTROLA_DODATKOWA, "Nie ukonczono kontroli dodatkowych: "};
 
 // One stage's guard over its steps; after a failed step the later ones are skipped.
 class StageGuard {
@@ -25,7 +25,7 @@ public:
     explicit StageGuard(StageLabels labels) : labels_(labels) {}
 
     template <class Step>
-    void run(FileResult& result, Step&& step) {
+    void run(model::FileResult& result, Step&& step) {
         if (failed_) return;
         try {
             step();
@@ -43,4 +43,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 class StageTimer {
 public:
@@ -43,4 +43,4 @@ decltype(auto) timed_stage(const char* stage, Work&& work) {
     return std::forward<Work>(work)();
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -13,7 +13,7 @@
 #include <array>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 constexpr std::array<std::string_view, 4> KEPT_RECORDS = {"Naglowek", "Podmiot1", "Ctrl", "RPD"};
@@ -26,10 +26,10 @@ bool _is_header_record(std::string_view name) {
 // as a record with the whole document below it.
 bool _is_record_name(std::string_view name) {
     if (name == "Dziennik" || name == "KontoZapis" || name == "Kontrahent") return true;
-    return is_chart_account_name(name);
+    return model::is_chart_account_name(name);
 }
 
-void _append_findings(const FileResult& from, FileResult& to) {
+void _append_findings(const model::FileResult& from, model::FileResult& to) {
     for (auto issues = from.iter_all_issues(); auto issue = issues.next();) to.add(std::move(*issue));
 }
 
@@ -39,14 +39,14 @@ struct StreamedChecks::Stages {
     Stages(const accounting::AccountingOptions* options, const accounting::StringSet* known_off_balance)
         : business(business_out),
           audit(audit_out, options, business_out.header, known_off_balance),
-          extra(extra_out, valid_polish_nip) {}
+          extra(extra_out, core::valid_polish_nip) {}
 
-    FileResult root_out;
-    FileResult schema_out;
-    FileResult business_out;
-    FileResult audit_out;
-    FileResult extra_out;
-    BusinessChecks business;
+    model::FileResult root_out;
+    model::FileResult schema_out;
+    model::FileResult business_out;
+    model::FileResult audit_out;
+    model::FileResult extra_out;
+    core::BusinessChecks business;
     accounting::AccountingAudit audit;
     extra_checks::ExtraChecks extra;
     StageGuard business_guard{BUSINESS_STAGE};
@@ -68,8 +68,8 @@ StreamedChecks::~StreamedChecks() = default;
 
 void StreamedChecks::root(const xmlNode* root) {
     root_ = root;
-    check_root(root, stages_->root_out);
-    const bool named_like_record = _is_record_name(localname(root));
+    core::check_root(root, stages_->root_out);
+    const bool named_like_record = _is_record_name(model::localname(root));
     if (facts_ == nullptr) {
         if (named_like_record) go_out_of_order();
         return;
@@ -84,13 +84,13 @@ void StreamedChecks::root(const xmlNode* root) {
 
 bool StreamedChecks::is_container(const xmlNode* element) {
     // Kept whole under a root named like a record.
-    return !whole_root_ && localname(element) == "ZOiS";
+    return !whole_root_ && model::localname(element) == "ZOiS";
 }
 
 bool StreamedChecks::record(const xmlNode* record) {
     if (phase_ == Phase::gathering_facts) return gathered_->record(record);
     VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
-    const std::string_view name = localname(record);
+    const std::string_view name = model::localname(record);
     bool keep = false;
     if (record->parent == root_) {
         for (std::size_t i = 0; i < KEPT_RECORDS.size(); ++i) {
@@ -119,7 +119,7 @@ bool StreamedChecks::record(const xmlNode* record) {
 }
 
 void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
-    if (with_schema_ && phase_ != Phase::gathering_facts) add_schema_finding(entry, element, stages_->schema_out);
+    if (with_schema_ && phase_ != Phase::gathering_facts) core::add_schema_finding(entry, element, stages_->schema_out);
 }
 
 void StreamedChecks::header_moment() {
@@ -151,7 +151,7 @@ void StreamedChecks::go_out_of_order() {
     gathered_->root(root_);
     // The header records and accounts read so far; the records still to come follow.
     for (const xmlNode* child = root_->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && _is_header_record(localname(child))) gathered_->record(child);
+        if (child->type == XML_ELEMENT_NODE && _is_header_record(model::localname(child))) gathered_->record(child);
     }
     if (stages_ != nullptr) gathered_->note_registered(stages_->audit.registered_accounts());
     // The checks of this reading are of no further use.
@@ -174,7 +174,7 @@ void StreamedChecks::end(const xmlNode* root) {
     phase_ = Phase::ended;
 }
 
-void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result) {
+void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, model::FileResult& result) {
     VELTRONA_INVARIANT(phase_ == Phase::ended && stages_ != nullptr);
     Stages& s = *stages_;
 
@@ -186,9 +186,9 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
             for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
                 messages.push_back(std::move(issue->technical));
             }
-            add_schema_failure(messages, result);
+            core::add_schema_failure(messages, result);
         } else if (outcome.schema_outcome > 0 && s.schema_out.issues_total() == 0) {
-            add_schema_finding_without_entry(result);
+            core::add_schema_finding_without_entry(result);
         } else if (outcome.schema_outcome > 0) {
             for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
                 issue->path = platform::resolve_node_path(issue->path, outcome.later_sibling);
@@ -215,11 +215,11 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, File
 
 void StreamedChecks::gather_year_figures() { stages_->year_figures.emplace(); }
 
-std::optional<YearFigures> StreamedChecks::take_year_figures() {
+std::optional<model::YearFigures> StreamedChecks::take_year_figures() {
     // Figures gathered part way would compare as if accounts were missing.
     if (phase_ != Phase::finished || !stages_->year_figures || stages_->year_figures_guard.failed())
         return std::nullopt;
     return stages_->year_figures->take();
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

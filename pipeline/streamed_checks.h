@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 
 class StreamedChecks final : public platform::XmlRecordHandler {
 public:
@@ -48,12 +48,12 @@ public:
 
     // After a complete reading of a well-formed document without DTD: everything into
     // `result` in stage order.
-    void finish_into(const platform::XmlStreamOutcome& outcome, FileResult& result);
+    void finish_into(const platform::XmlStreamOutcome& outcome, model::FileResult& result);
 
     // Gathers the file's year figures as the records come (before the reading starts).
     void gather_year_figures();
     // After finish_into: the figures gathered, unless the gathering failed part way.
-    std::optional<YearFigures> take_year_figures();
+    std::optional<model::YearFigures> take_year_figures();
 
 private:
     // Where the reading stands. awaiting_header -> walking -> ended -> finished; from
@@ -80,4 +80,4 @@ private:
     std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke until taken
 };
 
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -14,14 +14,14 @@ namespace {
 
 // A file's result with the figures the checks across files take from it.
 struct CheckedFile {
-    core::FileResult result;
-    std::optional<core::YearFigures> figures;
+    model::FileResult result;
+    std::optional<model::YearFigures> figures;
 };
 
 }  // namespace
 
-std::vector<core::CrossFileResult> run_files(const FileRunPlan& plan, const FileRunObserver& observer,
-                                             std::stop_token stop) {
+std::vector<model::CrossFileResult> run_files(const FileRunPlan& plan, const FileRunObserver& observer,
+                                              std::stop_token stop) {
     const auto& files = plan.files;
     const bool compare_years = plan.previous_year_first && !files.empty();
     // With two files or more the files may be a series of periods: each keeps its figures per
@@ -36,8 +36,8 @@ std::vector<core::CrossFileResult> run_files(const FileRunPlan& plan, const File
             if (stop.stop_requested()) throw RunStopped();
             if (observer.started) observer.started(i);
             CheckedFile checked;
-            checked.result = core::validate_file(files[i], plan.schema_path, plan.schema, plan.accounting, nullptr,
-                                                 gather_figures ? &checked.figures : nullptr);
+            checked.result = pipeline::validate_file(files[i], plan.schema_path, plan.schema, plan.accounting, nullptr,
+                                                     gather_figures ? &checked.figures : nullptr);
             return checked;
         },
         [&](std::size_t i, CheckedFile checked) {
@@ -50,7 +50,7 @@ std::vector<core::CrossFileResult> run_files(const FileRunPlan& plan, const File
                 previous_year->compare({name, checked.figures ? &*checked.figures : nullptr});
             series.add(name, std::move(checked.figures));
         });
-    std::vector<core::CrossFileResult> compared;
+    std::vector<model::CrossFileResult> compared;
     if (previous_year) compared.push_back(std::move(*previous_year).finish());
     for (auto& found : series.check()) compared.push_back(std::move(found));
     return compared;

@@ -36,11 +36,11 @@ struct FileRunPlan {
 
 struct FileRunObserver {
     std::function<void(std::size_t index)> started;                   // on the thread that takes the file
-    std::function<void(std::size_t index, core::FileResult result)> finished;  // on the calling thread, in order
+    std::function<void(std::size_t index, model::FileResult result)> finished;  // on the calling thread, in order
 };
 
 // The checks across files, after every file was handed over.
-std::vector<core::CrossFileResult> run_files(const FileRunPlan& plan, const FileRunObserver& observer,
-                                             std::stop_token stop = {});
+std::vector<model::CrossFileResult> run_files(const FileRunPlan& plan, const FileRunObserver& observer,
+                                              std::stop_token stop = {});
 
 }  // namespace veltrona::run

@@ -35,7 +35,7 @@ struct SchemaChoice {
 // What obtaining the schema tells the user on the way; each may be left empty.
 struct SchemaNotices {
     std::function<void()> missing_locally;  // the default set is not there and is being downloaded
-    core::SchemaProgress progress;         // before each file a download fetches
+    schema_setup::SchemaProgress progress;         // before each file a download fetches
     std::function<void(const std::string& why)> cache_replaced;   // the shipped set replaced a changed one
     std::function<void(const std::string& why)> download_failed;  // the shipped set serves instead
 };
@@ -50,14 +50,14 @@ struct RunSchema {
 // Obtains the chosen schema. A given file is taken as it is (its compilation tells whether
 // it serves); download_now fetches the official set with no fallback. Throws SchemaSetupError
 // when nothing serves.
-RunSchema obtain_schema(const SchemaChoice& choice, const core::SchemaFetch& fetch,
+RunSchema obtain_schema(const SchemaChoice& choice, const schema_setup::SchemaFetch& fetch,
                         const std::filesystem::path& bundled_folder, const SchemaNotices& notices);
 
 // Downloads the official set to default_schema_path(), reporting progress; when that fails
 // with SchemaSetupError, installs the set of `bundled_folder` there instead. When both fail,
 // throws SchemaSetupError whose message is the download's message, a line break and the
 // shipped set's message.
-ObtainedSchema download_or_bundled_schema(const core::SchemaProgress& progress, const core::SchemaFetch& fetch,
+ObtainedSchema download_or_bundled_schema(const schema_setup::SchemaProgress& progress, const schema_setup::SchemaFetch& fetch,
                                           const std::filesystem::path& bundled_folder);
 
 // The schema a run uses when the user names none. A per-user set whose files all match its
@@ -65,7 +65,7 @@ ObtainedSchema download_or_bundled_schema(const core::SchemaProgress& progress, 
 // file) is replaced by the shipped set, and `replaced_cache` says so. A missing set, or a
 // per-user folder that cannot even be looked at (no rights, a loop of links), goes the way of
 // download_or_bundled_schema(). Throws SchemaSetupError when nothing serves.
-ObtainedSchema default_schema(const core::SchemaProgress& progress, const core::SchemaFetch& fetch,
+ObtainedSchema default_schema(const schema_setup::SchemaProgress& progress, const schema_setup::SchemaFetch& fetch,
                               const std::filesystem::path& bundled_folder);
 
 // The hash of the whole set of `main_xsd`, installed by the program in the per-user folder or

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 const char* kCompileFailure = "Nie mozna skompilowac wybranego XSD (sprawdz jego pliki importowane).";
@@ -54,4 +54,4 @@ platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
     }
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // A schema that cannot be obtained or compiled; the text is the finished Polish message.
 class SchemaSetupError : public std::runtime_error {
@@ -28,4 +28,4 @@ std::filesystem::path default_schema_path();
 // and imports located relative to the including file. Throws SchemaSetupError.
 platform::CompiledSchema compile_schema(const std::filesystem::path& path);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

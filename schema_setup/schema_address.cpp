@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 std::string lower_ascii(std::string text) {
@@ -17,7 +17,7 @@ std::string lower_ascii(std::string text) {
 }
 
 bool is_allowed_host(const std::string& host) {
-    return std::find(ALLOWED_SCHEMA_HOSTS.begin(), ALLOWED_SCHEMA_HOSTS.end(), host) != ALLOWED_SCHEMA_HOSTS.end();
+    return std::find(model::ALLOWED_SCHEMA_HOSTS.begin(), model::ALLOWED_SCHEMA_HOSTS.end(), host) != model::ALLOWED_SCHEMA_HOSTS.end();
 }
 
 }  // namespace
@@ -54,4 +54,4 @@ std::string host_part(const std::string& address) {
     return platform::split_url(address).authority.value_or("");
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // The address rules for schema files: http or https with a host among ALLOWED_SCHEMA_HOSTS,
 // no user information, port absent, 80 or 443. Returns the address over HTTPS without its
@@ -19,4 +19,4 @@ std::string local_file_name(const std::string& address);
 // The host part of an address, with ":{port}" when it carries one.
 std::string host_part(const std::string& address);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 struct BundledFile {
@@ -118,14 +118,14 @@ bool _is_installed_official_set(const std::filesystem::path& main_xsd) {
     } catch (const SchemaSetupError&) {
         return false;
     }
-    const Json manifest = Json::parse(text, nullptr, false);
+    const model::Json manifest = model::Json::parse(text, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) {
         return false;
     }
     std::multiset<std::string> recorded, official;
     std::string main_original;
     const std::string main_place = platform::utf8_of(main_xsd.filename());
-    for (const Json& entry : manifest["files"]) {
+    for (const model::Json& entry : manifest["files"]) {
         if (!entry.is_object() || !entry.contains("sha256_original") || !entry["sha256_original"].is_string()) return false;
         recorded.insert(entry["sha256_original"].get<std::string>());
         if (entry.value("path", std::string()) == main_place) main_original = entry["sha256_original"].get<std::string>();
@@ -156,4 +156,4 @@ std::filesystem::path install_bundled_schema(const std::filesystem::path& destin
     }
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // Version of the official schema set shipped with the program.
 inline constexpr std::string_view BUNDLED_SCHEMA_VERSION = "1-1";
@@ -45,4 +45,4 @@ bool is_official_schema_set(const std::filesystem::path& main_xsd);
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination = default_schema_path(),
                                              const std::filesystem::path& folder = bundled_schema_folder());
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

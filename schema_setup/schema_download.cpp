@@ -21,12 +21,12 @@
 #include <map>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 bool is_reference(const xmlNode* element) {
-    if (namespace_uri(element) != SCHEMA_NS) return false;
-    auto name = localname(element);
+    if (model::namespace_uri(element) != model::SCHEMA_NS) return false;
+    auto name = model::localname(element);
     return name == "import" || name == "include" || name == "redefine" || name == "override";
 }
 
@@ -84,7 +84,7 @@ public:
         : staging_(staging), fetch_(fetch), progress_(progress) {}
 
     void process(const std::string& address, const std::filesystem::path& target);
-    const Json& files() const { return files_; }
+    const model::Json& files() const { return files_; }
 
 private:
     struct Reference {
@@ -108,7 +108,7 @@ private:
     const SchemaFetch& fetch_;
     const SchemaProgress& progress_;
     std::map<std::string, std::filesystem::path> taken_;  // address -> its local copy
-    Json files_ = Json::array();
+    model::Json files_ = model::Json::array();
 };
 
 std::string SchemaSetDownload::fetched_bytes(const std::string& url) {
@@ -124,7 +124,7 @@ std::string SchemaSetDownload::fetched_bytes(const std::string& url) {
 std::vector<SchemaSetDownload::Reference> SchemaSetDownload::rewrite_references(
     xmlNode* root, const std::string& url, const std::filesystem::path& target) {
     std::vector<Reference> references;
-    for_each_element(root, [&](const xmlNode* element) {
+    model::for_each_element(root, [&](const xmlNode* element) {
         if (!is_reference(element)) return;
         std::string location = attribute(element, "schemaLocation");
         if (location.empty()) return;  // an import of a namespace only
@@ -142,18 +142,18 @@ std::vector<SchemaSetDownload::Reference> SchemaSetDownload::rewrite_references(
 void SchemaSetDownload::process(const std::string& address, const std::filesystem::path& target) {
     const std::string url = safe_https(address);
     if (taken_.contains(url)) return;  // its local copy exists or is being written
-    if (taken_.size() >= MAX_SCHEMA_FILES) throw SchemaSetupError("Zbyt wiele zaleznosci XSD (limit 30).");
+    if (taken_.size() >= model::MAX_SCHEMA_FILES) throw SchemaSetupError("Zbyt wiele zaleznosci XSD (limit 30).");
     taken_.emplace(url, target);
     if (progress_) progress_("Pobieranie schematu " + std::to_string(taken_.size()) + ": " + host_part(url));
 
     const std::string bytes = fetched_bytes(url);
-    if (bytes.size() > MAX_XSD_BYTES) throw SchemaSetupError("Pobrany schemat jest zbyt duzy.");
+    if (bytes.size() > model::MAX_XSD_BYTES) throw SchemaSetupError("Pobrany schemat jest zbyt duzy.");
     auto parsed = platform::parse_xml_memory(bytes, url);
     if (!parsed.document) {
         throw SchemaSetupError("Pobrany plik nie jest prawidlowym XML/XSD: " + url + ": " + first_error_text(parsed));
     }
     xmlNode* root = xmlDocGetRootElement(parsed.document.get());
-    if (root == nullptr || localname(root) != "schema" || namespace_uri(root) != SCHEMA_NS) {
+    if (root == nullptr || model::localname(root) != "schema" || model::namespace_uri(root) != model::SCHEMA_NS) {
         throw SchemaSetupError("Pobrany dokument nie jest schematem XSD: " + url);
     }
     if (platform::has_dtd(parsed.document.get())) throw SchemaSetupError("Schemat z DTD jest niedozwolony.");
@@ -164,7 +164,7 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
     platform::write_whole_file(staging_ / "originals" / platform::path_of_utf8(local_file_name(url)), bytes);
     const std::string local_copy = serialised_root(parsed.document.get(), root);
     platform::write_whole_file(target, local_copy);
-    files_.push_back(Json{{"url", url},
+    files_.push_back(model::Json{{"url", url},
                           {"sha256_original", platform::sha256_hex(bytes)},
                           {"sha256_local_copy", platform::sha256_hex(local_copy)},
                           {"path", platform::generic_utf8_of(target.lexically_relative(staging_))}});
@@ -190,11 +190,11 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
 
         StagingFolder staging(cache.parent_path());
         SchemaSetDownload download(staging.path(), fetch_file, progress);
-        download.process(std::string(OFFICIAL_XSD), staging.path() / "main.xsd");
+        download.process(std::string(model::OFFICIAL_XSD), staging.path() / "main.xsd");
         compile_schema(staging.path() / "main.xsd");
 
-        Json manifest = {{"source", OFFICIAL_PAGE},
-                         {"version", SCHEMA_VERSION},
+        model::Json manifest = {{"source", model::OFFICIAL_PAGE},
+                         {"version", model::SCHEMA_VERSION},
                          {"downloaded_at_utc", utc_timestamp()},
                          {"files", download.files()}};
         platform::write_whole_file(staging.path() / "manifest.json", manifest.dump(2));
@@ -209,4 +209,4 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
     return destination;
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // Receives each progress message ("Pobieranie schematu 1: www.gov.pl", ...).
 using SchemaProgress = std::function<void(const std::string& message)>;
@@ -25,4 +25,4 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress = 
                                                const std::filesystem::path& destination = default_schema_path(),
                                                const SchemaFetch& fetch = {});
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 constexpr std::chrono::seconds kRequestTimeout{25};
@@ -83,7 +83,7 @@ std::string fetch_https(const std::string& address, const platform::HttpsConnect
     request.url = url;
     request.headers = {{"User-Agent", kUserAgent}, {"Accept", kAccept}};
     request.timeout = kRequestTimeout;
-    request.max_body_bytes = MAX_XSD_BYTES;
+    request.max_body_bytes = model::MAX_XSD_BYTES;
     for (int redirects = 0;; ++redirects) {
         platform::HttpsResponse response;
         try {
@@ -106,4 +106,4 @@ std::string fetch_https(const std::string& address, const platform::HttpsConnect
     }
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // Obtains the bytes of one schema file from its (normalised) address.
 using SchemaFetch = std::function<std::string(const std::string& address)>;
@@ -25,4 +25,4 @@ std::string fetch_https(const std::string& address, const platform::HttpsConnect
 // normalised target to request next, or throws SchemaSetupError.
 std::string redirect_target(const std::string& requested, const std::string& location);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -6,7 +6,7 @@
 #include "platform/utf8_path.h"
 
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 std::filesystem::path with_suffix(const std::filesystem::path& folder, const char* suffix) {
@@ -34,4 +34,4 @@ void install_schema_folder(const std::filesystem::path& staging, const std::file
     // The former cache, now under the new folder's name, is removed with `fresh`.
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 // A new, empty folder "jpk-xsd-{random}" in `parent` for one download, removed with its
 // content when the object goes away (platform/own_temporary_folder.h).
@@ -26,4 +26,4 @@ using FolderRename = std::function<void(const std::filesystem::path& from, const
 void install_schema_folder(const std::filesystem::path& staging, const std::filesystem::path& cache,
                            const FolderRename& put = {});
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,13 +80,13 @@ SchemaSetCheck check_schema_set(const fs::path& main_xsd) {
     std::string manifest_text;
     const FileHash manifest_file = hash_of_regular_file(folder / "manifest.json", MAX_MANIFEST_BYTES, &manifest_text);
     if (!manifest_file.sha256) return failed("manifest.json " + manifest_file.failure);
-    const Json manifest = Json::parse(manifest_text, nullptr, false);
+    const model::Json manifest = model::Json::parse(manifest_text, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("files") ||
-        !manifest["files"].is_array() || manifest["files"].empty() || manifest["files"].size() > MAX_SCHEMA_FILES) {
+        !manifest["files"].is_array() || manifest["files"].empty() || manifest["files"].size() > model::MAX_SCHEMA_FILES) {
         return failed("manifest.json nie opisuje plików schematu");
     }
     std::map<std::string, std::string> recorded;
-    for (const Json& entry : manifest["files"]) {
+    for (const model::Json& entry : manifest["files"]) {
         if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string() ||
             !entry.contains("sha256_local_copy") || !entry["sha256_local_copy"].is_string()) {
             return failed("manifest.json nie opisuje plików schematu");
@@ -100,11 +100,11 @@ SchemaSetCheck check_schema_set(const fs::path& main_xsd) {
     const std::string main_place = platform::utf8_of(main_xsd.filename());
     if (!recorded.contains(main_place)) return failed("manifest.json nie wymienia pliku " + main_place);
     for (const auto& [place, sha256] : recorded) {
-        const FileHash file = hash_of_regular_file(folder / platform::path_of_utf8(place), MAX_XSD_BYTES);
+        const FileHash file = hash_of_regular_file(folder / platform::path_of_utf8(place), model::MAX_XSD_BYTES);
         if (!file.sha256) return failed("plik " + place + " " + file.failure);
         if (*file.sha256 != sha256) return failed("plik " + place + " ma inną sumę SHA-256 niż w manifeście");
     }
     return {schema_set_sha256(recorded), {}};
 }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

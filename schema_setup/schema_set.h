@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 
 struct SchemaSetCheck {
     // The hash of the whole set when every file the manifest names is a regular file with its
@@ -27,4 +27,4 @@ SchemaSetCheck check_schema_set(const std::filesystem::path& main_xsd);
 // The hash of a set whose files (place in the set -> SHA-256) are known.
 std::string schema_set_sha256(const std::map<std::string, std::string>& files);
 
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -2,7 +2,7 @@
 """The catalogue of finding codes (model/findings_catalogue.tsv) made into code and documents.
 
     generate_findings_catalogue.py <table> --header <output .h>
-        the C++ header: one FindingKind constant per code, members of struct veltrona::core::finding
+        the C++ header: one FindingKind constant per code, members of struct veltrona::model::finding
     generate_findings_catalogue.py <table> --docs <source root>
         writes docs/findings.md and the enum of findings[].code in docs/json-result.schema.json
     generate_findings_catalogue.py <table> --check <source root>
@@ -87,7 +87,7 @@ def header(rows):
         "",
         '#include "model/finding_kind.h"',
         "",
-        "namespace veltrona::core {",
+        "namespace veltrona::model {",
         "",
         "struct finding {",
     ]
@@ -96,7 +96,7 @@ def header(rows):
             f"    static constexpr FindingKind {identifier(row['code'])}{{{cpp_string(row['code'])}, "
             f"{LEVELS[row['level']]}, {cpp_string(row['category'])}}};"
         )
-    out += ["};", "", "}  // namespace veltrona::core", ""]
+    out += ["};", "", "}  // namespace veltrona::model", ""]
     return "\n".join(out)
 
 

@@ -75,7 +75,7 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-std::string user_agent() { return "MIRVANO-JPK-KR-PD/" + std::string(core::APP_VERSION); }
+std::string user_agent() { return "MIRVANO-JPK-KR-PD/" + std::string(model::APP_VERSION); }
 
 std::array<std::uint32_t, 4> version_parts(std::string_view text) {
     std::array<std::uint32_t, 4> parts{};

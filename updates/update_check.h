@@ -42,7 +42,7 @@ std::string https_url(const std::optional<std::string>& value, std::string_view 
 // The update that the manifest offers when its version is newer than `current_version`,
 // nothing when it is not. Throws UpdateCheckError.
 std::optional<UpdateInfo> parse_update_manifest(std::string_view raw,
-                                                std::string_view current_version = core::APP_VERSION);
+                                                std::string_view current_version = model::APP_VERSION);
 
 // The manifest's bytes, fetched without following redirects. Throws UpdateCheckError;
 // malformed responses pass on as platform::HttpsError.
@@ -50,7 +50,7 @@ std::string download_manifest(std::string_view address, const platform::HttpsCon
 
 // parse_update_manifest over _download_manifest. The program passes the defaults; tests
 // pass a connection to their loopback server.
-std::optional<UpdateInfo> check_for_update(std::string_view current_version = core::APP_VERSION,
+std::optional<UpdateInfo> check_for_update(std::string_view current_version = model::APP_VERSION,
                                            std::string_view feed_url = UPDATE_FEED_URL,
                                            const platform::HttpsConnection& connection = {});
 

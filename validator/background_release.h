@@ -15,7 +15,7 @@ namespace veltrona::validator {
 
 class BackgroundRelease {
 public:
-    using Results = std::vector<std::shared_ptr<const core::FileResult>>;
+    using Results = std::vector<std::shared_ptr<const model::FileResult>>;
 
     BackgroundRelease();
     // Stops after the batch in hand; batches still waiting are dropped by the caller's thread.

@@ -85,7 +85,7 @@ fs::path absolute_normal(const fs::path& path) {
     return (error ? path : absolute).lexically_normal();
 }
 
-void print_result(const core::FileResult& result, long show_issues, std::ostream& out) {
+void print_result(const model::FileResult& result, long show_issues, std::ostream& out) {
     out << file_line(result) << "\n";
     long count = static_cast<long>(result.issues.size());
     // A negative number leaves out that many findings from the end, like a slice.
@@ -95,7 +95,7 @@ void print_result(const core::FileResult& result, long show_issues, std::ostream
 }
 
 // Prints each progress message of a schema download as one line.
-core::SchemaProgress progress_printer(std::ostream& out) {
+schema_setup::SchemaProgress progress_printer(std::ostream& out) {
     return [&out](const std::string& message) { out << terminal_text(message) << "\n" << std::flush; };
 }
 
@@ -108,9 +108,9 @@ std::string unread_folder_message(const UnreadFolder& unread) {
 
 // A folder that could not be read becomes a result of its own whose finding is an error: the
 // report names it, and the exit status is 1, never 0, as for a named file that cannot be read.
-core::FileResult unread_folder_result(const UnreadFolder& unread) {
-    core::FileResult result(platform::utf8_of(unread.folder));
-    result.add(core::finding::NIEODCZYTANY_FOLDER, unread_folder_message(unread));
+model::FileResult unread_folder_result(const UnreadFolder& unread) {
+    model::FileResult result(platform::utf8_of(unread.folder));
+    result.add(model::finding::NIEODCZYTANY_FOLDER, unread_folder_message(unread));
     return result;
 }
 
@@ -140,7 +140,7 @@ std::optional<std::string> outputs_refusal(const CliOptions& options, const std:
         if (auto identity = platform::file_identity(file)) inputs.push_back(*identity);
     if (options.out) {
         const fs::path out = platform::path_of_utf8(*options.out);
-        if (core::names_report_file(out))
+        if (outputs::names_report_file(out))
             if (auto refusal = output_refusal(out, "raportu HTML", inputs)) return refusal;
     }
     if (!options.json || *options.json == "-") return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<std::string> outputs_refusal(const CliOptions& options, const std:
         const auto out_identity = platform::file_identity(out);
         const bool same = absolute_normal(out) == absolute_normal(json) ||
                           (out_identity && out_identity == platform::file_identity(json));
-        if (core::names_report_file(out) && same)
+        if (outputs::names_report_file(out) && same)
             return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(json) +
                    "”: tam zapisywany jest raport HTML.";
     }
@@ -165,8 +165,8 @@ std::string system_error_text(int error_number) {
 
 // The JSON document on standard output, every write and the final flush checked: a full disk
 // or a closed stream must not pass for a written document. Returns the failure's text.
-std::optional<std::string> write_json_to(std::ostream& standard_out, const core::ResultRefs& refs,
-                                         const core::RunDescription& run) {
+std::optional<std::string> write_json_to(std::ostream& standard_out, const outputs::ResultRefs& refs,
+                                         const outputs::RunDescription& run) {
     struct StreamFailed {
         int error_number;
     };
@@ -174,7 +174,7 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
         if (!standard_out) throw StreamFailed{errno};
     };
     try {
-        core::write_json_result(refs, run, [&](std::string_view bytes) {
+        outputs::write_json_result(refs, run, [&](std::string_view bytes) {
             errno = 0;
             standard_out << bytes;
             check();
@@ -191,8 +191,8 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const core:
 }
 
 
-int exit_status(const std::vector<core::FileResult>& results) {
-    bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == core::Status::error; });
+int exit_status(const std::vector<model::FileResult>& results) {
+    bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == model::Status::error; });
     if (any_error) return 1;
     bool without_xsd = std::any_of(results.begin(), results.end(), [](const auto& r) { return !r.xsd_valid; });
     return without_xsd ? 2 : 0;
@@ -230,7 +230,7 @@ CollectedFiles collect_xml_files(const CliOptions& options) {
     return collected;
 }
 
-int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err, const core::SchemaFetch& fetch,
+int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err, const schema_setup::SchemaFetch& fetch,
         const fs::path& bundled_schema) {
     const auto started = std::chrono::system_clock::now();
     // With the JSON result on standard output, the lines for people go to the error stream:
@@ -304,7 +304,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     // serves until a later --download-xsd refreshes it.
     notices.download_failed = [&](const std::string& why) {
         out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(why))
-            << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << core::BUNDLED_SCHEMA_VERSION
+            << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << schema_setup::BUNDLED_SCHEMA_VERSION
             << ", odswiez go opcja --download-xsd.\n"
             << std::flush;
     };
@@ -313,7 +313,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     run::RunSchema obtained;
     try {
         obtained = run::obtain_schema(choice, fetch, bundled_schema, notices);
-    } catch (const core::SchemaSetupError& error) {
+    } catch (const schema_setup::SchemaSetupError& error) {
         err << "BLAD: " << terminal_text(error.what()) << "\n";
         if (choice.kind == run::SchemaChoice::Kind::default_set)
             err << "Mozesz podac --xsd PLIK.xsd po pobraniu schematu.\n";
@@ -329,8 +329,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     std::optional<platform::CompiledSchema> schema;
     if (schema_path) {
         try {
-            schema.emplace(core::compile_schema(*schema_path));
-        } catch (const core::SchemaSetupError& error) {
+            schema.emplace(schema_setup::compile_schema(*schema_path));
+        } catch (const schema_setup::SchemaSetupError& error) {
             err << "BLAD SCHEMATU: " << terminal_text(error.what()) << "\n";
             return 2;
         }
@@ -338,7 +338,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
 
     // The previous year's file comes first and every later file is compared with it; files of
     // one taxpayer's year are checked as series once all are read.
-    std::vector<core::FileResult> results;
+    std::vector<model::FileResult> results;
     results.reserve(files.size() + unread_folders.size());
     const run::FileRunPlan plan{.files = files,
                                 .previous_year_first = options.previous_year.has_value(),
@@ -346,8 +346,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
                                 .schema = schema ? &*schema : nullptr,
                                 .accounting = &accounting_options,
                                 .jobs = options.jobs.value_or(run::default_jobs())};
-    std::vector<core::CrossFileResult> cross_file =
-        run::run_files(plan, {.finished = [&](std::size_t, core::FileResult result) {
+    std::vector<model::CrossFileResult> cross_file =
+        run::run_files(plan, {.finished = [&](std::size_t, model::FileResult result) {
                                   result.schema_set_sha256 = schema_set_sha256;
                                   results.push_back(std::move(result));
                                   print_result(results.back(), options.show_issues, out);
@@ -366,8 +366,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     fs::path destination =
         options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
     try {
-        auto written = core::timed_stage("report", [&] {
-            return core::write_reports(core::ResultRefs(results.begin(), results.end()), destination, cross_file);
+        auto written = pipeline::timed_stage("report", [&] {
+            return outputs::write_reports(outputs::ResultRefs(results.begin(), results.end()), destination, cross_file);
         });
         out << "Raport HTML:\n";
         for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
@@ -376,13 +376,13 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         output_failed = true;
     }
     if (options.json) {
-        core::RunDescription run{.started = started,
+        outputs::RunDescription run{.started = started,
                                  .schema = schema_path,
                                  .schema_set_sha256 = schema_set_sha256,
                                  .cross_file = &cross_file};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
-        const core::ResultRefs refs(results.begin(), results.end());
+        const outputs::ResultRefs refs(results.begin(), results.end());
         if (json_to_standard_out) {
             if (auto failure = write_json_to(standard_out, refs, run)) {
                 err << *failure << "\n";
@@ -391,7 +391,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         } else {
             const fs::path json_path = platform::path_of_utf8(*options.json);
             try {
-                core::timed_stage("json", [&] { core::write_json_result_file(refs, run, json_path); });
+                pipeline::timed_stage("json", [&] { outputs::write_json_result_file(refs, run, json_path); });
                 out << "Wynik JSON:\n  " << terminal_text(*options.json) << "\n";
             } catch (const std::exception& error) {
                 err << terminal_text("Nie udało się zapisać wyniku JSON: " + std::string(error.what())) << "\n";
@@ -400,7 +400,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         }
     }
     const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {
-        return compared.status() == core::Status::error;
+        return compared.status() == model::Status::error;
     });
     return output_failed || comparison_failed ? 1 : exit_status(results);
 }

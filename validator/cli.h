@@ -20,8 +20,8 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
 // A terminal validation with parsed options; returns the exit status. `fetch` obtains
 // schema files for the download; empty means verified HTTPS to the official hosts. When the
 // automatic download fails, the official set in `bundled_schema` is installed instead.
-int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const core::SchemaFetch& fetch = {},
-        const std::filesystem::path& bundled_schema = core::bundled_schema_folder());
+int cli(const CliOptions& options, std::ostream& out, std::ostream& err, const schema_setup::SchemaFetch& fetch = {},
+        const std::filesystem::path& bundled_schema = schema_setup::bundled_schema_folder());
 
 // A folder under --folder that could not be read, or not to its end.
 struct UnreadFolder {

@@ -5,8 +5,8 @@
 
 namespace veltrona::validator {
 
-std::string cross_file_line(const core::CrossFileResult& result) {
-    std::string status = core::status_text(result.status());
+std::string cross_file_line(const model::CrossFileResult& result) {
+    std::string status = model::status_text(result.status());
     // The files' lines pad their status to 13 characters; this line keeps their column.
     const std::size_t width = platform::code_point_count(status);
     if (width < 13) status.append(13 - width, ' ');

@@ -15,8 +15,8 @@ std::string line_or_dash(const std::optional<long>& value) {
 // The lines of the file behind the finding, as an editor shows them: numbers, the finding's
 // line highlighted, its value marked. The texts go in as words of a command, never as a
 // script, so whatever the file holds stays text.
-void show_excerpt(platform::TkInterpreter& root, const std::string& frame, const core::Excerpt& excerpt,
-                  const core::Issue& issue, const Typography& fonts) {
+void show_excerpt(platform::TkInterpreter& root, const std::string& frame, const model::Excerpt& excerpt,
+                  const model::Issue& issue, const Typography& fonts) {
     root.call({"ttk::frame", frame, "-padding", "18 0 18 10"});
     root.call({"ttk::label", frame + ".title", "-text", "Fragment pliku", "-anchor", "w", "-font",
                font_spec(fonts.body, 10, true), "-foreground", "#736d82"});
@@ -41,7 +41,7 @@ void show_excerpt(platform::TkInterpreter& root, const std::string& frame, const
         root.call({text, "insert", "end", number + "  ", platform::make_tcl_list({"number", line_tag})});
         if (line.piece.cut_before) root.call({text, "insert", "end", "…", line_tag});
         const std::string& piece = line.piece.text;
-        const auto value = own && issue.field_value ? core::value_in_line(piece, *issue.field_value) : std::nullopt;
+        const auto value = own && issue.field_value ? model::value_in_line(piece, *issue.field_value) : std::nullopt;
         if (value) {
             root.call({text, "insert", "end", piece.substr(0, value->first), line_tag,
                        piece.substr(value->first, value->second - value->first), platform::make_tcl_list({"value", line_tag}),
@@ -57,14 +57,14 @@ void show_excerpt(platform::TkInterpreter& root, const std::string& frame, const
 
 }  // namespace
 
-std::string issue_account_caption(const core::Issue& issue) {
+std::string issue_account_caption(const model::Issue& issue) {
     if (issue.account_number.empty()) return {};
     std::string caption = "Konto: " + issue.account_number;
     if (!issue.account_name.empty()) caption += " — " + issue.account_name;
     return caption;
 }
 
-std::string issue_display_description(const core::Issue& issue) {
+std::string issue_display_description(const model::Issue& issue) {
     std::string text = issue.message;
     if (issue.account_number.empty()) return text;
     const std::string suffix = " (konto " + issue.account_number + ")";
@@ -72,7 +72,7 @@ std::string issue_display_description(const core::Issue& issue) {
     return text;
 }
 
-std::string issue_technical_details(const core::FileResult& file_result, const core::Issue& issue) {
+std::string issue_technical_details(const model::FileResult& file_result, const model::Issue& issue) {
     std::string text = "Plik: " + file_result.filename + "\n";
     if (!issue.field_path.empty()) text += "Pole XML: " + issue.field_path + "\n";
     if (issue.field_value) text += "Błędna wartość: " + (issue.field_value->empty() ? "(puste)" : *issue.field_value) + "\n";
@@ -86,12 +86,12 @@ std::string issue_technical_details(const core::FileResult& file_result, const c
     return text;
 }
 
-std::string issue_caption_line(const core::Issue& issue) {
+std::string issue_caption_line(const model::Issue& issue) {
     std::string line = issue.line ? std::to_string(*issue.line) : "nieznany";
-    return core::level_text(issue.level) + " · " + issue.category + " · wiersz " + line;
+    return model::level_text(issue.level) + " · " + issue.category + " · wiersz " + line;
 }
 
-std::string issue_copy_text(const core::FileResult& file_result, const core::Issue& issue) {
+std::string issue_copy_text(const model::FileResult& file_result, const model::Issue& issue) {
     std::string text = issue_caption_line(issue) + "\n";
     std::string account = issue_account_caption(issue);
     if (!account.empty()) text += account + "\n";
@@ -99,8 +99,8 @@ std::string issue_copy_text(const core::FileResult& file_result, const core::Iss
     return text;
 }
 
-std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileResult& file_result,
-                              const core::Issue& issue, const std::optional<std::string>& icon) {
+std::string show_issue_dialog(platform::TkInterpreter& root, const model::FileResult& file_result,
+                              const model::Issue& issue, const std::optional<std::string>& icon) {
     Typography fonts = current_typography(root);
     std::string top = open_dialog_window(root, "issue", "Szczegóły błędu — " + issue.category, 930, 615, 640, 420, icon);
     root.call({"grid", "columnconfigure", top, "0", "-weight", "1"});
@@ -134,7 +134,7 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileRes
         return std::string();
     });
 
-    if (const core::Excerpt* excerpt = file_result.excerpt_of(issue); excerpt != nullptr && !excerpt->lines.empty()) {
+    if (const model::Excerpt* excerpt = file_result.excerpt_of(issue); excerpt != nullptr && !excerpt->lines.empty()) {
         show_excerpt(root, top + ".excerpt", *excerpt, issue, fonts);
         root.call({"grid", top + ".excerpt", "-row", "1", "-column", "0", "-sticky", "ew"});
     }

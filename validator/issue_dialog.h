@@ -11,15 +11,15 @@
 namespace veltrona::validator {
 
 // "Konto: 201-1 — Rozrachunki", "Konto: 201-1" without a name, empty without a number.
-std::string issue_account_caption(const core::Issue& issue);
+std::string issue_account_caption(const model::Issue& issue);
 // The message without " (konto {number})", which the caption shows apart.
-std::string issue_display_description(const core::Issue& issue);
+std::string issue_display_description(const model::Issue& issue);
 // "Plik: ...", "Pole XML: ...", ..., "Oryginalny komunikat techniczny:" and the text.
-std::string issue_technical_details(const core::FileResult& file_result, const core::Issue& issue);
+std::string issue_technical_details(const model::FileResult& file_result, const model::Issue& issue);
 // "{level} · {category} · wiersz {line}", "nieznany" for a missing line or line 0.
-std::string issue_caption_line(const core::Issue& issue);
+std::string issue_caption_line(const model::Issue& issue);
 // What "Kopiuj szczegóły" puts on the clipboard.
-std::string issue_copy_text(const core::FileResult& file_result, const core::Issue& issue);
+std::string issue_copy_text(const model::FileResult& file_result, const model::Issue& issue);
 
 // The wrap width of the description for a header of the given width.
 inline int issue_wrap_width(int header_width) {
@@ -28,7 +28,7 @@ inline int issue_wrap_width(int header_width) {
 
 // Opens the dialog over the main window and returns its path at once; not modal. `icon`
 // is the main window's icon image.
-std::string show_issue_dialog(platform::TkInterpreter& root, const core::FileResult& file_result,
-                              const core::Issue& issue, const std::optional<std::string>& icon = std::nullopt);
+std::string show_issue_dialog(platform::TkInterpreter& root, const model::FileResult& file_result,
+                              const model::Issue& issue, const std::optional<std::string>& icon = std::nullopt);
 
 }  // namespace veltrona::validator

@@ -407,8 +407,8 @@ void App::build_menu() {
 }
 
 void App::show_about() {
-    std::string text = std::string(core::APP_NAME) + " " + std::string(core::APP_VERSION) + "\n" +
-                       std::string(core::SCHEMA_VERSION) + "\n\nPliki podatników pozostają na tym komputerze.";
+    std::string text = std::string(model::APP_NAME) + " " + std::string(model::APP_VERSION) + "\n" +
+                       std::string(model::SCHEMA_VERSION) + "\n\nPliki podatników pozostają na tym komputerze.";
     message_box(*root, ".", "info", "O programie", text);
 }
 
@@ -572,7 +572,7 @@ std::optional<int> App::selected_file_row() {
     return std::stoi(selection.front());
 }
 
-const core::FileResult* App::selected_result() {
+const model::FileResult* App::selected_result() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
     if (selection.empty()) return nullptr;
     if (const CrossFileRow* row = cross_file_row(selection.front())) return row->view.get();

@@ -28,17 +28,17 @@
 
 namespace veltrona::validator {
 
-using SharedResult = std::shared_ptr<const core::FileResult>;
+using SharedResult = std::shared_ptr<const model::FileResult>;
 
 // What the window reaches outside itself. The program uses the defaults; tests point
 // the network at loopback servers and install stand-ins in the interpreter.
 struct WindowServices {
-    core::SchemaFetch schema_fetch;             // empty: verified HTTPS to the official hosts
+    schema_setup::SchemaFetch schema_fetch;             // empty: verified HTTPS to the official hosts
     platform::HttpsConnection update_connection;  // default: the system's trust store
     std::string feed_url = std::string(updates::UPDATE_FEED_URL);
     std::function<void(platform::TkInterpreter&)> prepare_interpreter;  // runs before anything is built
     // The official set shipped with the program: the schema when the download fails.
-    std::filesystem::path bundled_schema = core::bundled_schema_folder();
+    std::filesystem::path bundled_schema = schema_setup::bundled_schema_folder();
     std::string browser_program = "xdg-open";  // the desktop's opener of addresses
 };
 
@@ -58,8 +58,8 @@ struct WindowMessage {
     SharedResult result;
     std::vector<SharedResult> results;
     std::optional<updates::UpdateInfo> update;
-    core::ReportPaths reports;
-    std::shared_ptr<const core::CrossFileResult> cross_file;
+    outputs::ReportPaths reports;
+    std::shared_ptr<const model::CrossFileResult> cross_file;
 };
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
@@ -160,7 +160,7 @@ public:
     // the previous year, then the series of periods.
     struct CrossFileRow {
         std::string id;
-        core::CrossFileResult result;
+        model::CrossFileResult result;
         SharedResult view;  // its findings as the issue list and the details dialog take them
     };
     std::vector<CrossFileRow> cross_file_rows;
@@ -201,9 +201,9 @@ private:
     void handle(const WindowMessage& message);
     void finish_run(std::vector<SharedResult> finished);
     std::optional<int> selected_file_row();
-    const core::FileResult* selected_result();
+    const model::FileResult* selected_result();
     void put_previous_year_first();
-    void show_cross_file_result(const core::CrossFileResult& result);
+    void show_cross_file_result(const model::CrossFileResult& result);
     const CrossFileRow* cross_file_row(const std::string& id) const;
 
     WindowServices services_;

@@ -8,7 +8,7 @@
 
 namespace veltrona::validator {
 
-// For a schema download message (core::SchemaSetupError) that reports no connection, a
+// For a schema download message (schema_setup::SchemaSetupError) that reports no connection, a
 // name that did not resolve, an untrusted certificate or a time-out: the explanation with
 // the user's next step. Nothing for other failures.
 std::optional<std::string> network_failure_text(std::string_view message);

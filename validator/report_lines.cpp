@@ -7,8 +7,8 @@
 
 namespace veltrona::validator {
 
-std::string file_line(const core::FileResult& result) {
-    std::string status = core::status_text(result.status());
+std::string file_line(const model::FileResult& result) {
+    std::string status = model::status_text(result.status());
     // Padding counts characters, not bytes: "BŁĄD" takes four places.
     std::size_t width = platform::code_point_count(status);
     if (width < 13) status.append(13 - width, ' ');
@@ -19,9 +19,9 @@ std::string file_line(const core::FileResult& result) {
            " ostrzezenia=" + std::to_string(result.warnings());
 }
 
-std::string finding_line(const core::Issue& issue) {
+std::string finding_line(const model::Issue& issue) {
     std::string line = issue.line ? std::to_string(*issue.line) : "?";
-    return "    [" + core::level_text(issue.level) + "] linia " + line + ": " + platform::printable_form(issue.message);
+    return "    [" + model::level_text(issue.level) + "] linia " + line + ": " + platform::printable_form(issue.message);
 }
 
 std::string terminal_text(std::string_view text) {

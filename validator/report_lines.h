@@ -9,10 +9,10 @@
 namespace veltrona::validator {
 
 // "BŁĄD          plik.xml  |  XSD=False  bledy=3 ostrzezenia=1"; the name in printable form.
-std::string file_line(const core::FileResult& result);
+std::string file_line(const model::FileResult& result);
 
 // "    [BŁĄD] linia 12: message"; "?" when the line is 0 or unknown; the message in printable form.
-std::string finding_line(const core::Issue& issue);
+std::string finding_line(const model::Issue& issue);
 
 // An outside text (a path, an error message holding one, an argument) as the terminal shows
 // it: each of its lines in platform::printable_form, so no control character reaches the

@@ -40,9 +40,9 @@ std::string xsd_word(const std::optional<bool>& valid) {
     return *valid ? "TAK" : "NIE";
 }
 
-std::string status_tag(core::Status status) {
-    if (status == core::Status::error) return "bad";
-    if (status == core::Status::ok) return "good";
+std::string status_tag(model::Status status) {
+    if (status == model::Status::error) return "bad";
+    if (status == model::Status::ok) return "good";
     return "warn";
 }
 
@@ -67,7 +67,7 @@ void stop_if_asked(const std::stop_token& stop) {
 struct SchemaPlan {
     bool without_xsd = false;
     std::optional<fs::path> local_file;
-    core::SchemaFetch fetch;
+    schema_setup::SchemaFetch fetch;
     fs::path bundled_folder;
 };
 
@@ -100,7 +100,7 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     std::optional<platform::CompiledSchema> schema;
     if (schema_path) {
         stop_if_asked(stop);
-        schema.emplace(core::compile_schema(*schema_path));
+        schema.emplace(schema_setup::compile_schema(*schema_path));
     }
     auto options = accounting::load_options(std::nullopt, std::nullopt, "0");
     std::vector<SharedResult> output;
@@ -118,14 +118,14 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
                     platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
     };
-    observer.finished = [&](std::size_t i, core::FileResult finished) {
-        auto result = std::make_shared<const core::FileResult>(std::move(finished));
+    observer.finished = [&](std::size_t i, model::FileResult finished) {
+        auto result = std::make_shared<const model::FileResult>(std::move(finished));
         output.push_back(result);
         queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
     };
     for (auto& compared : run::run_files(run_plan, observer, stop))
         queue.post({.kind = WindowEvent::cross_file_result,
-                    .cross_file = std::make_shared<const core::CrossFileResult>(std::move(compared))});
+                    .cross_file = std::make_shared<const model::CrossFileResult>(std::move(compared))});
     return output;
 }
 
@@ -207,9 +207,9 @@ void App::handle(const WindowMessage& message) {
         message_box(*root, ".", "error", "Błąd", advice ? message.text + "\n\n" + *advice : message.text);
     } else if (message.kind == WindowEvent::schema_source) {
         std::string cause = network_failure_cause(message.text).value_or("serwer MF niedostępny");
-        set_schema_note("Schemat: wbudowany MF " + std::string(core::BUNDLED_SCHEMA_VERSION));
+        set_schema_note("Schemat: wbudowany MF " + std::string(schema_setup::BUNDLED_SCHEMA_VERSION));
         set_status("Nie udało się pobrać schematu MF (" + cause + "); użyto wbudowanego oficjalnego schematu MF w wersji " +
-                   std::string(core::BUNDLED_SCHEMA_VERSION) + ". Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
+                   std::string(schema_setup::BUNDLED_SCHEMA_VERSION) + ". Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
     } else if (message.kind == WindowEvent::schema_refreshed) {
         refreshing_schema = false;
         if (!local_schema) set_schema_note("Schemat: aktualny oficjalny MF");
@@ -233,7 +233,7 @@ void App::handle(const WindowMessage& message) {
                 show_update_dialog(*root, *message.update, app_icon, services_.update_connection);
             } else if (manual) {
                 message_box(*root, ".", "info", "Aktualizacje",
-                            "Korzystasz z aktualnej wersji (" + std::string(core::APP_VERSION) + ").");
+                            "Korzystasz z aktualnej wersji (" + std::string(model::APP_VERSION) + ").");
             }
         } else if (manual) {
             message_box(*root, ".", "warning", "Sprawdzanie aktualizacji", message.text);
@@ -250,7 +250,7 @@ void App::finish_run(std::vector<SharedResult> finished) {
     }
     std::int64_t with_errors = 0, without_schema = 0, warnings = 0;
     for (const auto& result : results) {
-        with_errors += result->status() == core::Status::error ? 1 : 0;
+        with_errors += result->status() == model::Status::error ? 1 : 0;
         without_schema += result->xsd_valid ? 0 : 1;
         warnings += result->warnings();
     }
@@ -261,7 +261,7 @@ void App::finish_run(std::vector<SharedResult> finished) {
 }
 
 // The row of a check across files under the files' rows; its findings are shown as a file's are.
-void App::show_cross_file_result(const core::CrossFileResult& result) {
+void App::show_cross_file_result(const model::CrossFileResult& result) {
     // The files by name, as the terminal's line names them: the previous one, then the others;
     // a series' files in the order of their periods.
     const char* after_first = result.series ? ", " : " → ";
@@ -270,14 +270,14 @@ void App::show_cross_file_result(const core::CrossFileResult& result) {
         compared += (i == 0 ? "" : i == 1 ? after_first : ", ") +
                     platform::utf8_of(platform::path_of_utf8(result.files[i]).filename());
     // The details dialog names the compared files where it names a file.
-    auto view = std::make_shared<core::FileResult>(compared);
+    auto view = std::make_shared<model::FileResult>(compared);
     view->issues = result.issues;
     std::size_t series = 0;
     for (const auto& row : cross_file_rows) series += row.result.series ? 1 : 0;
     const std::string id = result.series ? kSeriesRowPrefix + std::to_string(series + 1) : std::string(kCrossFileRow);
     cross_file_rows.push_back({id, result, view});
     root->call({file_tree, "insert", "", "end", "-id", id, "-values",
-                platform::make_tcl_list({result.title, compared, core::status_text(result.status()), kDash,
+                platform::make_tcl_list({result.title, compared, model::status_text(result.status()), kDash,
                                          std::to_string(result.errors()), std::to_string(result.warnings())}),
                 "-tags", status_tag(result.status())});
 }
@@ -289,7 +289,7 @@ void App::update_file_result(int index, const SharedResult& result) {
     const fs::path& path = files[static_cast<std::size_t>(index)];
     root->call({file_tree, "item", row, "-values",
                 platform::make_tcl_list({platform::utf8_of(path.filename()), platform::utf8_of(path.parent_path()),
-                                         core::status_text(result->status()), xsd_word(result->xsd_valid),
+                                         model::status_text(result->status()), xsd_word(result->xsd_valid),
                                          std::to_string(result->errors()), std::to_string(result->warnings())}),
                 "-tags", status_tag(result->status())});
     if (selected_file_row() == index) show_issues();
@@ -298,9 +298,9 @@ void App::update_file_result(int index, const SharedResult& result) {
 void App::show_issues() {
     root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
     show_issue_detail();
-    const core::FileResult* selected = selected_result();
+    const model::FileResult* selected = selected_result();
     if (selected == nullptr) return;
-    const core::FileResult& result = *selected;
+    const model::FileResult& result = *selected;
     if (result.issues.empty()) {
         root->call({issue_tree, "insert", "", "end", "-values",
                     platform::make_tcl_list(
@@ -309,10 +309,10 @@ void App::show_issues() {
         return;
     }
     for (std::size_t i = 0; i < result.issues.size(); ++i) {
-        const core::Issue& issue = result.issues[i];
+        const model::Issue& issue = result.issues[i];
         root->call({issue_tree, "insert", "", "end", "-id", std::to_string(i), "-values",
-                    platform::make_tcl_list({core::level_text(issue.level), line_text(issue.line), issue.category, issue.message}),
-                    "-tags", issue.level == core::Level::error ? "bad" : "warn"});
+                    platform::make_tcl_list({model::level_text(issue.level), line_text(issue.line), issue.category, issue.message}),
+                    "-tags", issue.level == model::Level::error ? "bad" : "warn"});
     }
     if (result.issue_overflow > 0) {
         root->call({issue_tree, "insert", "", "end", "-id", "more-report-only", "-values",
@@ -325,7 +325,7 @@ void App::show_issues() {
 }
 
 void App::open_issue_details() {
-    const core::FileResult* result = selected_result();
+    const model::FileResult* result = selected_result();
     auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
     if (result == nullptr || selected.empty()) return;
     const std::string& id = selected.front();
@@ -353,14 +353,14 @@ void App::save_reports() {
     for (const auto& result : results) entries += result->issues_total();
     set_status("Zapisywanie raportu HTML (" + platform::counted(static_cast<std::int64_t>(results.size()), platform::kFiles) + ", " +
                platform::counted(entries, platform::kEntries) + ")...");
-    std::vector<core::CrossFileResult> compared;
+    std::vector<model::CrossFileResult> compared;
     for (const auto& row : cross_file_rows) compared.push_back(row.result);
     report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, queue = messages] {
-        core::ResultRefs refs;
+        outputs::ResultRefs refs;
         for (const auto& result : reported) refs.push_back(std::cref(*result));
         try {
             queue->post({.kind = WindowEvent::report_saved,
-                         .reports = core::write_reports(refs, platform::path_of_utf8(chosen), compared)});
+                         .reports = outputs::write_reports(refs, platform::path_of_utf8(chosen), compared)});
         } catch (const std::system_error& error) {  // platform::FileError among them
             queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::invalid_argument& error) {
@@ -430,7 +430,7 @@ void App::refresh_schema() {
             queue->post({.kind = WindowEvent::schema_refreshed, .text = platform::utf8_of(path.value())});
         } catch (const RunStopped&) {
             // The window is closing.
-        } catch (const core::SchemaSetupError& error) {
+        } catch (const schema_setup::SchemaSetupError& error) {
             queue->post({.kind = WindowEvent::schema_refresh_error, .text = error.what()});
         } catch (const std::exception& error) {
             queue->post({.kind = WindowEvent::schema_refresh_error, .text = failure_text(error)});
@@ -467,7 +467,7 @@ void App::check_updates(bool manual) {
     // As with the run, the previous check has posted its answer already.
     update_worker_ = std::jthread([queue = messages, feed = services_.feed_url, connection = services_.update_connection] {
         try {
-            auto update = updates::check_for_update(core::APP_VERSION, feed, connection);
+            auto update = updates::check_for_update(model::APP_VERSION, feed, connection);
             queue->post({.kind = WindowEvent::update_result, .update = update});
         } catch (const updates::UpdateCheckError& error) {
             queue->post({.kind = WindowEvent::update_error, .text = error.what()});

@@ -7,7 +7,7 @@
 
 namespace veltrona::bench {
 
-using core::is_off_balance_mark;
+using model::is_off_balance_mark;
 
 // The mark is `group` itself or one of its variants: PD1_2 and PD1_PB_3 are in group PD1.
 constexpr bool in_mark_group(std::string_view mark, std::string_view group) {

@@ -51,31 +51,31 @@ inline std::string jpk(const std::vector<std::string>& body) {
 }
 
 // Header dates of a file covering exactly its fiscal year 2024.
-inline core::Json whole_year_2024() {
-    return core::Json{{"DataOd", "2024-01-01"}, {"DataDo", "2024-12-31"},
+inline model::Json whole_year_2024() {
+    return model::Json{{"DataOd", "2024-01-01"}, {"DataDo", "2024-12-31"},
                       {"RokDataOd", "2024-01-01"}, {"RokDataDo", "2024-12-31"}};
 }
 
 // Parses the document and audits it into `result` (whose header the caller may have set).
-inline void audit_into(core::FileResult& result, const std::string& xml, const AccountingOptions* options = nullptr) {
+inline void audit_into(model::FileResult& result, const std::string& xml, const AccountingOptions* options = nullptr) {
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     ASSERT_TRUE(parsed.document) << "fixture does not parse";
     run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result, options);
 }
 
-inline core::FileResult audit(const std::vector<std::string>& body, core::Json metadata = core::Json::object(),
-                              const AccountingOptions* options = nullptr) {
-    core::FileResult result("a.xml");
+inline model::FileResult audit(const std::vector<std::string>& body, model::Json metadata = model::Json::object(),
+                               const AccountingOptions* options = nullptr) {
+    model::FileResult result("a.xml");
     if (!metadata.empty()) result.header = veltrona::testing::header_of(metadata);
     audit_into(result, jpk(body), options);
     return result;
 }
 
 // "level | area | code | message | line" of every finding, for readable comparisons.
-inline std::vector<std::string> findings(const core::FileResult& result) {
+inline std::vector<std::string> findings(const model::FileResult& result) {
     std::vector<std::string> lines;
-    for (const core::Issue& issue : result.issues) {
-        lines.push_back(core::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+    for (const model::Issue& issue : result.issues) {
+        lines.push_back(model::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                         (issue.line ? std::to_string(*issue.line) : "-"));
     }
     return lines;
@@ -85,7 +85,7 @@ inline std::vector<std::string> findings(const core::FileResult& result) {
 template <class Row>
 std::vector<std::string> rows(const std::vector<Row>& list) {
     std::vector<std::string> texts;
-    for (const Row& row : list) texts.push_back(core::row_to_json(row).dump());
+    for (const Row& row : list) texts.push_back(model::row_to_json(row).dump());
     return texts;
 }
 

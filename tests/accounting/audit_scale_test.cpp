@@ -39,7 +39,7 @@ std::string chain_document(long count, long odd_one) {
 TEST(AccountingAuditScale, MillionAccountChain) {
     constexpr long COUNT = 1'000'000;
     constexpr long ODD_ONE = 500'000;  // its S_6 is 2 where every other account has 1
-    core::FileResult result("chain.xml");
+    model::FileResult result("chain.xml");
     audit_into(result, chain_document(COUNT, ODD_ONE));
 
     auto line = [](long index) { return std::to_string(2 + (COUNT - 1 - index) / ACCOUNTS_PER_LINE); };
@@ -60,7 +60,7 @@ TEST(AccountingAuditScale, MillionAccountChain) {
 TEST(AccountingAuditScale, LinesBeyondSixteenBits) {
     std::vector<std::string> body(70'000, "");
     body.push_back(account("100", {{"S_3", "10"}}));
-    const core::FileResult result = audit(body);
+    const model::FileResult result = audit(body);
     ASSERT_EQ(result.issues.size(), 1u);
     EXPECT_EQ(result.issues[0].line, 70'002);
 }
@@ -70,7 +70,7 @@ TEST(AccountingAuditScale, ThousandAccountCycleReportedOnce) {
     // A tail t2 -> t1 -> c500 leads into the cycle c0 -> c1 -> ... -> c999 -> c0.
     std::vector<std::string> body = {account("t2", {{"S_3", "t1"}}), account("t1", {{"S_3", "c500"}})};
     for (int i = 0; i < SIZE; ++i) body.push_back(account("c" + std::to_string(i), {{"S_3", "c" + std::to_string((i + 1) % SIZE)}}));
-    const core::FileResult result = audit(body);
+    const model::FileResult result = audit(body);
 
     std::string chain;
     for (int i = 0; i < SIZE; ++i) chain += "c" + std::to_string((500 + i) % SIZE) + " -> ";

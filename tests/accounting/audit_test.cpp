@@ -13,7 +13,7 @@ namespace veltrona::accounting {
 namespace {
 
 using namespace veltrona::accounting::testing;
-using core::Json;
+using model::Json;
 
 // The keys of a map, in order.
 std::vector<std::string> keys(const Json& map) {
@@ -29,8 +29,8 @@ AccountingOptions with_tolerance(const char* tolerance) {
 }
 
 TEST(AccountingAuditMap, StartsWithItsKeysInOrderAndReplacesEarlierState) {
-    core::FileResult result("a.xml");
-    result.audit = core::AuditFigures{.kont = 7, .tolerancja = "5"};
+    model::FileResult result("a.xml");
+    result.audit = model::AuditFigures{.kont = 7, .tolerancja = "5"};
     result.reconciliation.push_back({.account = "x"});
     result.tax_summary.push_back({.mark = "PD1"});
     audit_into(result, jpk({"<Naglowek/>"}));
@@ -48,7 +48,7 @@ TEST(AccountingAuditMap, StartsWithItsKeysInOrderAndReplacesEarlierState) {
 TEST(AccountingAuditMap, ShowsTheOptionsInUse) {
     AccountingOptions options = with_tolerance("0.50");
     options.pd_map_source = "/dane/mapa.csv";
-    core::FileResult with_map = audit({}, Json::object(), &options);
+    model::FileResult with_map = audit({}, Json::object(), &options);
     EXPECT_EQ(with_map.accounting_json()["mapa_pd"], true);
     EXPECT_EQ(with_map.accounting_json()["oczekiwane_rpd"], false);
     EXPECT_EQ(with_map.accounting_json()["tolerancja"], "0.50");
@@ -56,14 +56,14 @@ TEST(AccountingAuditMap, ShowsTheOptionsInUse) {
     options.pd_map_source.clear();
     options.rpd_expected_source = "/dane/rpd.csv";
     options.tolerance = *platform::Decimal::parse("1E+1");
-    core::FileResult with_rpd = audit({}, Json::object(), &options);
+    model::FileResult with_rpd = audit({}, Json::object(), &options);
     EXPECT_EQ(with_rpd.accounting_json()["mapa_pd"], false);
     EXPECT_EQ(with_rpd.accounting_json()["oczekiwane_rpd"], true);
     EXPECT_EQ(with_rpd.accounting_json()["tolerancja"], "1E+1");
 }
 
 TEST(AccountingAuditMap, HierarchyCountIsInsertedAtTheFirstParentComparison) {
-    core::FileResult compared = audit({account("1", {{"S_6", "5"}}), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
+    model::FileResult compared = audit({account("1", {{"S_6", "5"}}), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
     EXPECT_EQ(keys(compared.accounting_json()),
               (std::vector<std::string>{"kont", "kont_koncowych", "kont_z_ksiegowaniami", "sprawdzone_obroty",
                                         "pomiete_obroty", "sprawdzone_salda", "sprawdzone_syntetyki",
@@ -73,7 +73,7 @@ TEST(AccountingAuditMap, HierarchyCountIsInsertedAtTheFirstParentComparison) {
     EXPECT_EQ(compared.accounting_json()["sprawdzone_syntetyki_v3"], 1);
 
     // A parent whose fields are all missing compares nothing: no key at all.
-    core::FileResult nothing = audit({account("1"), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
+    model::FileResult nothing = audit({account("1"), account("10", {{"S_3", "1"}, {"S_6", "5"}})});
     EXPECT_FALSE(nothing.accounting_json().contains("sprawdzone_syntetyki_v3"));
 }
 
@@ -90,7 +90,7 @@ struct Case {
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
     const AccountingOptions options = with_tolerance(c.tolerance);
-    const core::FileResult result = audit(c.body, c.metadata, &options);
+    const model::FileResult result = audit(c.body, c.metadata, &options);
     EXPECT_EQ(findings(result), c.findings);
     EXPECT_EQ(rows(result.reconciliation), c.rows);
     const Json counters = Json::parse(c.counters);
@@ -101,7 +101,7 @@ void check(const Case& c) {
             EXPECT_EQ(result.accounting_json().value(key, Json()), expected) << key;
         }
     }
-    for (const core::Issue& issue : result.issues) {  // level, area, code, message and line only
+    for (const model::Issue& issue : result.issues) {  // level, area, code, message and line only
         EXPECT_EQ(issue.column, std::nullopt);
         EXPECT_EQ(issue.path + issue.technical + issue.account_number + issue.account_name + issue.field_path, "");
         EXPECT_EQ(issue.field_value, std::nullopt);
@@ -325,7 +325,7 @@ TEST(AccountingAuditPeriod, FlagsFromTheHeaderDates) {
              PeriodCase{unreadable, false, false},
              PeriodCase{missing, false, false},
          }) {
-        const core::FileResult result = audit({}, c.metadata);
+        const model::FileResult result = audit({}, c.metadata);
         EXPECT_EQ(result.accounting_json()["pelny_rok_obrotowy"], c.fiscal_year) << c.metadata.dump();
         EXPECT_EQ(result.accounting_json()["rok_podatkowy_zgodny_z_okresem"], c.tax_year) << c.metadata.dump();
     }
@@ -334,7 +334,7 @@ TEST(AccountingAuditPeriod, FlagsFromTheHeaderDates) {
 TEST(AccountingAuditRows, RowsBeyond350AreSpooledAndCounted) {
     std::vector<std::string> body;
     for (int i = 1; i <= 351; ++i) body.push_back(account("K" + std::to_string(i), {{"S_6", "1.00"}}));
-    const core::FileResult result = audit(body);
+    const model::FileResult result = audit(body);
 
     EXPECT_EQ(result.reconciliation.size(), 350u);
     EXPECT_EQ(result.accounting_json()["niepokazane_roznice"], 1);
@@ -343,10 +343,10 @@ TEST(AccountingAuditRows, RowsBeyond350AreSpooledAndCounted) {
     EXPECT_EQ(result.issues.size(), 351u);
 
     auto reader = result.iter_all_reconciliation();
-    std::optional<core::ReconciliationRow> row, last;
+    std::optional<model::ReconciliationRow> row, last;
     while ((row = reader.next())) last = row;
     ASSERT_TRUE(last);
-    EXPECT_EQ(core::row_to_json(*last).dump(), R"({"konto":"K351","test":"ZOiS / KontoZapis","pole":"S_6","w_xml":"1.00",)"
+    EXPECT_EQ(model::row_to_json(*last).dump(), R"({"konto":"K351","test":"ZOiS / KontoZapis","pole":"S_6","w_xml":"1.00",)"
                             R"("wyliczone":"0","roznica":"1.00","wiersz":352})");
 }
 
@@ -355,7 +355,7 @@ TEST(AccountingAuditSteps, FindingsComeOutInStepOrder) {
     options.expected_pd = {{"777", "PD1"}};
     options.expected_rpd = {{"K_3", *platform::Decimal::parse("1")}};
     // Document order is the reverse of the step order; the findings still follow the steps.
-    core::FileResult result("a.xml");
+    model::FileResult result("a.xml");
     result.header = veltrona::testing::header_of(whole_year_2024());
     audit_into(result,
                jpk({"<RPD><K_1>5.00</K_1></RPD>",
@@ -366,14 +366,14 @@ TEST(AccountingAuditSteps, FindingsComeOutInStepOrder) {
                     account("T", {{"S_8", "0.00"}, {"S_9", "7.00"}, {"S_12_3", "PD1"}})}),
                &options);
     std::vector<std::string> codes;
-    for (const core::Issue& issue : result.issues) codes.push_back(issue.code);
+    for (const model::Issue& issue : result.issues) codes.push_back(issue.code);
     EXPECT_EQ(codes, (std::vector<std::string>{"BRAK_NADRZEDNEGO", "CYKL_KONT", "SALDO_NIEZGODNE",
                                                "OBROTY_SYNTETYKI", "DEKRET_NIEBILANSOWANY", "KONTO_MAPY_NIEOBECNE",
                                                "RPD_ROZNICA_Z_OCZEKIWANA", "RPD_PD_DO_WYJASNIENIA"}));
 }
 
 TEST(AccountingAuditOverflow, AnOverflowEndsTheAuditAndKeepsEarlierFindings) {
-    core::FileResult result("a.xml");
+    model::FileResult result("a.xml");
     const std::string xml = jpk({
         account("100", {{"S_3", "10"}}),
         account("200", {{"S_4", "1.00"}, {"S_5", "0"}, {"S_8", "0"}, {"S_9", "0"}, {"S_10", "2.00"}, {"S_11", "0"}}),

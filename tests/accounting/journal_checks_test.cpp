@@ -13,7 +13,7 @@ namespace veltrona::accounting {
 namespace {
 
 using namespace veltrona::accounting::testing;
-using core::Json;
+using model::Json;
 
 platform::Decimal amount(const char* text) {
     return *platform::Decimal::parse(text);
@@ -28,9 +28,9 @@ struct Case {
     AccountingOptions options = {};
 };
 
-core::FileResult check(const Case& c) {
+model::FileResult check(const Case& c) {
     SCOPED_TRACE(c.name);
-    core::FileResult result = audit(c.body, c.metadata, &c.options);
+    model::FileResult result = audit(c.body, c.metadata, &c.options);
     EXPECT_EQ(findings(result), c.findings);
     const Json counters = Json::parse(c.counters);
     for (const auto& [key, expected] : counters.items()) EXPECT_EQ(result.accounting_json().value(key, Json()), expected) << key;
@@ -209,7 +209,7 @@ TEST(JournalChecksTaxSummary, MarkedTurnoversBesideRpd) {
           R"("porownanie":"NIE POROWNANO","roznica":""})"}},
     };
     for (const SummaryCase& c : cases) {
-        const core::FileResult result = check(c.audit);
+        const model::FileResult result = check(c.audit);
         EXPECT_EQ(rows(result.tax_summary), c.rows) << c.audit.name;
     }
 }

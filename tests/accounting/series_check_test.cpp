@@ -12,10 +12,10 @@
 namespace veltrona::accounting {
 namespace {
 
-using core::AccountFigures;
-using core::YearFigures;
+using model::AccountFigures;
+using model::YearFigures;
 
-std::int64_t grosze(const char* text) { return *core::cents_of(*platform::Decimal::parse(text)); }
+std::int64_t grosze(const char* text) { return *model::cents_of(*platform::Decimal::parse(text)); }
 
 AccountFigures account(const char* opening_debit, const char* period_debit, const char* period_credit,
                        const char* cumulative_debit, const char* cumulative_credit, const char* closing_debit) {
@@ -57,7 +57,7 @@ std::vector<YearFigures> consistent_year() {
     return year;
 }
 
-std::vector<core::CrossFileResult> check(const std::vector<YearFigures>& figures, std::vector<std::string> names = {}) {
+std::vector<model::CrossFileResult> check(const std::vector<YearFigures>& figures, std::vector<std::string> names = {}) {
     if (names.empty()) names = {"/k/styczen_kwiecien.xml", "/k/maj_sierpien.xml", "/k/wrzesien_grudzien.xml"};
     std::vector<NamedFigures> files;
     for (std::size_t i = 0; i < figures.size(); ++i) files.push_back({names[i], &figures[i]});
@@ -69,10 +69,10 @@ TEST(SeriesCheck, AConsistentYearInAnyOrderHasNoFindingAndCoversTheYear) {
     std::swap(year[0], year[2]);
     const auto results = check(year, {"/k/c.xml", "/k/b.xml", "/k/a.xml"});
     ASSERT_EQ(results.size(), 1u);
-    const core::CrossFileResult& series = results.front();
+    const model::CrossFileResult& series = results.front();
     EXPECT_EQ(series.title, "Seria plików: NIP 6772314807, rok 2024-01-01 – 2024-12-31");
     EXPECT_TRUE(series.issues.empty()) << series.issues.front().message;
-    EXPECT_EQ(series.status(), core::Status::ok);
+    EXPECT_EQ(series.status(), model::Status::ok);
     EXPECT_EQ(series.files, (std::vector<std::string>{"/k/a.xml", "/k/b.xml", "/k/c.xml"}));
     ASSERT_TRUE(series.series.has_value());
     EXPECT_TRUE(series.series->covers_whole_year);
@@ -148,15 +148,15 @@ TEST(SeriesCheck, EachFaultIsOneFindingThatSaysWhatIsWrong) {
         fault.spoil(year);
         const auto results = check(year);
         ASSERT_EQ(results.size(), 1u);
-        const core::CrossFileResult& series = results.front();
+        const model::CrossFileResult& series = results.front();
         ASSERT_EQ(series.issues.size(), 1u) << series.issues.front().message << "\n" << series.issues.back().message;
         EXPECT_EQ(series.issues.front().code, fault.code);
         if (fault.message != nullptr) {
             EXPECT_EQ(series.issues.front().message, fault.message);
         }
         EXPECT_EQ(series.series->covers_whole_year, fault.covers_whole_year);
-        EXPECT_EQ(series.status(), std::string(fault.code) == "SERIA_ZNACZNIK_ZMIENIONY" ? core::Status::warnings
-                                                                                        : core::Status::error);
+        EXPECT_EQ(series.status(), std::string(fault.code) == "SERIA_ZNACZNIK_ZMIENIONY" ? model::Status::warnings
+                                                                                        : model::Status::error);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(SeriesCheck, AFileOfTheSamePeriodIsAVersionAndTheCorrectionOrTheNewerOneIsU
     const auto results =
         check(year, {"/k/1.xml", "/k/2_korekta.xml", "/k/3.xml", "/k/2_pierwotny.xml", "/k/2_ponownie.xml"});
     ASSERT_EQ(results.size(), 1u);
-    const core::CrossFileResult& series = results.front();
+    const model::CrossFileResult& series = results.front();
     EXPECT_TRUE(series.issues.empty()) << series.issues.front().message;
     EXPECT_EQ(series.files, (std::vector<std::string>{"/k/1.xml", "/k/2_korekta.xml", "/k/3.xml"}));
     ASSERT_EQ(series.series->members.size(), 5u);

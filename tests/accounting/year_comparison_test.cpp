@@ -18,12 +18,12 @@ using testing::TempFolder;
 std::string fixture(const std::string& name) { return testing::read_text(testing::source_path("tests/data/poprzedni_rok/" + name)); }
 
 // The figures the pipeline gathers from `text`, read without a schema.
-core::YearFigures figures_of(const std::string& text) {
+model::YearFigures figures_of(const std::string& text) {
     TempFolder folder;
-    std::optional<core::YearFigures> figures;
-    core::validate_file(folder.write("plik.xml", text), std::nullopt, nullptr, nullptr, nullptr, &figures);
+    std::optional<model::YearFigures> figures;
+    pipeline::validate_file(folder.write("plik.xml", text), std::nullopt, nullptr, nullptr, nullptr, &figures);
     EXPECT_TRUE(figures.has_value());
-    return figures.value_or(core::YearFigures{});
+    return figures.value_or(model::YearFigures{});
 }
 
 // `text` without the record of account `code`.
@@ -46,7 +46,7 @@ std::string with_account_240(const std::string& text, const std::string& closing
 }
 
 TEST(YearFigures, AreGatheredFromTheHeaderAndEveryAccountAsTheFileStreams) {
-    const core::YearFigures figures = figures_of(fixture("rok_2024.xml"));
+    const model::YearFigures figures = figures_of(fixture("rok_2024.xml"));
     EXPECT_EQ(figures.nip, "6772314807");
     EXPECT_EQ(figures.year_from, "2024-01-01");
     EXPECT_EQ(figures.year_to, "2024-12-31");
@@ -57,12 +57,12 @@ TEST(YearFigures, AreGatheredFromTheHeaderAndEveryAccountAsTheFileStreams) {
     EXPECT_EQ(figures.currency, "PLN");
     EXPECT_EQ(figures.variant, "1");
     EXPECT_EQ(figures.accounts.size(), 13u);
-    const core::AccountFigures& account = figures.accounts.at("200");
+    const model::AccountFigures& account = figures.accounts.at("200");
     EXPECT_EQ(account.name, "Rozrachunki z odbiorcami i dostawcami");
-    EXPECT_EQ(account.amount(core::AmountField::S_4).to_string(), "8000.00");
-    EXPECT_EQ(account.amount(core::AmountField::S_9).to_string(), "15990.00");
-    EXPECT_EQ(account.amount(core::AmountField::S_10).to_string(), "12920.00");
-    EXPECT_EQ(account.amount(core::AmountField::S_11).to_string(), "6150.00");
+    EXPECT_EQ(account.amount(model::AmountField::S_4).to_string(), "8000.00");
+    EXPECT_EQ(account.amount(model::AmountField::S_9).to_string(), "15990.00");
+    EXPECT_EQ(account.amount(model::AmountField::S_10).to_string(), "12920.00");
+    EXPECT_EQ(account.amount(model::AmountField::S_11).to_string(), "6150.00");
     EXPECT_EQ(account.marks, (std::array<std::string, 3>{"BABII3a_D12", "BPBIII3d_D12", ""}));
     EXPECT_FALSE(account.unreadable);
 }
@@ -77,26 +77,26 @@ TEST(YearFigures, AreTheSameWhenTheFileIsReadTwiceForItsOrder) {
     text.erase(start, end - start);
     text = testing::replace_once(text, "<tns:Ctrl>", header + "<tns:Ctrl>");
     TempFolder folder;
-    std::optional<core::YearFigures> figures;
+    std::optional<model::YearFigures> figures;
     int readings = 0;
-    core::validate_file(folder.write("plik.xml", text), std::nullopt, nullptr, nullptr, &readings, &figures);
+    pipeline::validate_file(folder.write("plik.xml", text), std::nullopt, nullptr, nullptr, &readings, &figures);
     EXPECT_EQ(readings, 2);
     ASSERT_TRUE(figures.has_value());
     EXPECT_EQ(figures->year_from, "2024-01-01");
     EXPECT_EQ(figures->accounts.size(), 13u);
-    EXPECT_EQ(figures->accounts.at("202").amount(core::AmountField::S_11).to_string(), "6150.00");
+    EXPECT_EQ(figures->accounts.at("202").amount(model::AmountField::S_11).to_string(), "6150.00");
 }
 
 TEST(YearFigures, AreNotGatheredFromAFileThatIsNotWellFormed) {
     TempFolder folder;
-    std::optional<core::YearFigures> figures = core::YearFigures{};
-    core::validate_file(folder.write("plik.xml", fixture("rok_2024.xml").substr(0, 3000)), std::nullopt, nullptr,
-                        nullptr, nullptr, &figures);
+    std::optional<model::YearFigures> figures = model::YearFigures{};
+    pipeline::validate_file(folder.write("plik.xml", fixture("rok_2024.xml").substr(0, 3000)), std::nullopt, nullptr,
+                            nullptr, nullptr, &figures);
     EXPECT_FALSE(figures.has_value());
 }
 
 struct Expected {
-    core::Level level;
+    model::Level level;
     std::string code;
     std::string account;
     std::string message;
@@ -104,7 +104,7 @@ struct Expected {
 
 TEST(CompareYears, FindsExactlyTheAccountsWhoseCarryOverIsBroken) {
     const std::string last_year = fixture("rok_2023.xml");
-    const core::YearFigures this_year = figures_of(fixture("rok_2024.xml"));
+    const model::YearFigures this_year = figures_of(fixture("rok_2024.xml"));
     struct Case {
         std::string name;
         std::string previous;
@@ -114,30 +114,30 @@ TEST(CompareYears, FindsExactlyTheAccountsWhoseCarryOverIsBroken) {
         {"carried over unchanged", last_year, {}},
         {"one closing balance differs",
          testing::replace_once(last_year, "<tns:S_10>1000.00</tns:S_10>", "<tns:S_10>1200.00</tns:S_10>"),
-         {{core::Level::error, "BO_NIEZGODNY_Z_BZ", "130-02",
+         {{model::Level::error, "BO_NIEZGODNY_Z_BZ", "130-02",
            "Konto 130-02: bilans otwarcia (S_4 Wn 1 000,00; S_5 Ma 0,00) różni się od bilansu zamknięcia "
            "poprzedniego roku (S_10 Wn 1 200,00; S_11 Ma 0,00); różnica Wn -200,00, Ma 0,00."}}},
         {"the credit side differs with the same net balance",
          testing::replace_once(
              testing::replace_once(last_year, "<tns:S_10>8000.00</tns:S_10>", "<tns:S_10>9000.00</tns:S_10>"),
              "<tns:S_11>6150.00</tns:S_11>", "<tns:S_11>7150.00</tns:S_11>"),
-         {{core::Level::error, "BO_NIEZGODNY_Z_BZ", "200",
+         {{model::Level::error, "BO_NIEZGODNY_Z_BZ", "200",
            "Konto 200: bilans otwarcia (S_4 Wn 8 000,00; S_5 Ma 6 150,00) różni się od bilansu zamknięcia "
            "poprzedniego roku (S_10 Wn 9 000,00; S_11 Ma 7 150,00); różnica Wn -1 000,00, Ma -1 000,00."}}},
         {"a mark changed",
          testing::replace_once(last_year, "<tns:S_12_1>BABII3b</tns:S_12_1>", "<tns:S_12_1>BPBIII3d_D12</tns:S_12_1>"),
-         {{core::Level::warning, "ZNACZNIK_ZMIENIONY", "221",
+         {{model::Level::warning, "ZNACZNIK_ZMIENIONY", "221",
            "Konto 221: znacznik S_12_1 zmienił się od poprzedniego roku: był „BPBIII3d_D12”, jest „BABII3b”."}}},
         {"a mark that was not there last year",
          testing::replace_once(last_year, "<tns:S_12_2>BPBIII3d_D12</tns:S_12_2>", ""),
-         {{core::Level::warning, "ZNACZNIK_ZMIENIONY", "200",
+         {{model::Level::warning, "ZNACZNIK_ZMIENIONY", "200",
            "Konto 200: znacznik S_12_2 zmienił się od poprzedniego roku: był brak, jest „BPBIII3d_D12”."}}},
         {"a new account with an opening balance", without_account(last_year, "130-02"),
-         {{core::Level::error, "NOWE_KONTO_Z_BO", "130-02",
+         {{model::Level::error, "NOWE_KONTO_Z_BO", "130-02",
            "Konto 130-02 ma bilans otwarcia (S_4 Wn 1 000,00; S_5 Ma 0,00), a w poprzednim roku go nie było."}}},
         {"an account closed to zero and absent this year", with_account_240(last_year, "0.00"), {}},
         {"an account closed with a balance and absent this year", with_account_240(last_year, "300.00"),
-         {{core::Level::error, "BO_NIEZGODNY_Z_BZ", "240",
+         {{model::Level::error, "BO_NIEZGODNY_Z_BZ", "240",
            "Konto 240 zamknęło poprzedni rok saldem (S_10 Wn 300,00; S_11 Ma 0,00), a w tym roku go nie ma; "
            "różnica Wn -300,00, Ma 0,00."}}},
     };
@@ -158,15 +158,15 @@ TEST(CompareYears, FindsExactlyTheAccountsWhoseCarryOverIsBroken) {
 
 TEST(CompareYears, PairsTheSameTaxpayersFollowingYear) {
     auto year = [](std::string nip, std::string from, std::string to) {
-        core::YearFigures figures;
+        model::YearFigures figures;
         figures.nip = std::move(nip);
         figures.year_from = std::move(from);
         figures.year_to = std::move(to);
         return figures;
     };
     struct Case {
-        core::YearFigures previous;
-        core::YearFigures current;
+        model::YearFigures previous;
+        model::YearFigures current;
         bool follows;
     };
     const Case cases[] = {
@@ -184,9 +184,9 @@ TEST(CompareYears, PairsTheSameTaxpayersFollowingYear) {
 }
 
 TEST(CheckPreviousYear, SaysWhenNoFileFollowsOrTheLastYearCouldNotBeRead) {
-    const core::YearFigures last_year = figures_of(fixture("rok_2023.xml"));
-    const core::YearFigures this_year = figures_of(fixture("rok_2024.xml"));
-    core::YearFigures other_taxpayer = this_year;
+    const model::YearFigures last_year = figures_of(fixture("rok_2023.xml"));
+    const model::YearFigures this_year = figures_of(fixture("rok_2024.xml"));
+    model::YearFigures other_taxpayer = this_year;
     other_taxpayer.nip = "5260250274";
 
     const auto paired = check_previous_year({"/k/rok_2023.xml", &last_year},
@@ -194,7 +194,7 @@ TEST(CheckPreviousYear, SaysWhenNoFileFollowsOrTheLastYearCouldNotBeRead) {
                                              {"/k/nieczytelny.xml", nullptr}});
     EXPECT_EQ(paired.files, (std::vector<std::string>{"/k/rok_2023.xml", "/k/rok_2024.xml"}));
     EXPECT_TRUE(paired.issues.empty());
-    EXPECT_EQ(paired.status(), core::Status::ok);
+    EXPECT_EQ(paired.status(), model::Status::ok);
 
     const auto alone = check_previous_year({"/k/rok_2023.xml", &last_year}, {{"/k/inny.xml", &other_taxpayer}});
     ASSERT_EQ(alone.issues.size(), 1u);
@@ -202,7 +202,7 @@ TEST(CheckPreviousYear, SaysWhenNoFileFollowsOrTheLastYearCouldNotBeRead) {
     EXPECT_EQ(alone.issues[0].message,
               "Żaden ze sprawdzanych plików nie jest rokiem podatkowym następującym po roku z pliku „rok_2023.xml” "
               "(NIP 6772314807, rok 2023-01-01 – 2023-12-31); bilansu otwarcia nie porównano.");
-    EXPECT_EQ(alone.status(), core::Status::error);
+    EXPECT_EQ(alone.status(), model::Status::error);
 
     const auto unread = check_previous_year({"/k/rok_2023.xml", nullptr}, {{"/k/rok_2024.xml", &this_year}});
     ASSERT_EQ(unread.issues.size(), 1u);

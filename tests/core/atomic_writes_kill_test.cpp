@@ -345,7 +345,7 @@ TEST(AtomicWritesUnderKill, SchemaCache) {
     std::vector<std::map<std::string, std::string>> complete;
     for (int g = 0; g < content::GENERATIONS; ++g) {
         const fs::path cache = folder.path() / ("wzorzec-" + std::to_string(g)) / "xsd_v1-1";
-        core::download_official_schema({}, cache / "main.xsd", content::schema_fetch(g));
+        schema_setup::download_official_schema({}, cache / "main.xsd", content::schema_fetch(g));
         complete.push_back(cache_files(cache));
     }
     ASSERT_NE(complete[0], complete[1]);

@@ -21,8 +21,8 @@ std::string jpk(std::initializer_list<std::string> body,
     return xml + "</" + end + ">\n";
 }
 
-FileResult check(const std::string& xml) {
-    FileResult result("a.xml");
+model::FileResult check(const std::string& xml) {
+    model::FileResult result("a.xml");
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     if (!parsed.document) {
         ADD_FAILURE() << "fixture does not parse";
@@ -33,18 +33,18 @@ FileResult check(const std::string& xml) {
 }
 
 // One finding as "level | area | code | message | line" for readable comparisons.
-std::vector<std::string> describe_all(const FileResult& result) {
+std::vector<std::string> describe_all(const model::FileResult& result) {
     std::vector<std::string> lines;
-    for (const Issue& issue : result.issues) {
-        lines.push_back(level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+    for (const model::Issue& issue : result.issues) {
+        lines.push_back(model::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                         (issue.line ? std::to_string(*issue.line) : "-"));
     }
     return lines;
 }
 
-std::vector<std::string> codes(const FileResult& result) {
+std::vector<std::string> codes(const model::FileResult& result) {
     std::vector<std::string> all;
-    for (const Issue& issue : result.issues) all.push_back(issue.code);
+    for (const model::Issue& issue : result.issues) all.push_back(issue.code);
     return all;
 }
 
@@ -81,7 +81,7 @@ TEST(BusinessChecksNip, WeightedCheckDigit) {
 }
 
 TEST(BusinessChecksControlSums, ConsistentDocumentHasNoFindings) {
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<Kontrahent><T_1>K1</T_1><T_2>PL</T_2><T_3>5260250274</T_3></Kontrahent>",
         "<ZOiS><ZOiS1><S_1>100</S_1></ZOiS1><ZOiS1><S_1>200</S_1></ZOiS1></ZOiS>",
         "<Dziennik><D_3>K1</D_3><D_11>1000.00</D_11>",
@@ -105,7 +105,7 @@ TEST(BusinessChecksControlSums, ConsistentDocumentHasNoFindings) {
 }
 
 TEST(BusinessChecksControlSums, DeclaredValuesThatAreMissingWrongOrUnreadable) {
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<ZOiS><ZOiS2><S_1>A</S_1></ZOiS2><ZOiS2><S_1>B</S_1></ZOiS2></ZOiS>",
         "<Dziennik><D_11>10</D_11>",
         "<KontoZapis><Z_3>A</Z_3><Z_4>10</Z_4></KontoZapis>",
@@ -134,7 +134,7 @@ TEST(BusinessChecksControlSums, DeclaredValuesThatAreMissingWrongOrUnreadable) {
 
 TEST(BusinessChecksControlSums, WithoutCtrlTheOtherChecksStillRun) {
     // Ctrl counts only as a direct child of the root; null in any case is no account reference.
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<Dziennik><D_3>K9</D_3><D_11>5</D_11>",
         "<KontoZapis><Z_3>null</Z_3><Z_4>100.00</Z_4></KontoZapis>",
         "<KontoZapis><Z_3>NULL</Z_3><Z_4>5.5</Z_4><Z_7>100</Z_7></KontoZapis></Dziennik>",
@@ -153,7 +153,7 @@ TEST(BusinessChecksControlSums, WithoutCtrlTheOtherChecksStillRun) {
 }
 
 TEST(BusinessChecksControlSums, UnreadableAmountsAreCountedAndLeftOut) {
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<ZOiS><ZOiS1><S_1>A</S_1></ZOiS1></ZOiS>",
         "<Dziennik><D_11>12,50</D_11>",
         "<KontoZapis><Z_3>A</Z_3><Z_4>abc</Z_4><Z_7>3</Z_7></KontoZapis></Dziennik>",
@@ -192,7 +192,7 @@ TEST(BusinessChecksControlSums, OffBalancePostingsStayOutOfTheDebitCreditCompari
           "bilansowanie. | -"}},
     };
     for (const Case& c : cases) {
-        FileResult result = check(jpk({
+        model::FileResult result = check(jpk({
             "<ZOiS><ZOiS7><S_1>100</S_1></ZOiS7><ZOiS7><S_1>200</S_1></ZOiS7>",
             "<ZOiS7><S_1>090</S_1><S_12_3>" + c.off_balance_mark + "</S_12_3></ZOiS7></ZOiS>",
             "<Dziennik><D_11>100.00</D_11><KontoZapis><Z_3>100</Z_3><Z_4>100.00</Z_4></KontoZapis>",
@@ -225,7 +225,7 @@ TEST(BusinessChecksAccounts, MissingAccountsAreCappedAtForty) {
     };
     for (const Case c : {Case{1, nullptr}, Case{40, nullptr}, Case{41, "Pozostale konta bez ZOiS: 1."},
                          Case{45, "Pozostale konta bez ZOiS: 5."}}) {
-        FileResult result = check(postings_to_missing_accounts(c.missing));
+        model::FileResult result = check(postings_to_missing_accounts(c.missing));
         std::vector<std::string> expected = {NO_CTRL};
         for (int i = 1; i <= c.missing && i <= 40; ++i) {
             // X<i> is first used on line 4 + 2 * (i - 1).
@@ -240,7 +240,7 @@ TEST(BusinessChecksAccounts, MissingAccountsAreCappedAtForty) {
 }
 
 TEST(BusinessChecksAccounts, PostingsWithoutAnyChartIdentifier) {
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<ZOiS><ZOiS1><S_1> </S_1></ZOiS1><ZOiS2/></ZOiS>",
         "<Dziennik><D_11>1</D_11>",
         "<KontoZapis><Z_3>A</Z_3><Z_4>1</Z_4></KontoZapis>",
@@ -278,7 +278,7 @@ TEST(BusinessChecksAccounts, DuplicateIdentifiersAcrossChartRecords) {
          "11"},
     };
     for (const Case& c : cases) {
-        FileResult result = check(jpk({"<ZOiS>" + c.chart + "</ZOiS>",
+        model::FileResult result = check(jpk({"<ZOiS>" + c.chart + "</ZOiS>",
                                        "<Ctrl><C_1>0</C_1><C_2>0</C_2><C_3>0</C_3><C_4>0</C_4><C_5>0</C_5></Ctrl>"}));
         EXPECT_EQ(describe_all(result), c.expected) << c.name;
         EXPECT_EQ(veltrona::testing::metadata_json(result)["Liczba_kont_ZOiS"], c.distinct) << c.name;
@@ -288,7 +288,7 @@ TEST(BusinessChecksAccounts, DuplicateIdentifiersAcrossChartRecords) {
 TEST(BusinessChecksContractors, CodesNipsAndCrossReferences) {
     const std::string too_long = repeat("\xC4\x85", 257);  // 257 code points, 514 bytes
     const std::string longest = repeat("\xC4\x85", 256);
-    FileResult result = check(jpk({
+    model::FileResult result = check(jpk({
         "<Kontrahent><T_1>K1</T_1><T_2>pl</T_2><T_3>123-456-78-90</T_3></Kontrahent>",
         "<Kontrahent><T_1>K2</T_1><T_2>DE</T_2><T_3>DE-XYZ</T_3></Kontrahent>",
         "<Kontrahent><T_1>" + too_long + "</T_1><T_2>PL</T_2><T_3>5260250274</T_3></Kontrahent>",
@@ -327,7 +327,7 @@ TEST(BusinessChecksContractors, CodesNipsAndCrossReferences) {
 }
 
 TEST(BusinessChecksOrder, PrefixedForeignNamespaceDocumentWithEveryKindOfFinding) {
-    FileResult result = check(jpk(
+    model::FileResult result = check(jpk(
         {
             "<x:Naglowek><x:KodFormularza wersjaSchemy=\"1-1\">JPK_KR_PD</x:KodFormularza>"
             "<x:DataOd>2024-01-01</x:DataOd></x:Naglowek>",
@@ -357,8 +357,8 @@ TEST(BusinessChecksOrder, PrefixedForeignNamespaceDocumentWithEveryKindOfFinding
 TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     // Parsed: lines past the 16-bit limit of libxml2's own node field. libxml2 keeps such a
     // line exactly only for text, so each element here starts with a text on its own line.
-    FileResult parsed = check("<JPK>" + std::string(70000, '\n') +
-                              "<Kontrahent> <T_1/></Kontrahent>\n<Ctrl> <C_1/></Ctrl>\n</JPK>");
+    model::FileResult parsed = check("<JPK>" + std::string(70000, '\n') +
+                                     "<Kontrahent> <T_1/></Kontrahent>\n<Ctrl> <C_1/></Ctrl>\n</JPK>");
     ASSERT_EQ(codes(parsed), (std::vector<std::string>{"NIEPOPRAWNE_T1", "NIEPOPRAWNE_CTRL", "NIEPOPRAWNE_CTRL",
                                                        "NIEPOPRAWNE_CTRL", "NIEPOPRAWNE_CTRL", "NIEPOPRAWNE_CTRL"}));
     EXPECT_EQ(parsed.issues[0].line, 70001);
@@ -371,7 +371,7 @@ TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     xmlDocSetRootElement(document.get(), root);
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Kontrahent", nullptr), nullptr, BAD_CAST "T_1", nullptr);
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Ctrl", nullptr), nullptr, BAD_CAST "C_1", BAD_CAST "x");
-    FileResult built("a.xml");
+    model::FileResult built("a.xml");
     check_business(root, built);
     ASSERT_EQ(codes(built), codes(parsed));
     EXPECT_EQ(built.issues[1].message, "C_1: brak wartości lub wartość nie jest liczbą: 'x'.");

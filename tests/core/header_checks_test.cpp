@@ -15,14 +15,14 @@ namespace {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // One finding as "level | area | code | message | line" for readable comparisons.
-std::string describe(const Issue& issue) {
-    return level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+std::string describe(const model::Issue& issue) {
+    return model::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
            (issue.line ? std::to_string(*issue.line) : "-");
 }
 
-std::vector<std::string> describe_all(const FileResult& result) {
+std::vector<std::string> describe_all(const model::FileResult& result) {
     std::vector<std::string> lines;
-    for (const Issue& issue : result.issues) lines.push_back(describe(issue));
+    for (const model::Issue& issue : result.issues) lines.push_back(describe(issue));
     return lines;
 }
 
@@ -30,9 +30,9 @@ std::string error(const std::string& code, const std::string& message) {
     return "BŁĄD | OKRES | " + code + " | " + message + " | -";
 }
 
-Fields metadata_of(const FileResult& result) {
+Fields metadata_of(const model::FileResult& result) {
     Fields fields;
-    const Json metadata = veltrona::testing::metadata_json(result);
+    const model::Json metadata = veltrona::testing::metadata_json(result);
     for (const auto& [key, value] : metadata.items()) fields.emplace_back(key, value.get<std::string>());
     return fields;
 }
@@ -43,8 +43,8 @@ Fields extract(const std::string& xml) {
         ADD_FAILURE() << "fixture does not parse: " << xml;
         return {};
     }
-    FileResult result("a.xml");
-    result.header = HeaderData{.DataOd = "1999-01-01", .NIP = "from an earlier document"};
+    model::FileResult result("a.xml");
+    result.header = model::HeaderData{.DataOd = "1999-01-01", .NIP = "from an earlier document"};
     extract_header(xmlDocGetRootElement(parsed.document.get()), result);
     return metadata_of(result);
 }
@@ -92,9 +92,9 @@ TEST(HeaderChecksMetadata, ReadsHeaderFieldsByLocalNameInTableOrder) {
     for (const Case& c : cases) EXPECT_EQ(extract(c.xml), c.expected) << c.name;
 }
 
-FileResult periods_checked(const Fields& fields) {
-    FileResult result("a.xml");
-    Json given = Json::object();
+model::FileResult periods_checked(const Fields& fields) {
+    model::FileResult result("a.xml");
+    model::Json given = model::Json::object();
     for (const auto& [key, value] : fields) given[key] = value;
     result.header = veltrona::testing::header_of(given);
     check_periods(result);
@@ -133,7 +133,7 @@ TEST(HeaderChecksPeriods, DateFormatAndCalendar) {
         {"it's", {error(shape, "DataOd: wartość \"it's\" nie jest datą w formacie RRRR-MM-DD.")}},
     };
     for (const Case& c : cases) {
-        FileResult result = periods_checked({{"DataOd", c.value}, {"DataDo", "2030-12-31"}});
+        model::FileResult result = periods_checked({{"DataOd", c.value}, {"DataDo", "2030-12-31"}});
         EXPECT_EQ(describe_all(result), c.expected) << c.value;
     }
 }

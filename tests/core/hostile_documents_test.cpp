@@ -162,7 +162,7 @@ const std::vector<Case>& cases() {
 
 // Status, then each finding code with its count in order of first appearance, then the
 // first finding that is not the notice about the missing XSD check (its start).
-std::string outcome(const FileResult& result) {
+std::string outcome(const model::FileResult& result) {
     std::vector<std::pair<std::string, long>> codes;
     std::string first;
     auto issues = result.iter_all_issues();
@@ -175,7 +175,7 @@ std::string outcome(const FileResult& result) {
             if (issue->line) first += " (wiersz " + std::to_string(*issue->line) + ")";
         }
     }
-    std::string text = status_text(result.status()) + "; ";
+    std::string text = model::status_text(result.status()) + "; ";
     for (std::size_t i = 0; i < codes.size(); ++i)
         text += (i ? ", " : "") + codes[i].first + " ×" + std::to_string(codes[i].second);
     return text + "; first: " + (first.empty() ? "-" : first);
@@ -184,18 +184,18 @@ std::string outcome(const FileResult& result) {
 TEST(HostileDocuments, EndAsFindingsWithAndWithoutSchema) {
     testing::TempFolder folder;
     const auto schema_path = testing::official_schema();
-    const auto schema = compile_schema(schema_path);
+    const auto schema = schema_setup::compile_schema(schema_path);
     for (const Case& c : cases()) {
         const auto path = folder.write(c.id + ".xml", c.document());
         std::string observed;
         for (bool with_schema : {false, true}) {
             auto started = Clock::now();
-            FileResult result = with_schema ? validate_file(path, schema_path, &schema) : validate_file(path, std::nullopt);
+            model::FileResult result = with_schema ? pipeline::validate_file(path, schema_path, &schema) : pipeline::validate_file(path, std::nullopt);
             auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
             std::cout << "[ " << c.id << (with_schema ? " with XSD" : " without XSD") << " ] " << seconds << " s, "
                       << result.issues_total() << " findings" << std::endl;
             if (!c.ends_with.empty()) {
-                EXPECT_EQ(result.status(), core::Status::error) << c.id;
+                EXPECT_EQ(result.status(), model::Status::error) << c.id;
                 EXPECT_FALSE(result.xml_valid) << c.id;
                 EXPECT_EQ(result.issues.back().code, c.ends_with) << c.id;
             }

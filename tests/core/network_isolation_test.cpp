@@ -58,8 +58,8 @@ TEST(NetworkIsolation, DocumentsPointingAtTheNetworkFetchNothing) {
             listener.url("s.xsd") + "'/>",
     };
     for (const auto& text : documents) {
-        auto result = validate_file(folder.write("a.xml", text), testing::official_schema());
-        EXPECT_EQ(result.status(), core::Status::error) << text;
+        auto result = pipeline::validate_file(folder.write("a.xml", text), testing::official_schema());
+        EXPECT_EQ(result.status(), model::Status::error) << text;
         EXPECT_FALSE(listener.was_contacted()) << text;
     }
 }
@@ -74,9 +74,9 @@ TEST(NetworkIsolation, SchemaImportsFromTheNetworkAreRefused) {
         "<xs:include schemaLocation='" + listener.url("c.xsd") + "'/>"
         "<xs:element name='a' type='xs:string'/></xs:schema>");
     try {
-        compile_schema(schema);
+        schema_setup::compile_schema(schema);
         // libxml2 may treat an unreachable import as a warning; what matters is that nothing was fetched.
-    } catch (const SchemaSetupError& error) {
+    } catch (const schema_setup::SchemaSetupError& error) {
         EXPECT_TRUE(std::string(error.what()).starts_with("Nie mozna skompilowac wybranego XSD"));
     }
     EXPECT_FALSE(listener.was_contacted());
@@ -97,7 +97,7 @@ TEST(NetworkIsolation, SchemaImportsOfLocalFilesLoadInEveryAddressForm) {
             "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:b='urn:b' targetNamespace='urn:a'>"
             "<xs:import namespace='urn:b' schemaLocation='" + location + "'/>"
             "<xs:element name='a' type='b:digit'/></xs:schema>");
-        EXPECT_NO_THROW(compile_schema(schema)) << location;
+        EXPECT_NO_THROW(schema_setup::compile_schema(schema)) << location;
     }
 }
 
@@ -107,25 +107,25 @@ TEST(NetworkIsolation, SchemaWithDoctypeIsRefusedBeforeCompiling) {
                                "<!DOCTYPE xs:schema [<!ENTITY e 'x'>]>"
                                "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>");
     try {
-        compile_schema(schema);
+        schema_setup::compile_schema(schema);
         FAIL() << "a schema with a DOCTYPE compiled";
-    } catch (const SchemaSetupError& error) {
+    } catch (const schema_setup::SchemaSetupError& error) {
         EXPECT_STREQ(error.what(), "Nie wolno ladowac schematu zawierajacego DTD.");
     }
-    EXPECT_THROW(compile_schema(folder.path() / "brak.xsd"), SchemaSetupError);
+    EXPECT_THROW(schema_setup::compile_schema(folder.path() / "brak.xsd"), schema_setup::SchemaSetupError);
 }
 
 TEST(OfficialTypes, SampleWithOfficialSubjectTypesValidates) {
-    auto schema = compile_schema(testing::official_schema());
+    auto schema = schema_setup::compile_schema(testing::official_schema());
     auto valid = testing::source_path("tests/data/xml/valid_etd.xml");
-    auto result = validate_file(valid, testing::official_schema(), &schema);
+    auto result = pipeline::validate_file(valid, testing::official_schema(), &schema);
     EXPECT_EQ(result.xsd_valid, true);
     EXPECT_EQ(veltrona::testing::metadata_json(result).value("NIP", ""), "5833004711");
 
     testing::TempFolder folder;
     auto text = testing::replace_once(testing::read_text(valid), "<etd:NIP>5833004711</etd:NIP>",
                                       "<etd:NIP>123456789</etd:NIP>");
-    auto bad = validate_file(folder.write("nip.xml", text), testing::official_schema(), &schema);
+    auto bad = pipeline::validate_file(folder.write("nip.xml", text), testing::official_schema(), &schema);
     ASSERT_FALSE(bad.issues.empty());
     EXPECT_EQ(bad.issues[0].message,
               "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość „123456789”. "

@@ -227,7 +227,7 @@ struct OfficialCase {
 };
 
 TEST(XsdMessagesOfficialSchema, EachFamilyGivesOneShortLine) {
-    static const platform::CompiledSchema schema = compile_schema(veltrona::testing::official_schema());
+    static const platform::CompiledSchema schema = schema_setup::compile_schema(veltrona::testing::official_schema());
     const std::string subject_nip = "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu)";
     const std::string wrong_namespace = " ma niewłaściwą przestrzeń nazw (prefiks): oczekiwano elementu z przestrzeni ";
     const std::string etd = "etd (http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/).";
@@ -269,16 +269,16 @@ TEST(XsdMessagesOfficialSchema, EachFamilyGivesOneShortLine) {
         if (c.default_namespace) text = without_tns_prefix(text);
         for (const auto& [from, to] : c.edits) text = veltrona::testing::replace_once(text, from, to);
         const auto path = folder.write(std::string(c.name) + ".xml", text);
-        const FileResult result = validate_file(path, veltrona::testing::official_schema(), &schema);
-        std::vector<const Issue*> found;
-        for (const Issue& issue : result.issues) {
+        const model::FileResult result = pipeline::validate_file(path, veltrona::testing::official_schema(), &schema);
+        std::vector<const model::Issue*> found;
+        for (const model::Issue& issue : result.issues) {
             if (issue.code == "NIEZGODNE_Z_XSD") found.push_back(&issue);
         }
         if (found.size() != 1) {
             ADD_FAILURE() << c.name << ": " << found.size() << " schema findings instead of one";
             continue;
         }
-        const Issue& issue = *found.front();
+        const model::Issue& issue = *found.front();
         EXPECT_EQ(issue.message, c.expected) << c.name << "\n" << issue.technical;
         // Whatever the list's size, the message stays one line a user can read at a glance.
         EXPECT_EQ(issue.message.find('\n'), std::string::npos) << c.name;
@@ -377,8 +377,8 @@ TEST(XsdMessagesElement, PathWithTheRootsOwnPrefixFindsTheElement) {
     error.line = 0;  // no line-based rescue: the path alone must do it
     const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(localname(element), "NIP");
-    EXPECT_EQ(localname(element->parent), "IdentyfikatorPodmiotu");
+    EXPECT_EQ(model::localname(element), "NIP");
+    EXPECT_EQ(model::localname(element->parent), "IdentyfikatorPodmiotu");
 }
 
 // libxml2 writes the prefix of the element itself; the root need not declare it.
@@ -397,7 +397,7 @@ TEST(XsdMessagesElement, TnsPrefixTheRootDoesNotBindIsTakenAsTheRootsNamespace) 
         error.line = 0;
         const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
         ASSERT_NE(element, nullptr) << xml;
-        EXPECT_EQ(localname(element), "NIP");
+        EXPECT_EQ(model::localname(element), "NIP");
         EXPECT_EQ(xsd_readable_path(error, element), "Pola → NIP");
     }
 }
@@ -417,7 +417,7 @@ TEST(XsdMessagesElement, LineOfTheMessagesFieldFindsTheSingleElement) {
                                  "/missing", 4);
     const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(own_text(element), "ZZ");
+    EXPECT_EQ(model::own_text(element), "ZZ");
     // A line with no element of that name, or no line at all, finds nothing.
     EXPECT_EQ(testing::xsd_element(parsed.document.get(), entry("", error.message, "", 2)), nullptr);
     EXPECT_EQ(testing::xsd_element(parsed.document.get(), entry("", error.message, "", 0)), nullptr);
@@ -432,7 +432,7 @@ TEST(XsdMessagesElement, LineAbove65535IsMatched) {
     error.path.clear();
     const xmlNode* element = testing::xsd_element(parsed.document.get(), error);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(localname(element), "Kod");
+    EXPECT_EQ(model::localname(element), "Kod");
 }
 
 TEST(XsdMessagesElement, OneLineDocumentWithTwoSameNamedElementsGivesNone) {
@@ -477,7 +477,7 @@ TEST(XsdMessagesField, ComesFromElementThenMessageThenDefault) {
         EXPECT_EQ(xsd_field(entry("", test.message), nullptr), test.field) << test.message;
     }
     Parsed parsed = parse(jpk("<Pola><Kod>A1</Kod></Pola>"));
-    const xmlNode* pola = child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
+    const xmlNode* pola = model::child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
     EXPECT_EQ(xsd_field(entry("", "Element '{urn:test}Kod': bad."), pola), "Pola");
 }
 
@@ -488,7 +488,7 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
     while (e->children != nullptr) e = e->children;
     const XmlError no_path = entry("", "");
     EXPECT_EQ(xsd_readable_path(no_path, e), "B → C → D → E");
-    EXPECT_EQ(xsd_readable_path(no_path, child_element(root, "A")), "A");
+    EXPECT_EQ(xsd_readable_path(no_path, model::child_element(root, "A")), "A");
 
     const struct {
         std::string path;
@@ -511,7 +511,7 @@ TEST(XsdMessagesReadablePath, ElementAncestorsOrPathSteps) {
 TEST(XsdMessagesInvalidValue, QuotedValueOrTextOfAChildlessElement) {
     Parsed parsed = parse(jpk("<Pola><Kwota> 1,5 </Kwota><Pusty/><Zlozony>x<A/></Zlozony><Uwaga>x<!--c--></Uwaga>"
                               "<Instr>x<?pi?></Instr></Pola>"));
-    const xmlNode* pola = child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
+    const xmlNode* pola = model::child_element(xmlDocGetRootElement(parsed.document.get()), "Pola");
     const std::string datatype = "Element 'Kwota': '1,5' is not a valid value of the atomic type 'xs:decimal'.";
     const struct {
         const char* name;
@@ -533,7 +533,7 @@ TEST(XsdMessagesInvalidValue, QuotedValueOrTextOfAChildlessElement) {
         {"not about a value", "Element 'Kwota': This element is not expected.", "Kwota", std::nullopt},
     };
     for (const auto& test : cases) {
-        const xmlNode* element = test.element ? child_element(pola, test.element) : nullptr;
+        const xmlNode* element = test.element ? model::child_element(pola, test.element) : nullptr;
         EXPECT_EQ(xsd_invalid_value(entry("", test.message), element), test.value) << test.name;
     }
 }
@@ -581,20 +581,20 @@ TEST(XsdMessagesAccount, NearestRecordZOiS1ToZOiS8) {
         "<ZOiS><ZOiS3><S_1> 130 </S_1><S_2>Kasa\n</S_2><S_12_1><X/></S_12_1></ZOiS3>"
         "<ZOiS9><S_1>900</S_1><S_2>Inne</S_2><S_12_1/></ZOiS9>"
         "<ZOiS1><S_2>Bez numeru</S_2><S_12_1/></ZOiS1><ZOiS10><S_1>10</S_1><S_12_1/></ZOiS10></ZOiS>"));
-    const xmlNode* zois = child_element(xmlDocGetRootElement(parsed.document.get()), "ZOiS");
-    const xmlNode* deep = child_element(child_element(child_element(zois, "ZOiS3"), "S_12_1"), "X");
+    const xmlNode* zois = model::child_element(xmlDocGetRootElement(parsed.document.get()), "ZOiS");
+    const xmlNode* deep = model::child_element(model::child_element(model::child_element(zois, "ZOiS3"), "S_12_1"), "X");
     using Identity = std::pair<std::string, std::string>;
     EXPECT_EQ(xsd_account_identity(deep), Identity("130", "Kasa"));
     EXPECT_EQ(xsd_account_context(deep), " (konto 130)");
-    EXPECT_EQ(xsd_account_identity(child_element(zois, "ZOiS3")), Identity("130", "Kasa"));
+    EXPECT_EQ(xsd_account_identity(model::child_element(zois, "ZOiS3")), Identity("130", "Kasa"));
 
-    const xmlNode* without_account[] = {child_element(child_element(zois, "ZOiS9"), "S_12_1"), zois,
-                                        child_element(child_element(zois, "ZOiS10"), "S_12_1"), nullptr};
+    const xmlNode* without_account[] = {model::child_element(model::child_element(zois, "ZOiS9"), "S_12_1"), zois,
+                                        model::child_element(model::child_element(zois, "ZOiS10"), "S_12_1"), nullptr};
     for (const xmlNode* element : without_account) {
-        EXPECT_EQ(xsd_account_identity(element), Identity()) << localname(element);
-        EXPECT_EQ(xsd_account_context(element), "") << localname(element);
+        EXPECT_EQ(xsd_account_identity(element), Identity()) << model::localname(element);
+        EXPECT_EQ(xsd_account_context(element), "") << model::localname(element);
     }
-    const xmlNode* unnumbered = child_element(child_element(zois, "ZOiS1"), "S_12_1");
+    const xmlNode* unnumbered = model::child_element(model::child_element(zois, "ZOiS1"), "S_12_1");
     EXPECT_EQ(xsd_account_identity(unnumbered), Identity("", "Bez numeru"));
     EXPECT_EQ(xsd_account_context(unnumbered), "");
 }
@@ -610,7 +610,7 @@ TEST(XsdMessagesXPath, NodesOrNothingWhenEvaluationFails) {
     auto both = testing::evaluate_xpath(parsed.document.get(), "/t:JPK/t:A", t);
     ASSERT_TRUE(both.has_value());
     ASSERT_EQ(both->size(), 2u);
-    EXPECT_EQ(own_text((*both)[1]), "2");
+    EXPECT_EQ(model::own_text((*both)[1]), "2");
 
     auto none = testing::evaluate_xpath(parsed.document.get(), "/t:JPK/t:B", t);
     ASSERT_TRUE(none.has_value());

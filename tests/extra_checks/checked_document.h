@@ -25,8 +25,8 @@ inline std::string jpk(std::initializer_list<std::string> body) {
 
 // Runs the checks with the NIP test the pipeline uses, on a result whose audit figures
 // start as given.
-inline core::FileResult check(const std::string& xml, std::optional<core::AuditFigures> audit = std::nullopt) {
-    core::FileResult result("a.xml");
+inline model::FileResult check(const std::string& xml, std::optional<model::AuditFigures> audit = std::nullopt) {
+    model::FileResult result("a.xml");
     result.audit = std::move(audit);
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     if (!parsed.document) {
@@ -38,8 +38,8 @@ inline core::FileResult check(const std::string& xml, std::optional<core::AuditF
 }
 
 // "level | category | code | message | line", then every other filled field with its name.
-inline std::string describe(const core::Issue& issue) {
-    std::string text = core::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
+inline std::string describe(const model::Issue& issue) {
+    std::string text = model::level_text(issue.level) + " | " + issue.category + " | " + issue.code + " | " + issue.message + " | " +
                        (issue.line ? std::to_string(*issue.line) : "-");
     if (issue.column) text += " | column=" + std::to_string(*issue.column);
     if (!issue.path.empty()) text += " | path=" + issue.path;
@@ -51,15 +51,15 @@ inline std::string describe(const core::Issue& issue) {
     return text;
 }
 
-inline std::vector<std::string> describe_all(const core::FileResult& result) {
+inline std::vector<std::string> describe_all(const model::FileResult& result) {
     std::vector<std::string> lines;
-    for (const core::Issue& issue : result.issues) lines.push_back(describe(issue));
+    for (const model::Issue& issue : result.issues) lines.push_back(describe(issue));
     return lines;
 }
 
-inline std::vector<std::string> codes(const core::FileResult& result) {
+inline std::vector<std::string> codes(const model::FileResult& result) {
     std::vector<std::string> all;
-    for (const core::Issue& issue : result.issues) all.push_back(issue.code);
+    for (const model::Issue& issue : result.issues) all.push_back(issue.code);
     return all;
 }
 

@@ -24,7 +24,7 @@ std::string header(const std::string& creation) {
 }
 
 TEST(ExtraChecksEntryNumbers, MissingNumberNamesTheEntryByItsRunningCount) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         entry("A", "1"),
         entry("A", ""),
         "<Dziennik><D_2>A</D_2>" + POSTING + "</Dziennik>",
@@ -37,7 +37,7 @@ TEST(ExtraChecksEntryNumbers, MissingNumberNamesTheEntryByItsRunningCount) {
 }
 
 TEST(ExtraChecksEntryNumbers, NumberSharedByJournalsAlwaysNamesTheFirstEntry) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         entry("A", "15"),
         entry("B", "15"),
         entry("A", "15"),  // the same journal as the first: judged elsewhere
@@ -59,7 +59,7 @@ TEST(ExtraChecksEntryNumbers, NumberSharedByJournalsAlwaysNamesTheFirstEntry) {
 }
 
 TEST(ExtraChecksJournalDates, DatesThatAreNotStrictDatesAreErrors) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         header("2030-01-01"),
         dated_entry("2024-02-30", "", "20240115"),
         dated_entry(" 2024-02-01 ", "2024-1-5", "2024-02-29"),
@@ -78,7 +78,7 @@ TEST(ExtraChecksJournalDates, DatesThatAreNotStrictDatesAreErrors) {
 
 TEST(ExtraChecksJournalDates, DatesLaterThanTheBookingDate) {
     const std::string advice = ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.";
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         dated_entry("2024-03-05", "2024-03-04", "2024-03-04"),
         dated_entry("2024-03-01", "2024-12-31", "2024-03-04"),
         dated_entry("2025-01-01", "2025-01-01", "2024-02-30"),  // no booking date: no comparison
@@ -111,13 +111,13 @@ TEST(ExtraChecksJournalDates, BookingAfterTheFileWasProduced) {
              Case{"30.12.2024", {}},   // unreadable: the test is skipped
              Case{"", {}},
          }) {
-        const core::FileResult result = check(jpk({header(c.creation), dated_entry("", "", "2024-12-31")}));
+        const model::FileResult result = check(jpk({header(c.creation), dated_entry("", "", "2024-12-31")}));
         EXPECT_EQ(describe_all(result), c.expected) << c.creation;
     }
 }
 
 TEST(ExtraChecksPostings, IdentifiersAndAmountsOfEachPosting) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         "<Dziennik><D_1>FV/1</D_1><D_2>A</D_2>",
         "<KontoZapis><Z_1>1</Z_1><Z_3>100</Z_3><Z_4>0.00</Z_4><Z_7>100.00</Z_7></KontoZapis>",
         "<KontoZapis><Z_1>2</Z_1><Z_3>200</Z_3></KontoZapis>",
@@ -147,7 +147,7 @@ TEST(ExtraChecksPostings, IdentifiersAndAmountsOfEachPosting) {
 }
 
 TEST(ExtraChecksPostings, EntryWithoutDirectPostingsIsEmpty) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         "<Dziennik><D_1>1</D_1><D_2>A</D_2></Dziennik>",
         "<Dziennik><D_1>2</D_1><D_2>A</D_2><Zapisy>" + POSTING + "</Zapisy></Dziennik>",  // not a direct child
         "<Dziennik><D_1>3</D_1><D_2>A</D_2>" + POSTING + "</Dziennik>",

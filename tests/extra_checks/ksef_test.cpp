@@ -56,7 +56,7 @@ std::string entry(const std::string& number, const std::string& contractor_code,
 
 TEST(KsefNumberChecks, WhoseNipIsNotJudgedWithoutAValidTaxpayerNip) {
     for (const std::string& nip : {std::string("123456789"), std::string()}) {
-        const core::FileResult result = check(jpk({
+        const model::FileResult result = check(jpk({
             subject(nip),
             contractor("K1", "PL", "9512047831"),
             entry("1", "K1", "6772314807-20240305-0A1B2C3D4E5F-93"),
@@ -67,7 +67,7 @@ TEST(KsefNumberChecks, WhoseNipIsNotJudgedWithoutAValidTaxpayerNip) {
 }
 
 TEST(KsefNumberChecks, EachWarningOnceWithTheEntryTheFieldAndWhatIsWrong) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         subject("6772314807"),
         contractor("K1", "PL", "PL 951-204-78-31"),
         contractor("K2", "DE", "7341025660"),

@@ -13,7 +13,7 @@ std::string contractor(const std::string& t1, const std::string& t2, const std::
 }
 
 TEST(ExtraChecksContractors, CountryCodeAndTaxNumberExpectedTogether) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         contractor("K1", "PL", ""),
         contractor("K2", "", "5260250274"),
         contractor("K3", "", " "),
@@ -36,7 +36,7 @@ TEST(ExtraChecksContractors, CountryCodeAndTaxNumberExpectedTogether) {
 }
 
 TEST(ExtraChecksContractors, IdenticalRecordsAreCountedNotReported) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         contractor("K1", "PL", "5260250274"),
         contractor("K1", "PL", "5260250274"),
         contractor(" K1 ", "PL", "5260250274"),  // the same once trimmed
@@ -56,7 +56,7 @@ std::string account(const std::string& tag, const std::string& fields) {
 }
 
 TEST(ExtraChecksAccountNames, EmptyNameAndControlCharacters) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         "<ZOiS>",
         account("ZOiS1", "<S_1>100</S_1><S_2>\u00A0\u00A0</S_2>"),            // no-break spaces only
         account("ZOiS2", "<S_1>200</S_1>"),                                   // no S_2

@@ -26,23 +26,23 @@ const std::string STATISTICS = R"({"sprawdzone_dzienniki":2,"sprawdzone_zapisy_Z
                                R"(oceniane pod katem luk"})";
 
 TEST(ExtraChecksStatistics, EntryCreatedInAnEmptyMap) {
-    const core::FileResult result = check(SMALL_DOCUMENT);
+    const model::FileResult result = check(SMALL_DOCUMENT);
     EXPECT_EQ(describe_all(result), std::vector<std::string>{});
     EXPECT_EQ(result.accounting_json().dump(), R"({"kontrole_dodatkowe":)" + STATISTICS + "}");
 }
 
 TEST(ExtraChecksStatistics, AuditKeysStayAndTheEntryComesLast) {
-    const core::AuditFigures audit{.kont = 4, .tolerancja = "0.01", .grupy_pd = 2};
-    const core::FileResult result = check(SMALL_DOCUMENT, audit);
+    const model::AuditFigures audit{.kont = 4, .tolerancja = "0.01", .grupy_pd = 2};
+    const model::FileResult result = check(SMALL_DOCUMENT, audit);
     EXPECT_EQ(result.audit, audit);
-    const core::Json figures = result.accounting_json();
+    const model::Json figures = result.accounting_json();
     EXPECT_EQ(figures.front(), 4);
     EXPECT_EQ(figures.back().dump(), STATISTICS);
     EXPECT_EQ(std::prev(figures.end()).key(), "kontrole_dodatkowe");
 }
 
 TEST(ExtraChecksStatistics, EmptyDocumentCountsNothing) {
-    const core::FileResult result = check("<JPK/>");
+    const model::FileResult result = check("<JPK/>");
     EXPECT_EQ(result.accounting_json().dump(),
               R"({"kontrole_dodatkowe":{"sprawdzone_dzienniki":0,"sprawdzone_zapisy_Z1":0,)"
               R"("identyczne_rekordy_kontrahentow":0,"uwaga_o_numeracji":"Z_1 nie musi byc globalnie unikalne; )"
@@ -50,7 +50,7 @@ TEST(ExtraChecksStatistics, EmptyDocumentCountsNothing) {
 }
 
 TEST(ExtraChecksOrder, SubjectThenDocumentOrderThenGaps) {
-    const core::FileResult result = check(jpk({
+    const model::FileResult result = check(jpk({
         "<Dziennik><D_1>1</D_1><D_2>A</D_2></Dziennik>",
         "<Podmiot1><IdentyfikatorPodmiotu><REGON>1</REGON></IdentyfikatorPodmiotu></Podmiot1>",
         "<ZOiS><ZOiS1><S_1>100</S_1></ZOiS1></ZOiS>",

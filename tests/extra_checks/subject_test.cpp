@@ -13,7 +13,7 @@ std::string subject(const std::string& identifiers) {
 }
 
 TEST(ExtraChecksSubject, InvalidNipThenInvalidRegonWithPathAndValue) {
-    const core::FileResult result = check(subject("<NIP>5260250275</NIP><REGON> 123456784 </REGON>"));
+    const model::FileResult result = check(subject("<NIP>5260250275</NIP><REGON> 123456784 </REGON>"));
     EXPECT_EQ(describe_all(result),
               (std::vector<std::string>{
                   "BŁĄD | DANE PODMIOTU | NIEPOPRAWNY_NIP_PODMIOTU | Podmiot1 → IdentyfikatorPodmiotu → NIP: "
@@ -49,7 +49,7 @@ TEST(ExtraChecksSubject, WhichIdentifiersAreReported) {
 }
 
 TEST(ExtraChecksSubject, NipIsJudgedByTheGivenTest) {
-    core::FileResult result("a.xml");
+    model::FileResult result("a.xml");
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(subject("<NIP>5260250274</NIP>"));
     ASSERT_TRUE(parsed.document);
     check_extra_xml(xmlDocGetRootElement(parsed.document.get()), result, [](std::string_view) { return false; });

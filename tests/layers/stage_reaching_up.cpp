@@ -3,8 +3,8 @@
 #include "model/result.h"
 #include "pipeline/pipeline.h"
 
-namespace veltrona::core {
+namespace veltrona::accounting {
 
-FileResult reach_up(const std::filesystem::path& path) { return validate_file(path, std::nullopt); }
+model::FileResult reach_up(const std::filesystem::path& path) { return pipeline::validate_file(path, std::nullopt); }
 
-}  // namespace veltrona::core
+}  // namespace veltrona::accounting

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 TEST(ValueInLine, MarksTheValueWhereTheFileHoldsIt) {
@@ -32,4 +32,4 @@ TEST(ValueInLine, MarksTheValueWhereTheFileHoldsIt) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

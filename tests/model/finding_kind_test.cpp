@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 // A finding raised through a kind carries the kind's code and category and the level the
@@ -69,4 +69,4 @@ TEST(FindingCatalogue, KindsCarryTheTablesCodesAndCategories) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

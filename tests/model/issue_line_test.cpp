@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 TEST(IssueLine, EveryFieldComesBackWhateverItsText) {
@@ -37,4 +37,4 @@ TEST(IssueLine, EveryFieldComesBackWhateverItsText) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 constexpr int RESULTS = 600;  // two spools each: far more than the limit below
@@ -122,4 +122,4 @@ TEST(ResultSpools, ThousandsOfSpoolsUnderALowDescriptorLimit) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

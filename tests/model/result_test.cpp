@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 std::vector<Issue> read_all(const FileResult& result) {
@@ -36,7 +36,7 @@ TEST(ResultModel, KeepsFourHundredFindingsInMemoryAndSpoolsTheRest) {
         EXPECT_EQ(result.overflow_errors, c.overflow);
         EXPECT_EQ(result.issues_total(), c.added);
         EXPECT_EQ(result.errors(), c.added);
-        EXPECT_EQ(result.status(), core::Status::error);
+        EXPECT_EQ(result.status(), model::Status::error);
         auto all = read_all(result);
         ASSERT_EQ(all.size(), static_cast<std::size_t>(c.added));
         EXPECT_EQ(all.back().message, "finding " + std::to_string(c.added));
@@ -204,4 +204,4 @@ TEST(ResultModel, TheFirstThousandPlacesOfFindingsGetTheirLines) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

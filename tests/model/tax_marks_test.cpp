@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 // The values of the official TMapKontaPD list, read from the bundled main schema.
@@ -43,4 +43,4 @@ TEST(TaxMarks, EveryOfficialMarkWithAPbSegmentIsOffBalance) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::model {
 namespace {
 
 TEST(AccountFiguresAmounts, AreKeptInGroszeWhenTheSchemaWouldAllowThem) {
@@ -37,4 +37,4 @@ TEST(AccountFiguresAmounts, AreKeptInGroszeWhenTheSchemaWouldAllowThem) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::model

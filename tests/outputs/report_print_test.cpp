@@ -12,7 +12,7 @@
 #include <optional>
 #include <sstream>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ protected:
         browser_.emplace(program, folder_.path() / "browser");
     }
 
-    fs::path write(std::vector<FileResult> results) {
+    fs::path write(std::vector<model::FileResult> results) {
         return write_reports(results, folder_.path() / "raport.html").at("html");
     }
 
@@ -72,16 +72,16 @@ TEST_F(ReportInBrowser, PrintShowsTheTechnicalMessagesOfClosedDetails) {
         "Element 'S_12_1': [facet 'pattern'] The value '12,50' is not accepted by the pattern.",
         "Element 'Dziennik': Missing child element(s). Expected is ( DziennikKontoWn ).",
     };
-    FileResult result("/dane/techniczne.xml", "/schematy/JPK_KR_PD.xsd");
+    model::FileResult result("/dane/techniczne.xml", "/schematy/JPK_KR_PD.xsd");
     result.xml_valid = true;
     result.xsd_valid = false;
     for (std::size_t i = 0; i < technical.size(); ++i) {
-        testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+        testing::add_raw_finding(result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                                  "Pole ma niepoprawną wartość nr " + std::to_string(i + 1) + ".",
                                  {.line = static_cast<long>(10 + i), .technical = technical[i]});
     }
-    testing::add_raw_finding(result, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
-    std::vector<FileResult> results;
+    testing::add_raw_finding(result, model::LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    std::vector<model::FileResult> results;
     results.push_back(std::move(result));
     const fs::path report = write(std::move(results));
 
@@ -92,21 +92,21 @@ TEST_F(ReportInBrowser, PrintShowsTheTechnicalMessagesOfClosedDetails) {
 
 // A report whose tables are wider than a narrow page: long file names, long values and
 // many columns.
-std::vector<FileResult> crowded_results() {
-    std::vector<FileResult> results;
-    FileResult failed("/dane/ksiegi/2024/JPK_KR_PD_spolka_przykladowa_z_ograniczona_odpowiedzialnoscia_grudzien.xml",
-                      "/schematy/JPK_KR_PD.xsd");
+std::vector<model::FileResult> crowded_results() {
+    std::vector<model::FileResult> results;
+    model::FileResult failed("/dane/ksiegi/2024/JPK_KR_PD_spolka_przykladowa_z_ograniczona_odpowiedzialnoscia_grudzien.xml",
+                             "/schematy/JPK_KR_PD.xsd");
     failed.size_bytes = 98765432;
     failed.xml_valid = true;
     failed.xsd_valid = false;
     failed.schema_sha256 = std::string(64, 'f');
-    failed.header = HeaderData{.DomyslnyKodWaluty = "PLN",
+    failed.header = model::HeaderData{.DomyslnyKodWaluty = "PLN",
                                .KodUrzedu = "Przedsiębiorstwo Handlowo-Usługowe Przykładowa Spółka z ograniczoną "
                                             "odpowiedzialnością Spółka Komandytowo-Akcyjna",
                                .NIP = std::string(90, '7'),
                                .KodFormularza = "JPK_KR_PD"};
-    failed.audit = AuditFigures{.pomiete_obroty = 2};
-    failed.extra_figures = ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
+    failed.audit = model::AuditFigures{.pomiete_obroty = 2};
+    failed.extra_figures = model::ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
     failed.control_sums = {{"C_1", "1234567890123.45", "1234567890120.00", false}};
     failed.add_reconciliation({.account = "201-01-0001-0002",
                                .test = "BO + obroty narastajaco",
@@ -122,26 +122,26 @@ std::vector<FileResult> crowded_results() {
                                   .rpd = "1234567890123.45",
                                   .comparison = "ORIENTACYJNE",
                                   .difference = "0.00"});
-    testing::add_raw_finding(failed, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+    testing::add_raw_finding(failed, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                              "Pole KwotaOperacji ma wartość, która nie jest kwotą z dwoma miejscami po przecinku.",
                              {.line = 1234567,
                               .column = 89,
                               .path = "/tns:JPK/tns:Dziennik[12345]/tns:KwotaOperacji",
                               .field_value = std::string(120, '9')});
-    testing::add_raw_finding(failed, LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
+    testing::add_raw_finding(failed, model::LEVEL_WARNING, "KONTROLE DODATKOWE", "NIEPELNA_KONTROLA_DODATKOWA",
                              "Nie ukonczono kontroli dodatkowych: RuntimeError: przerwano.");
     results.push_back(std::move(failed));
 
-    FileResult without_xsd("/dane/bez_schematu_z_bardzo_dluga_nazwa_pliku_do_sprawdzenia_zawijania.xml");
+    model::FileResult without_xsd("/dane/bez_schematu_z_bardzo_dluga_nazwa_pliku_do_sprawdzenia_zawijania.xml");
     without_xsd.xml_valid = true;
-    testing::add_raw_finding(without_xsd, LEVEL_WARNING, "SCHEMAT", "BEZ_XSD",
+    testing::add_raw_finding(without_xsd, model::LEVEL_WARNING, "SCHEMAT", "BEZ_XSD",
                              "Nie wykonano kontroli zgodnosci z XSD.");
     results.push_back(std::move(without_xsd));
 
-    FileResult warned("/dane/ostrzezenia.xml", "/schematy/JPK_KR_PD.xsd");
+    model::FileResult warned("/dane/ostrzezenia.xml", "/schematy/JPK_KR_PD.xsd");
     warned.xml_valid = true;
     warned.xsd_valid = true;
-    testing::add_raw_finding(warned, LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    testing::add_raw_finding(warned, model::LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
     results.push_back(std::move(warned));
     return results;
 }
@@ -253,8 +253,8 @@ std::vector<std::string> excerpt_rows(testing::HeadlessChromium& browser, const 
 TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnPaper) {
     const fs::path example = folder_.path() / "przyklad_z_bledami.xml";
     testing::write_text(example, testing::example_text("przyklad_z_bledami.xml"));
-    std::vector<FileResult> results;
-    results.push_back(validate_file(example, testing::official_schema()));
+    std::vector<model::FileResult> results;
+    results.push_back(pipeline::validate_file(example, testing::official_schema()));
     const fs::path report = write(std::move(results));
 
     const auto rows = excerpt_rows(*browser_, report, folder_.path() / "z_sonda.html");
@@ -275,8 +275,8 @@ TEST_F(ReportInBrowser, HostileLinesStayText) {
     // Markup, a Tcl command and a control character on the line of a finding.
     const fs::path hostile = folder_.path() / "wrogi.xml";
     testing::write_text(hostile, "<a>\n<b><![CDATA[</script><script>document.title='x'</script>[exec rm]]]></c>\n</a>\n");
-    std::vector<FileResult> results;
-    results.push_back(validate_file(hostile, std::nullopt));
+    std::vector<model::FileResult> results;
+    results.push_back(pipeline::validate_file(hostile, std::nullopt));
     const fs::path report = write(std::move(results));
     const auto rows = excerpt_rows(*browser_, report, folder_.path() / "wrogi_sonda.html");
     ASSERT_FALSE(rows.empty());
@@ -287,4 +287,4 @@ TEST_F(ReportInBrowser, HostileLinesStayText) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

@@ -35,7 +35,7 @@
 #include <string_view>
 #include <thread>
 
-namespace veltrona::core {
+namespace veltrona::outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,19 +165,19 @@ std::vector<std::string> entries(const fs::path& folder) {
 
 // ---------------------------------------------------------------- results built by hand
 
-FileResult full_result() {
-    FileResult result("/dane/ksiegi/plik_pelny.xml", "/schematy/JPK_KR_PD.xsd");
+model::FileResult full_result() {
+    model::FileResult result("/dane/ksiegi/plik_pelny.xml", "/schematy/JPK_KR_PD.xsd");
     result.size_bytes = 1234567;
     result.xml_valid = true;
     result.xsd_valid = true;
     result.schema_sha256 = std::string(64, 'a');
-    result.header = HeaderData{.DataOd = "2024-01-01",
+    result.header = model::HeaderData{.DataOd = "2024-01-01",
                                .NIP = "5260250274",
                                .KodFormularza = "JPK_KR_PD",
                                .wersjaSchemy = "1-0",
                                .Liczba_dziennikow = 12};
-    result.audit = AuditFigures{.pomiete_obroty = 2, .pelny_rok_obrotowy = true, .rok_podatkowy_zgodny_z_okresem = false};
-    result.extra_figures = ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
+    result.audit = model::AuditFigures{.pomiete_obroty = 2, .pelny_rok_obrotowy = true, .rok_podatkowy_zgodny_z_okresem = false};
+    result.extra_figures = model::ExtraCheckFigures{.written = true, .sprawdzone_dzienniki = 4};
     result.control_sums = {{"C_1", "10", "10.00", true}, {"C_2", "", "5", false}, {"C_3", "1", "2", false}};
     for (int i = 1; i <= 500; ++i) {
         result.add_reconciliation({.account = "K" + std::to_string(i),
@@ -198,30 +198,30 @@ FileResult full_result() {
     result.tax_summary.push_back(
         {.mark = "PD2", .accounts = 1, .net_turnover = "niepelne", .comparison = "NIE POROWNANO"});
     for (int i = 1; i <= 450; ++i) {
-        testing::add_raw_finding(result, LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i),
+        testing::add_raw_finding(result, model::LEVEL_WARNING, "KONTRAHENT", "KOD_" + std::to_string(i),
                                  "komunikat " + std::to_string(i), {.line = i});
     }
     return result;
 }
 
-FileResult without_xsd_result() {
-    FileResult result("/dane/bez_xsd.xml");
+model::FileResult without_xsd_result() {
+    model::FileResult result("/dane/bez_xsd.xml");
     result.xml_valid = true;
     return result;
 }
 
-FileResult failing_result() {
-    FileResult result("/dane/zly.xml", "/schematy/inny.xsd");
+model::FileResult failing_result() {
+    model::FileResult result("/dane/zly.xml", "/schematy/inny.xsd");
     result.size_bytes = 1000;
     result.xml_valid = true;
     result.xsd_valid = false;
-    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
-    testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
+    testing::add_raw_finding(result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 1");
+    testing::add_raw_finding(result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "blad 2");
     return result;
 }
 
-FileResult clean_result() {
-    FileResult result("/dane/ok.xml", "/schematy/inny.xsd");
+model::FileResult clean_result() {
+    model::FileResult result("/dane/ok.xml", "/schematy/inny.xsd");
     result.schema_sha256 = "abc";
     result.size_bytes = 999;
     result.xml_valid = true;
@@ -229,8 +229,8 @@ FileResult clean_result() {
     return result;
 }
 
-std::vector<FileResult> four_results() {
-    std::vector<FileResult> results;
+std::vector<model::FileResult> four_results() {
+    std::vector<model::FileResult> results;
     results.push_back(full_result());
     results.push_back(without_xsd_result());
     results.push_back(failing_result());
@@ -238,25 +238,25 @@ std::vector<FileResult> four_results() {
     return results;
 }
 
-std::vector<FileResult> one_result(FileResult result) {
-    std::vector<FileResult> results;
+std::vector<model::FileResult> one_result(model::FileResult result) {
+    std::vector<model::FileResult> results;
     results.push_back(std::move(result));
     return results;
 }
 
-FileResult with_issues(int count) {
-    FileResult result("/dane/duzy.xml");
+model::FileResult with_issues(int count) {
+    model::FileResult result("/dane/duzy.xml");
     result.xml_valid = true;
     for (int i = 1; i <= count; ++i) {
         testing::add_raw_finding(
-            result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+            result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
             "Element Dziennik nr " + std::to_string(i) + " ma niepoprawna wartosc pola KwotaOperacji.",
             {.line = i, .column = 7, .path = "/JPK/Dziennik[" + std::to_string(i) + "]", .field_value = "12,50"});
     }
     return result;
 }
 
-std::string write_report(const std::vector<FileResult>& results, const TempFolder& folder) {
+std::string write_report(const std::vector<model::FileResult>& results, const TempFolder& folder) {
     auto paths = write_reports(results, folder.path() / "raport.html");
     return read_text(paths.at("html"));
 }
@@ -471,7 +471,7 @@ TEST(ReportDocument, TablesShowTheValuesOfMapsAndRows) {
 
 TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
     struct Case {
-        Issue issue;
+        model::Issue issue;
         std::string row;
     };
     const std::vector<Case> cases = {
@@ -483,25 +483,25 @@ TEST(ReportDocument, IssueRowsShowTheFieldsThatAreSet) {
            .account_name = "Rozrachunki",
            .field_path = "Naglowek → DataOd",
            .field_value = "2024-13-01"},
-          LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma zły format."},
+          model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD", "Pole ma zły format."},
          "<tr><td>BŁĄD<div class=\"muted small\">XSD | NIEZGODNE_Z_XSD</div></td><td>Naglowek → DataOd<div "
          "class=\"muted small\">Wiersz: 12, kolumna: 5</div></td><td class=\"issue-description\">Pole ma zły "
          "format.<div><strong>Wartość w XML:</strong> 2024-13-01</div><div>Konto: 201-01 - "
          "Rozrachunki</div><details><summary>Oryginalny komunikat techniczny</summary><pre "
          "class=\"technical\">Element &#x27;X&#x27;: zły.</pre></details></td></tr>"},
         {{{.line = 7, .path = "/JPK/Dziennik[2]", .account_number = "301", .field_value = std::string()},
-          LEVEL_WARNING, "DZIENNIK", "KOD", "Opis."},
+          model::LEVEL_WARNING, "DZIENNIK", "KOD", "Opis."},
          "<tr><td>OSTRZEŻENIE<div class=\"muted small\">DZIENNIK | KOD</div></td><td>/JPK/Dziennik[2]<div "
          "class=\"muted small\">Wiersz: 7</div></td><td class=\"issue-description\">Opis.<div><strong>Wartość w "
          "XML:</strong> </div><div>Konto: 301</div></td></tr>"},
-        {{{}, LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez miejsca."},
+        {{{}, model::LEVEL_WARNING, "PLIK", "BEZ_MIEJSCA", "Bez miejsca."},
          "<tr><td>OSTRZEŻENIE<div class=\"muted small\">PLIK | BEZ_MIEJSCA</div></td><td>-</td><td "
          "class=\"issue-description\">Bez miejsca.</td></tr>"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        FileResult result("/dane/a.xml");
-        const Issue& i = c.issue;
+        model::FileResult result("/dane/a.xml");
+        const model::Issue& i = c.issue;
         result.add(i);
         std::string html = write_report(one_result(std::move(result)), folder);
         EXPECT_EQ(count_of(html, c.row), 1u) << c.issue.code;
@@ -608,16 +608,16 @@ TEST(ReportEscaping, DataTextsAreEscapedEverywhere) {
     const std::string path = "/dane/<b>&\"'/a<b>&\"c'.xml";
     const std::string name = "a<b>&\"c'.xml";
     const std::string nasty = "<script>alert('x')</script> & \"q\"";
-    FileResult result(path, "/schematy/<i>.xsd");
+    model::FileResult result(path, "/schematy/<i>.xsd");
     result.xml_valid = true;
     result.xsd_valid = true;
     result.schema_sha256 = "<sha>";
-    result.header = HeaderData{.NIP = nasty};
-    result.audit = AuditFigures{.tolerancja = nasty};
+    result.header = model::HeaderData{.NIP = nasty};
+    result.audit = model::AuditFigures{.tolerancja = nasty};
     result.control_sums = {{"<C>", nasty, "<o>", true}};
     result.add_reconciliation({.account = nasty, .test = "<t>"});
     result.tax_summary.push_back({.mark = nasty});
-    testing::add_raw_finding(result, LEVEL_WARNING, "<kat>", "<kod>", nasty,
+    testing::add_raw_finding(result, model::LEVEL_WARNING, "<kat>", "<kod>", nasty,
                              {.line = 3,
                               .technical = nasty,
                               .account_number = "<nr>",
@@ -692,10 +692,10 @@ TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
     // well-formed letters of two, three and four bytes.
     const std::string name = "zażółć\xff😀\xc3.xml";
     const std::string path = "/dane/\xed\xa0\x80€/" + name;
-    FileResult result(path, "/schematy/\xc0\xaf.xsd");
+    model::FileResult result(path, "/schematy/\xc0\xaf.xsd");
     result.xml_valid = true;
     result.xsd_valid = true;
-    testing::add_raw_finding(result, LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff",
+    testing::add_raw_finding(result, model::LEVEL_ERROR, "PLIK", "BRAK_PLIKU", "Nie mozna odczytac \xfe\xff",
                              {.field_value = "\x80"});
     TempFolder folder;
     const std::string html = write_report(one_result(std::move(result)), folder);
@@ -726,7 +726,7 @@ TEST(ReportEscaping, BytesThatAreNotUtf8AreShownAsEscapes) {
 
 TEST(ReportValues, MapValuesAndSizesAreWrittenInTheirForms) {
     struct ValueCase {
-        Json value;
+        model::Json value;
         std::string shown;
     };
     const std::vector<ValueCase> values = {
@@ -737,8 +737,8 @@ TEST(ReportValues, MapValuesAndSizesAreWrittenInTheirForms) {
         {true, "True"},
         {false, "False"},
         {nullptr, ""},
-        {Json::object(), "{}"},
-        {Json{{"a", 1}, {"b", "x"}, {"c", "it's"}, {"d", true}, {"e", nullptr}},
+        {model::Json::object(), "{}"},
+        {model::Json{{"a", 1}, {"b", "x"}, {"c", "it's"}, {"d", true}, {"e", nullptr}},
          "{'a': 1, 'b': 'x', 'c': \"it's\", 'd': True, 'e': None}"},
     };
     for (const auto& c : values) EXPECT_EQ(display_value(c.value), c.shown) << c.value.dump();
@@ -807,7 +807,7 @@ TEST(ReportFiles, EmptyListFailsBeforeAnythingIsCreated) {
     TempFolder folder;
     for (fs::path destination : {folder.path() / "nowy" / "raporty", folder.path() / "nowy" / "r.html"}) {
         try {
-            write_reports(std::vector<FileResult>{}, destination);
+            write_reports(std::vector<model::FileResult>{}, destination);
             ADD_FAILURE() << "no error for " << destination;
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), "Brak wyników do zapisania w raporcie.");
@@ -982,10 +982,10 @@ TEST(ReportStreaming, MillionSpooledFindingsAreWrittenWithoutGrowingMemory) {
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     int status = in_child([&] {
-        FileResult result("/dane/duzy.xml");
+        model::FileResult result("/dane/duzy.xml");
         result.xml_valid = true;
         for (int i = 1; i <= 1000000; ++i) {
-            testing::add_raw_finding(result, LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+            testing::add_raw_finding(result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
                                      "Komunikat numer " + std::to_string(i) + ".",
                                      {.line = i, .field_path = "Dziennik → KwotaOperacji", .field_value = "1,00"});
         }
@@ -1031,10 +1031,10 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
         FAIL() << "chromium is not installed; scripts/install-deps.sh installs it (Debian package 'chromium')";
     }
     TempFolder folder;
-    std::vector<FileResult> results = four_results();
-    FileResult odd("/dane/a<b>&\"c'.xml");
+    std::vector<model::FileResult> results = four_results();
+    model::FileResult odd("/dane/a<b>&\"c'.xml");
     odd.xml_valid = true;
-    testing::add_raw_finding(odd, LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>",
+    testing::add_raw_finding(odd, model::LEVEL_WARNING, "PLIK", "KOD", "Uwaga <b>nie pogrubiona</b>",
                              {.technical = "techniczny\nopis"});
     results.push_back(std::move(odd));
     fs::path report = write_reports(results, folder.path() / "raport.html").at("html");
@@ -1073,4 +1073,4 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::outputs

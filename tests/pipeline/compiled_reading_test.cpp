@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 namespace fs = std::filesystem;
 
 const platform::CompiledSchema& official_compiled() {
-    static const platform::CompiledSchema schema = compile_schema(testing::official_schema());
+    static const platform::CompiledSchema schema = schema_setup::compile_schema(testing::official_schema());
     return schema;
 }
 
@@ -36,12 +36,12 @@ platform::CompiledSchema libxml2_only() {
 }
 
 // The whole result as the JSON output writes it: every figure, finding, line and path.
-std::string json_of(const FileResult& result) {
-    RunDescription run{.started = std::chrono::system_clock::time_point{},
+std::string json_of(const model::FileResult& result) {
+    outputs::RunDescription run{.started = std::chrono::system_clock::time_point{},
                        .schema = testing::official_schema(),
                        .schema_sha256 = result.schema_sha256};
     std::string text;
-    write_json_result({std::cref(result)}, run, [&](std::string_view piece) { text += piece; });
+    outputs::write_json_result({std::cref(result)}, run, [&](std::string_view piece) { text += piece; });
     return text;
 }
 
@@ -79,7 +79,7 @@ std::vector<fs::path> fixtures() {
     return paths;
 }
 
-int schema_findings(const FileResult& result) {
+int schema_findings(const model::FileResult& result) {
     int count = 0;
     for (const auto& issue : result.issues) count += issue.code == "NIEZGODNE_Z_XSD";
     return count;
@@ -90,8 +90,8 @@ TEST(CompiledReading, GivesTheResultOfTheLibxml2ReadingForEveryFixture) {
     int valid = 0, invalid = 0;
     for (const fs::path& path : fixtures()) {
         SCOPED_TRACE(path.string());
-        const FileResult compiled = validate_file(path, testing::official_schema(), &official_compiled());
-        const FileResult judged_by_libxml2 = validate_file(path, testing::official_schema(), &libxml2);
+        const model::FileResult compiled = validate_file(path, testing::official_schema(), &official_compiled());
+        const model::FileResult judged_by_libxml2 = validate_file(path, testing::official_schema(), &libxml2);
         EXPECT_EQ(compiled.xsd_valid, judged_by_libxml2.xsd_valid);
         EXPECT_EQ(json_of(compiled), json_of(judged_by_libxml2));
         (compiled.xsd_valid == true ? valid : invalid) += 1;
@@ -104,8 +104,8 @@ TEST(CompiledReading, GivesTheResultOfTheLibxml2ReadingForEveryFixture) {
 TEST(CompiledReading, InvalidDocumentKeepsLibxml2sMessagesLinesAndPaths) {
     const fs::path path = testing::source_path("examples/przyklad_z_bledami.xml");
     const platform::CompiledSchema libxml2 = libxml2_only();
-    const FileResult compiled = validate_file(path, testing::official_schema(), &official_compiled());
-    const FileResult judged_by_libxml2 = validate_file(path, testing::official_schema(), &libxml2);
+    const model::FileResult compiled = validate_file(path, testing::official_schema(), &official_compiled());
+    const model::FileResult judged_by_libxml2 = validate_file(path, testing::official_schema(), &libxml2);
     ASSERT_GT(schema_findings(judged_by_libxml2), 0);
     ASSERT_EQ(compiled.issues.size(), judged_by_libxml2.issues.size());
     for (std::size_t i = 0; i < compiled.issues.size(); ++i) {
@@ -131,11 +131,11 @@ TEST(CompiledReading, IsTakenOnlyForTheOfficialSet) {
     testing::write_text(edited_main, testing::replace_once(testing::read_text(edited_main), "<?xml version=\"1.0\"", "<?xml  version=\"1.0\""));
     // The set as installed into a per-user cache from the shipped Ministry files.
     const fs::path installed =
-        install_bundled_schema(folder.path() / "cache" / "main.xsd", testing::source_path("schemas/jpk_kr_pd_1-1"));
+        schema_setup::install_bundled_schema(folder.path() / "cache" / "main.xsd", testing::source_path("schemas/jpk_kr_pd_1-1"));
 
     EXPECT_TRUE(official_compiled().official_set());
-    EXPECT_FALSE(compile_schema(edited_main).official_set());
-    EXPECT_TRUE(compile_schema(installed).official_set());
+    EXPECT_FALSE(schema_setup::compile_schema(edited_main).official_set());
+    EXPECT_TRUE(schema_setup::compile_schema(installed).official_set());
 
     const fs::path valid = testing::source_path("examples/przyklad_poprawny.xml");
     const fs::path invalid = testing::source_path("examples/przyklad_z_bledami.xml");
@@ -160,4 +160,4 @@ TEST(CompiledReading, IsTakenOnlyForTheOfficialSet) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

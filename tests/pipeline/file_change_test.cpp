@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 // The sample with mistakes, its header moved to the end: read twice, with findings on many lines.
@@ -40,7 +40,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 const platform::CompiledSchema& schema() {
-    static const platform::CompiledSchema compiled = compile_schema(testing::official_schema());
+    static const platform::CompiledSchema compiled = schema_setup::compile_schema(testing::official_schema());
     return compiled;
 }
 
@@ -86,8 +86,8 @@ TEST(FileChangedDuringCheck, IsAnErrorAndNoLineOfAnotherFileIsShown) {
         // of the file system's clock still shows.
         std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         int readings = 0;
-        const FileResult result = validate_file(path, testing::official_schema(), &schema(), nullptr, &readings, nullptr,
-                                                [&](int made) {
+        const model::FileResult result = validate_file(path, testing::official_schema(), &schema(), nullptr, &readings, nullptr,
+                                                       [&](int made) {
                                                     if (made == 1) change.apply(path);
                                                 });
         int changed_findings = 0;
@@ -103,12 +103,12 @@ TEST(FileChangedDuringCheck, IsAnErrorAndNoLineOfAnotherFileIsShown) {
         const bool changed = change.name != "unchanged";
         EXPECT_EQ(changed_findings, changed ? 1 : 0);
         if (changed) {
-            EXPECT_EQ(result.status(), Status::error);
+            EXPECT_EQ(result.status(), model::Status::error);
         }
         EXPECT_EQ(readings, 2);
         EXPECT_EQ(result.size_bytes, first.size());
         EXPECT_EQ(lines_shown, lines_of_first) << "a line shown that is not the first file's";
-        seen += (seen.empty() ? "" : "; ") + change.name + ": " + status_text(result.status()) +
+        seen += (seen.empty() ? "" : "; ") + change.name + ": " + model::status_text(result.status()) +
                 ", PLIK_ZMIENIONY ×" + std::to_string(changed_findings) + ", lines shown " +
                 std::to_string(lines_shown) + " (of the first file " + std::to_string(lines_of_first) + ")";
     }
@@ -116,4 +116,4 @@ TEST(FileChangedDuringCheck, IsAnErrorAndNoLineOfAnotherFileIsShown) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -16,11 +16,11 @@
 #include <set>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 const platform::CompiledSchema& schema() {
-    static const platform::CompiledSchema compiled = compile_schema(testing::official_schema());
+    static const platform::CompiledSchema compiled = schema_setup::compile_schema(testing::official_schema());
     return compiled;
 }
 
@@ -64,23 +64,23 @@ struct Outputs {
     std::string json;
 };
 
-Outputs outputs_of(const FileResult& result, const testing::TempFolder& folder) {
+Outputs outputs_of(const model::FileResult& result, const testing::TempFolder& folder) {
     Outputs outputs;
-    const ResultRefs results = {std::cref(result)};
-    outputs.html = testing::read_text(write_reports(results, folder.path() / "raport.html").at("html"));
-    write_json_result(results, {.started = {}, .schema = testing::official_schema(), .schema_sha256 = ""},
-                      [&](std::string_view piece) { outputs.json += piece; });
+    const outputs::ResultRefs results = {std::cref(result)};
+    outputs.html = testing::read_text(outputs::write_reports(results, folder.path() / "raport.html").at("html"));
+    outputs::write_json_result(results, {.started = {}, .schema = testing::official_schema(), .schema_sha256 = ""},
+                               [&](std::string_view piece) { outputs.json += piece; });
     return outputs;
 }
 
 // What the excerpts of a result show: how many findings have lines, how many different own
 // lines they show, and in how many the finding's value stands in its own line.
-std::string excerpts_seen(const FileResult& result) {
+std::string excerpts_seen(const model::FileResult& result) {
     long with_lines = 0, with_value = 0, value_shown = 0;
     std::set<std::string> own_lines;
     auto reader = result.iter_all_issues();
     while (auto issue = reader.next()) {
-        const Excerpt* excerpt = result.excerpt_of(*issue);
+        const model::Excerpt* excerpt = result.excerpt_of(*issue);
         if (excerpt == nullptr) continue;
         ++with_lines;
         for (const auto& line : excerpt->lines) {
@@ -88,7 +88,7 @@ std::string excerpts_seen(const FileResult& result) {
             own_lines.insert(line.piece.text);
             if (!issue->field_value || issue->field_value->empty()) continue;
             ++with_value;
-            value_shown += value_in_line(line.piece.text, *issue->field_value).has_value();
+            value_shown += model::value_in_line(line.piece.text, *issue->field_value).has_value();
         }
     }
     return std::to_string(with_lines) + " findings with lines, " + std::to_string(own_lines.size()) +
@@ -96,7 +96,7 @@ std::string excerpts_seen(const FileResult& result) {
            std::to_string(with_value) + " with a value";
 }
 
-std::string lines_of_findings(const FileResult& result) {
+std::string lines_of_findings(const model::FileResult& result) {
     std::set<long> lines;
     for (const auto& issue : result.issues)
         if (issue.line) lines.insert(*issue.line);
@@ -105,7 +105,7 @@ std::string lines_of_findings(const FileResult& result) {
     return text.empty() ? "none" : text;
 }
 
-FileResult checked(const testing::TempFolder& folder, const std::string& content) {
+model::FileResult checked(const testing::TempFolder& folder, const std::string& content) {
     const auto path = folder.write("ksiegi.xml", content);
     return validate_file(path, testing::official_schema(), &schema());
 }
@@ -113,8 +113,8 @@ FileResult checked(const testing::TempFolder& folder, const std::string& content
 TEST(OddLines, AFileOnOneLineShowsEachFindingAroundItsValue) {
     testing::TempFolder folder;
     const std::string one_line = replaced_all(with_mistakes(), "\n", "");
-    const FileResult result = checked(folder, one_line);
-    const std::string seen = std::string(status_text(result.status())) + "; lines of findings: " +
+    const model::FileResult result = checked(folder, one_line);
+    const std::string seen = std::string(model::status_text(result.status())) + "; lines of findings: " +
                              lines_of_findings(result) + "; " + excerpts_seen(result);
     EXPECT_EQ(testing::documented_outcome("EXCERPT-ONE-LINE"), seen) << "outcome: " << seen;
 }
@@ -125,19 +125,19 @@ TEST(OddLines, AParserErrorOnALongLineOfPolishLettersShowsItsPlace) {
     std::string one_line = replaced_all(with_mistakes(), "\n", "");
     one_line = testing::replace_once(one_line, "Drukarnia Wisła", "Drukarnia " + replaced_all(std::string(400, 'x'), "x", "ł"));
     one_line = testing::replace_once(one_line, "</tns:Ctrl>", "</tns:Ctrlx>");
-    const FileResult result = checked(folder, one_line);
+    const model::FileResult result = checked(folder, one_line);
     long with_column = 0, showing_the_tag = 0;
     for (const auto& issue : result.issues) {
         if (!issue.column) continue;
         ++with_column;
-        const Excerpt* excerpt = result.excerpt_of(issue);
+        const model::Excerpt* excerpt = result.excerpt_of(issue);
         if (excerpt != nullptr && !excerpt->lines.empty() &&
             excerpt->lines.front().piece.text.find("</tns:Ctrlx>") != std::string::npos)
             ++showing_the_tag;
     }
     EXPECT_GT(with_column, 0);
     EXPECT_EQ(showing_the_tag, with_column);
-    const std::string seen = std::string(status_text(result.status())) + "; lines of findings: " +
+    const std::string seen = std::string(model::status_text(result.status())) + "; lines of findings: " +
                              lines_of_findings(result) + "; findings with a column: " + std::to_string(with_column) +
                              ", their lines show the broken end tag: " + std::to_string(showing_the_tag);
     EXPECT_EQ(testing::documented_outcome("EXCERPT-ONE-LINE-PARSER-ERROR"), seen) << "outcome: " << seen;
@@ -145,11 +145,11 @@ TEST(OddLines, AParserErrorOnALongLineOfPolishLettersShowsItsPlace) {
 
 TEST(OddLines, CarriageReturnsAloneEndNoLine) {
     testing::TempFolder folder;
-    const FileResult result = checked(folder, replaced_all(with_mistakes(), "\n", "\r"));
+    const model::FileResult result = checked(folder, replaced_all(with_mistakes(), "\n", "\r"));
     const Outputs outputs = outputs_of(result, folder);
     // libxml2 counts lines at line feeds only: one line, as the excerpts read it.
     const long raw_returns = std::count(outputs.html.begin(), outputs.html.end(), '\r');
-    const std::string seen = std::string(status_text(result.status())) + "; lines of findings: " +
+    const std::string seen = std::string(model::status_text(result.status())) + "; lines of findings: " +
                              lines_of_findings(result) + "; " + excerpts_seen(result) +
                              "; raw carriage returns in the report: " + std::to_string(raw_returns);
     EXPECT_EQ(raw_returns, 0);
@@ -158,7 +158,7 @@ TEST(OddLines, CarriageReturnsAloneEndNoLine) {
 
 TEST(OddLines, AWindows1250FileShowsItsLettersDecoded) {
     testing::TempFolder folder;
-    const FileResult result = checked(folder, in_windows_1250(with_mistakes()));
+    const model::FileResult result = checked(folder, in_windows_1250(with_mistakes()));
     std::set<std::string> polish_words;
     long replacement_characters = 0;
     for (const auto& [place, excerpt] : result.excerpts) {
@@ -172,7 +172,7 @@ TEST(OddLines, AWindows1250FileShowsItsLettersDecoded) {
     }
     std::string words;
     for (const auto& word : polish_words) words += (words.empty() ? "" : ", ") + word;
-    const std::string seen = std::string(status_text(result.status())) + "; " + excerpts_seen(result) +
+    const std::string seen = std::string(model::status_text(result.status())) + "; " + excerpts_seen(result) +
                              "; words with Polish letters in the lines: " + words +
                              "; U+FFFD in the lines: " + std::to_string(replacement_characters);
     EXPECT_EQ(replacement_characters, 0);
@@ -194,13 +194,13 @@ TEST(OddLines, NoRawNulReachesTheReportOrTheJson) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.id);
         testing::TempFolder folder;
-        const FileResult result = checked(folder, test.content);
+        const model::FileResult result = checked(folder, test.content);
         const Outputs outputs = outputs_of(result, folder);
         const auto nuls = [](const std::string& text) { return std::count(text.begin(), text.end(), '\0'); };
         const auto shown = [](const std::string& text, const std::string& part) {
             return text.find(part) != std::string::npos ? "yes" : "no";
         };
-        const std::string seen = std::string(status_text(result.status())) + "; lines of findings: " +
+        const std::string seen = std::string(model::status_text(result.status())) + "; lines of findings: " +
                                  lines_of_findings(result) + "; " + excerpts_seen(result) +
                                  "; raw NULs in the report: " + std::to_string(nuls(outputs.html)) +
                                  ", in the JSON: " + std::to_string(nuls(outputs.json)) +
@@ -213,4 +213,4 @@ TEST(OddLines, NoRawNulReachesTheReportOrTheJson) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <unistd.h>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 using testing::TempFolder;
 
-std::vector<std::string> codes(const FileResult& result) {
+std::vector<std::string> codes(const model::FileResult& result) {
     std::vector<std::string> list;
     for (const auto& issue : result.issues) list.push_back(issue.code);
     return list;
@@ -25,7 +25,7 @@ class Pipeline : public ::testing::Test {
 protected:
     TempFolder folder;
     std::filesystem::path schema_path = testing::official_schema();
-    platform::CompiledSchema schema = compile_schema(schema_path);
+    platform::CompiledSchema schema = schema_setup::compile_schema(schema_path);
 };
 
 TEST_F(Pipeline, MissingFileGivesOnlyTheFileFinding) {
@@ -38,7 +38,7 @@ TEST_F(Pipeline, MissingFileGivesOnlyTheFileFinding) {
     EXPECT_FALSE(result.xml_valid);
     EXPECT_FALSE(result.xsd_valid.has_value());
     EXPECT_TRUE(result.schema_sha256.empty());  // no schema work for a missing file
-    EXPECT_EQ(result.status(), core::Status::error);
+    EXPECT_EQ(result.status(), model::Status::error);
 }
 
 TEST_F(Pipeline, SchemaThatDisappearedAfterCompilationStopsEveryLaterFile) {
@@ -47,7 +47,7 @@ TEST_F(Pipeline, SchemaThatDisappearedAfterCompilationStopsEveryLaterFile) {
         folder.write("xsd/" + part.path().filename().string(), testing::read_text(part.path()));
     }
     auto copy = folder.path() / "xsd" / schema_path.filename();
-    auto compiled = compile_schema(copy);
+    auto compiled = schema_setup::compile_schema(copy);
     std::filesystem::remove(copy);
     auto xml = folder.write("a.xml", testing::valid_sample());
     auto result = validate_file(xml, copy, &compiled);
@@ -70,7 +70,7 @@ TEST_F(Pipeline, SchemaThatDoesNotCompileIsReportedWithoutParsingTheFile) {
 TEST_F(Pipeline, ValidSampleIsOkWithHeaderDataAndSchemaHash) {
     auto xml = folder.write("przyklad.xml", testing::valid_sample());
     auto result = validate_file(xml, schema_path, &schema);
-    EXPECT_EQ(result.status(), core::Status::ok) << (result.issues.empty() ? "" : result.issues[0].message);
+    EXPECT_EQ(result.status(), model::Status::ok) << (result.issues.empty() ? "" : result.issues[0].message);
     EXPECT_TRUE(result.xml_valid);
     EXPECT_EQ(result.xsd_valid, true);
     EXPECT_EQ(result.schema_file, platform::resolved_path(schema_path).string());
@@ -84,8 +84,8 @@ TEST_F(Pipeline, WithoutSchemaTheWarningComesFirstAndLaterStagesStillRun) {
     auto result = validate_file(xml, std::nullopt);
     ASSERT_FALSE(result.issues.empty());
     EXPECT_EQ(result.issues[0].code, "BEZ_XSD");
-    EXPECT_EQ(result.issues[0].level, LEVEL_WARNING);
-    EXPECT_EQ(result.status(), core::Status::without_xsd);
+    EXPECT_EQ(result.issues[0].level, model::LEVEL_WARNING);
+    EXPECT_EQ(result.status(), model::Status::without_xsd);
     EXPECT_FALSE(result.xsd_valid.has_value());
     EXPECT_TRUE(result.schema_file.empty());
     EXPECT_TRUE(result.header.has_value());
@@ -96,9 +96,9 @@ TEST_F(Pipeline, SchemaErrorsBecomeReadableFindings) {
                                       "<etd:NIP>123456789</etd:NIP>");
     auto result = validate_file(folder.write("a.xml", text), schema_path, &schema);
     EXPECT_EQ(result.xsd_valid, false);
-    EXPECT_EQ(result.status(), core::Status::error);
+    EXPECT_EQ(result.status(), model::Status::error);
     ASSERT_FALSE(result.issues.empty());
-    const Issue& issue = result.issues[0];
+    const model::Issue& issue = result.issues[0];
     EXPECT_EQ(issue.code, "NIEZGODNE_Z_XSD");
     EXPECT_EQ(issue.message,
               "Pole Podmiot1 → IdentyfikatorPodmiotu → NIP (NIP podmiotu): nieprawidłowa wartość „123456789”. "
@@ -175,7 +175,7 @@ TEST_F(Pipeline, BadInputIsAFindingNeverACrash) {
         auto result = validate_file(path, schema_path, &schema);
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_LT(seconds, 5.0) << c.name;  // a generous bound against runaway expansion, not a speed check
-        EXPECT_EQ(result.status(), core::Status::error) << c.name;
+        EXPECT_EQ(result.status(), model::Status::error) << c.name;
         EXPECT_EQ(result.xsd_valid, false) << c.name;
         EXPECT_FALSE(result.xml_valid) << c.name;
         ASSERT_FALSE(result.issues.empty()) << c.name;
@@ -210,7 +210,7 @@ TEST_F(Pipeline, DirectoryGivenAsFileIsAFinding) {
     ASSERT_EQ(result.issues.size(), 1u);
     EXPECT_EQ(result.issues[0].code, "BRAK_PLIKU");
     EXPECT_EQ(result.issues[0].message, "Nie mozna odczytac pliku XML: '" + directory.string() + "' nie jest zwykłym plikiem.");
-    EXPECT_EQ(result.status(), core::Status::error);
+    EXPECT_EQ(result.status(), model::Status::error);
 }
 
 TEST_F(Pipeline, EmptyFileGivesOnlyParserFindings) {
@@ -243,7 +243,7 @@ TEST_F(Pipeline, ElementLinesBeyond65535AreExactForLaterStagesToo) {
     long expected_line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(tag), '\n'));
     auto result = validate_file(folder.write("dlugi.xml", text), schema_path, &schema);
     auto found = std::find_if(result.issues.begin(), result.issues.end(),
-                              [](const Issue& issue) { return issue.code == "NIEPOPRAWNY_NIP_KONTRAHENTA"; });
+                              [](const model::Issue& issue) { return issue.code == "NIEPOPRAWNY_NIP_KONTRAHENTA"; });
     ASSERT_NE(found, result.issues.end());
     EXPECT_GT(expected_line, 70000);
     EXPECT_EQ(found->line, expected_line);
@@ -257,13 +257,13 @@ TEST_F(Pipeline, ThousandSchemaErrorsKeepFourHundredInMemoryAndSpoolTheRest) {
                        "</tns:T_1><tns:T_2>p1</tns:T_2><tns:T_3>1</tns:T_3></tns:Kontrahent>";
     auto text = testing::replace_once(testing::valid_sample(), "</tns:Podmiot1>", "</tns:Podmiot1>" + contractors);
     auto result = validate_file(folder.write("duzo.xml", text), schema_path, &schema);
-    EXPECT_EQ(result.issues.size(), MAX_ISSUES);
+    EXPECT_EQ(result.issues.size(), model::MAX_ISSUES);
     std::int64_t schema_findings = 0;
     auto reader = result.iter_all_issues();
     while (auto issue = reader.next()) schema_findings += issue->code == "NIEZGODNE_Z_XSD";
     EXPECT_EQ(schema_findings, 1000);
     EXPECT_GE(result.errors(), 1000);
-    EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(MAX_ISSUES) + result.issue_overflow);
+    EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(model::MAX_ISSUES) + result.issue_overflow);
 }
 
 TEST_F(Pipeline, TwoHundredThousandFindingsStayBoundedInMemory) {
@@ -273,9 +273,9 @@ TEST_F(Pipeline, TwoHundredThousandFindingsStayBoundedInMemory) {
         text += "<Kontrahent><T_1>K" + std::to_string(i) + "</T_1><T_2>PL</T_2><T_3>1</T_3></Kontrahent>";
     text += "</JPK>";
     auto result = validate_file(folder.write("kontrahenci.xml", text), std::nullopt);
-    EXPECT_EQ(result.issues.size(), MAX_ISSUES);
+    EXPECT_EQ(result.issues.size(), model::MAX_ISSUES);
     EXPECT_GE(result.issues_total(), 200000);
-    EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(MAX_ISSUES) + result.issue_overflow);
+    EXPECT_EQ(result.issues_total(), static_cast<std::int64_t>(model::MAX_ISSUES) + result.issue_overflow);
     std::int64_t read_back = 0;
     auto reader = result.iter_all_issues();
     while (reader.next()) ++read_back;
@@ -285,7 +285,7 @@ TEST_F(Pipeline, TwoHundredThousandFindingsStayBoundedInMemory) {
 TEST_F(Pipeline, PathsWithSpacesAndPolishLetters) {
     auto path = folder.write("ścieżka z odstępem/żółć plik.xml", testing::valid_sample());
     auto result = validate_file(path, schema_path, &schema);
-    EXPECT_EQ(result.status(), core::Status::ok);
+    EXPECT_EQ(result.status(), model::Status::ok);
     EXPECT_EQ(result.filename, path.string());
 }
 
@@ -297,4 +297,4 @@ TEST_F(Pipeline, SymbolicLinksAreResolvedInTheFileName) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrona::core {
+namespace veltrona::pipeline {
 namespace {
 
 using testing::replace_once;
@@ -520,14 +520,14 @@ std::vector<Document> documents() {
 // ---------------------------------------------------------------------------------------------
 // Comparison of two results.
 
-std::string shown(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string shown(const model::Json& value) { return value.dump(-1, ' ', false, model::Json::error_handler_t::replace); }
 
-std::string shown(const std::optional<Issue>& issue) { return issue ? shown(issue_to_json(*issue)) : "(none)"; }
+std::string shown(const std::optional<model::Issue>& issue) { return issue ? shown(model::issue_to_json(*issue)) : "(none)"; }
 
 // Names of the fields in which two findings differ.
-std::string differing_fields(const Issue& a, const Issue& b) {
-    const Json left = issue_to_json(a);
-    const Json right = issue_to_json(b);
+std::string differing_fields(const model::Issue& a, const model::Issue& b) {
+    const model::Json left = model::issue_to_json(a);
+    const model::Json right = model::issue_to_json(b);
     std::string names;
     for (const auto& [key, value] : left.items()) {
         if (!right.contains(key) || right.at(key) != value) names += (names.empty() ? "" : ", ") + key;
@@ -538,15 +538,15 @@ std::string differing_fields(const Issue& a, const Issue& b) {
 // Where two JSON values first differ: the first operation of the patch from one to the
 // other with the value at its place in each, or both values whole when only their key
 // order differs.
-std::string first_json_difference(const Json& tree, const Json& streamed) {
-    const Json patch = Json::diff(tree, streamed);
+std::string first_json_difference(const model::Json& tree, const model::Json& streamed) {
+    const model::Json patch = model::Json::diff(tree, streamed);
     if (patch.empty()) return "same content in another key order:\n  tree:     " + shown(tree).substr(0, 3000) +
                               "\n  streamed: " + shown(streamed).substr(0, 3000);
-    const Json& first = patch.at(0);
+    const model::Json& first = patch.at(0);
     const std::string where = first.value("path", "");
-    auto at = [&](const Json& value) -> std::string {
+    auto at = [&](const model::Json& value) -> std::string {
         try {
-            return shown(value.at(Json::json_pointer(where))).substr(0, 3000);
+            return shown(value.at(model::Json::json_pointer(where))).substr(0, 3000);
         } catch (const std::exception&) {
             return "(absent)";
         }
@@ -555,17 +555,17 @@ std::string first_json_difference(const Json& tree, const Json& streamed) {
            " patch operations)\n  tree:     " + at(tree) + "\n  streamed: " + at(streamed);
 }
 
-void expect_same_json(const char* what, const Json& tree, const Json& streamed) {
+void expect_same_json(const char* what, const model::Json& tree, const model::Json& streamed) {
     if (tree == streamed) return;
     ADD_FAILURE() << what << " differ " << first_json_difference(tree, streamed);
 }
 
-void expect_same_issues(const FileResult& tree, const FileResult& streamed) {
+void expect_same_issues(const model::FileResult& tree, const model::FileResult& streamed) {
     auto left = tree.iter_all_issues();
     auto right = streamed.iter_all_issues();
     for (long index = 0;; ++index) {
-        const std::optional<Issue> a = left.next();
-        const std::optional<Issue> b = right.next();
+        const std::optional<model::Issue> a = left.next();
+        const std::optional<model::Issue> b = right.next();
         if (!a && !b) return;
         if (a && b && *a == *b) continue;
         ADD_FAILURE() << "findings differ first at index " << index
@@ -575,22 +575,22 @@ void expect_same_issues(const FileResult& tree, const FileResult& streamed) {
     }
 }
 
-void expect_same_reconciliation(const FileResult& tree, const FileResult& streamed) {
+void expect_same_reconciliation(const model::FileResult& tree, const model::FileResult& streamed) {
     auto left = tree.iter_all_reconciliation();
     auto right = streamed.iter_all_reconciliation();
     for (long index = 0;; ++index) {
-        const std::optional<ReconciliationRow> a = left.next();
-        const std::optional<ReconciliationRow> b = right.next();
+        const std::optional<model::ReconciliationRow> a = left.next();
+        const std::optional<model::ReconciliationRow> b = right.next();
         if (!a && !b) return;
         if (a && b && *a == *b) continue;
         ADD_FAILURE() << "reconciliation rows differ first at index " << index << "\n  tree:     "
-                      << (a ? shown(row_to_json(*a)) : "(none)") << "\n  streamed: "
-                      << (b ? shown(row_to_json(*b)) : "(none)");
+                      << (a ? shown(model::row_to_json(*a)) : "(none)") << "\n  streamed: "
+                      << (b ? shown(model::row_to_json(*b)) : "(none)");
         return;
     }
 }
 
-void expect_same_result(const FileResult& tree, const FileResult& streamed) {
+void expect_same_result(const model::FileResult& tree, const model::FileResult& streamed) {
     EXPECT_EQ(tree.xml_valid, streamed.xml_valid);
     EXPECT_EQ(tree.xsd_valid, streamed.xsd_valid);
     EXPECT_EQ(tree.status(), streamed.status());
@@ -599,8 +599,8 @@ void expect_same_result(const FileResult& tree, const FileResult& streamed) {
     EXPECT_EQ(tree.errors(), streamed.errors());
     EXPECT_EQ(tree.warnings(), streamed.warnings());
     EXPECT_EQ(tree.issues.size(), streamed.issues.size()) << "findings kept in memory";
-    const Json tree_maps = tree.to_dict();
-    const Json streamed_maps = streamed.to_dict();
+    const model::Json tree_maps = tree.to_dict();
+    const model::Json streamed_maps = streamed.to_dict();
     for (const char* part : {"metadata", "counters", "accounting", "tax_summary"})
         expect_same_json(part, tree_maps[part], streamed_maps[part]);
     expect_same_reconciliation(tree, streamed);
@@ -612,7 +612,7 @@ void expect_same_result(const FileResult& tree, const FileResult& streamed) {
 }
 
 const platform::CompiledSchema& official_schema_compiled() {
-    static const platform::CompiledSchema schema = compile_schema(testing::official_schema());
+    static const platform::CompiledSchema schema = schema_setup::compile_schema(testing::official_schema());
     return schema;
 }
 
@@ -640,9 +640,9 @@ TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
     const platform::CompiledSchema& schema = official_schema_compiled();
     {
         SCOPED_TRACE("with the official schema");
-        const FileResult tree = validate_file_whole_tree(path, schema_path, &schema);
+        const model::FileResult tree = validate_file_whole_tree(path, schema_path, &schema);
         int readings = 0;
-        const FileResult streamed = validate_file(path, schema_path, &schema, nullptr, &readings);
+        const model::FileResult streamed = validate_file(path, schema_path, &schema, nullptr, &readings);
         expect_same_result(tree, streamed);
         EXPECT_EQ(readings, expected_readings(document.name));
     }
@@ -650,15 +650,15 @@ TEST_P(StreamedPipeline, GivesTheSameResultAsTheWholeTree) {
         SCOPED_TRACE("with the official schema, read by the compiled validator and by libxml2's alone");
         platform::CompiledSchema libxml2_only = schema;
         libxml2_only.mark_official_set(false);
-        const FileResult compiled = validate_file(path, schema_path, &schema);
-        const FileResult judged_by_libxml2 = validate_file(path, schema_path, &libxml2_only);
+        const model::FileResult compiled = validate_file(path, schema_path, &schema);
+        const model::FileResult judged_by_libxml2 = validate_file(path, schema_path, &libxml2_only);
         expect_same_result(judged_by_libxml2, compiled);
     }
     {
         SCOPED_TRACE("without a schema");
-        const FileResult tree = validate_file_whole_tree(path, std::nullopt);
+        const model::FileResult tree = validate_file_whole_tree(path, std::nullopt);
         int readings = 0;
-        const FileResult streamed = validate_file(path, std::nullopt, nullptr, nullptr, &readings);
+        const model::FileResult streamed = validate_file(path, std::nullopt, nullptr, nullptr, &readings);
         expect_same_result(tree, streamed);
         EXPECT_EQ(readings, expected_readings(document.name));
     }
@@ -668,4 +668,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, StreamedPipeline, ::testing::ValuesIn(docume
                          [](const ::testing::TestParamInfo<Document>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::pipeline

@@ -29,7 +29,7 @@ TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
     plan.jobs = 2;
     // One compiled official schema for the threads.
     plan.schema_path = testing::official_schema();
-    const platform::CompiledSchema schema = core::compile_schema(*plan.schema_path);
+    const platform::CompiledSchema schema = schema_setup::compile_schema(*plan.schema_path);
     plan.schema = &schema;
     // Each file waits, when it starts, until another one has started too: with one file at a
     // time the wait runs out and says so.
@@ -45,7 +45,7 @@ TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
         changed.notify_all();
         if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return started >= 2; })) alone = true;
     };
-    observer.finished = [&](std::size_t i, core::FileResult result) {
+    observer.finished = [&](std::size_t i, model::FileResult result) {
         EXPECT_EQ(result.filename, plan.files[i].string());
         EXPECT_EQ(result.xsd_valid, true) << result.filename;
         finished.push_back(plan.files[i].filename().string());
@@ -55,7 +55,7 @@ TEST(FileRun, ValidatesFilesAtOnceAndHandsTheResultsOverInTheirOrder) {
     EXPECT_EQ(finished, (std::vector<std::string>{"okres_3.xml", "okres_1.xml", "okres_2.xml"}));
     ASSERT_EQ(compared.size(), 1u);  // the three periods are one year
     EXPECT_TRUE(compared.front().series.has_value());
-    EXPECT_EQ(compared.front().status(), core::Status::ok);
+    EXPECT_EQ(compared.front().status(), model::Status::ok);
 }
 
 TEST(FileRun, AStopEndsTheRunBeforeTheNextFile) {
@@ -67,7 +67,7 @@ TEST(FileRun, AStopEndsTheRunBeforeTheNextFile) {
     std::set<std::size_t> begun;
     FileRunObserver observer;
     observer.started = [&](std::size_t i) { begun.insert(i); };
-    observer.finished = [&](std::size_t i, core::FileResult) {
+    observer.finished = [&](std::size_t i, model::FileResult) {
         if (i == 1) stop.request_stop();
     };
     EXPECT_THROW(run_files(plan, observer, stop.get_token()), RunStopped);

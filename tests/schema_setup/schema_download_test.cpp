@@ -21,14 +21,14 @@
 #include <set>
 #include <thread>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::HttpsTestServer;
 using testing::read_text;
 
-const std::string kMain(OFFICIAL_XSD);
+const std::string kMain(model::OFFICIAL_XSD);
 
 // A schema without target namespace that includes the given locations.
 std::string schema(const std::vector<std::string>& locations = {}, const std::string& body = "") {
@@ -159,11 +159,11 @@ TEST_F(SchemaDownload, FetchesReferencesOverHttpsAndInstallsTheRewrittenSet) {
     EXPECT_EQ(entries(cache / "originals").size(), 4u);
     compile_schema(destination);
 
-    auto manifest = Json::parse(read_text(cache / "manifest.json"));
+    auto manifest = model::Json::parse(read_text(cache / "manifest.json"));
     std::vector<std::string> keys;
     for (const auto& item : manifest.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"source", "version", "downloaded_at_utc", "files"}));
-    EXPECT_EQ(manifest["source"], OFFICIAL_PAGE);
+    EXPECT_EQ(manifest["source"], model::OFFICIAL_PAGE);
     EXPECT_EQ(manifest["version"], "JPK_KR_PD(1), XSD v1-1");
     const std::string stamp = manifest["downloaded_at_utc"];
     EXPECT_TRUE(stamp.ends_with("+00:00") && stamp[10] == 'T') << stamp;
@@ -301,12 +301,12 @@ TEST_F(SchemaDownload, AcceptsExactlyTheSizeLimit) {
         std::string tail = "--></xs:schema>";
         return head + std::string(size - head.size() - tail.size(), ' ') + tail;
     };
-    server.serve(kMain, padded(MAX_XSD_BYTES));
+    server.serve(kMain, padded(model::MAX_XSD_BYTES));
     download();
     EXPECT_EQ(fs::file_size(cache / "originals" / local_file_name(kMain)), 8388608u);
 
     // One byte more is refused, whether announced by Content-Length or not.
-    const std::string too_big = padded(MAX_XSD_BYTES + 1);
+    const std::string too_big = padded(model::MAX_XSD_BYTES + 1);
     server.serve(kMain, too_big);
     EXPECT_EQ(failure(), "Plik XSD przekracza bezpieczny limit 8 MB.");
     server.on_get(kMain, [too_big](const httplib::Request&, httplib::Response& response) {
@@ -421,7 +421,7 @@ TEST_F(SchemaDownload, FetchFunctionFailuresBecomeMessages) {
     EXPECT_EQ(with_fetch([](const std::string&) -> std::string { throw SchemaSetupError("wlasny komunikat"); }),
               "wlasny komunikat");
     // The same checks hold for whatever a fetch function returns.
-    EXPECT_EQ(with_fetch([](const std::string&) { return std::string(MAX_XSD_BYTES + 1, ' '); }),
+    EXPECT_EQ(with_fetch([](const std::string&) { return std::string(model::MAX_XSD_BYTES + 1, ' '); }),
               "Pobrany schemat jest zbyt duzy.");
 }
 
@@ -452,7 +452,7 @@ TEST(SchemaDownloadInstall, AFailedRenameRestoresThePreviousCache) {
 // tax mark or tax-office code does not.
 void expect_official_cache(const fs::path& destination, testing::TempFolder& folder) {
     const fs::path cache = destination.parent_path();
-    auto manifest = Json::parse(read_text(cache / "manifest.json"));
+    auto manifest = model::Json::parse(read_text(cache / "manifest.json"));
     const auto& official = testing::official_schema_files();
     ASSERT_EQ(manifest["files"].size(), official.size());
     for (std::size_t i = 0; i < official.size(); ++i) {
@@ -465,14 +465,14 @@ void expect_official_cache(const fs::path& destination, testing::TempFolder& fol
     EXPECT_NE(main.find("schemaLocation=\"deps/"), std::string::npos);
 
     const std::string sample = testing::valid_sample();
-    auto valid = validate_file(folder.write("poprawny.xml", sample), destination);
+    auto valid = pipeline::validate_file(folder.write("poprawny.xml", sample), destination);
     EXPECT_EQ(valid.xsd_valid, true) << (valid.issues.empty() ? "" : valid.issues[0].message);
-    EXPECT_EQ(valid.status(), core::Status::ok);
+    EXPECT_EQ(valid.status(), model::Status::ok);
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"<etd:NIP>6772314807", "<etd:NIP>0772314807"},
              {"<tns:S_12_3>PD4</tns:S_12_3>", "<tns:S_12_3>PD9</tns:S_12_3>"},
              {"<tns:KodUrzedu>1228</tns:KodUrzedu>", "<tns:KodUrzedu>9999</tns:KodUrzedu>"}}) {
-        auto invalid = validate_file(folder.write("zly.xml", testing::replace_once(sample, from, to)), destination);
+        auto invalid = pipeline::validate_file(folder.write("zly.xml", testing::replace_once(sample, from, to)), destination);
         EXPECT_EQ(invalid.xsd_valid, false) << to;
     }
 }
@@ -512,4 +512,4 @@ TEST_F(SchemaDownload, BundledSetInstallsLikeADownloadAndRefusesChangedFiles) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace veltrona::core {
+namespace veltrona::schema_setup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,4 +70,4 @@ TEST(SchemaInstallDurability, EveryFileIsSyncedBeforeTheSwapAndTheFolderAfter) {
 }
 
 }  // namespace
-}  // namespace veltrona::core
+}  // namespace veltrona::schema_setup

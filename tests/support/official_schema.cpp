@@ -10,7 +10,7 @@ const std::vector<OfficialSchemaFile>& official_schema_files() {
     static const std::string offices =
         "https://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/KodyUrzedowSkarbowych/";
     static const std::vector<OfficialSchemaFile> files = {
-        {std::string(core::OFFICIAL_XSD), "Schemat_JPK_KR_PD(1)_v1-1.xsd",
+        {std::string(model::OFFICIAL_XSD), "Schemat_JPK_KR_PD(1)_v1-1.xsd",
          "251bab822af09d638225068538dcd64c0b3b56c11a13a0c7cda0f709e0d5063a"},
         {types + "StrukturyDanych_v10-0E.xsd", "StrukturyDanych_v10-0E.xsd",
          "1137ce6e3c11c2b9ef3f05e4e72d6dcd6b4fa94908ea558f2ba15de0259bb2aa"},

@@ -9,9 +9,9 @@
 
 namespace veltrona::testing {
 
-inline void add_raw_finding(core::FileResult& result, core::Level level, std::string category, std::string code,
-                            std::string message, core::IssueDetails details = {}) {
-    result.add(core::Issue{std::move(details), level, std::move(category), std::move(code), std::move(message)});
+inline void add_raw_finding(model::FileResult& result, model::Level level, std::string category, std::string code,
+                            std::string message, model::IssueDetails details = {}) {
+    result.add(model::Issue{std::move(details), level, std::move(category), std::move(code), std::move(message)});
 }
 
 }  // namespace veltrona::testing

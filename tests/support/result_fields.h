@@ -11,8 +11,8 @@
 namespace veltrona::testing {
 
 // Header data from {"DataOd": "2024-01-01", ...}; an unknown name is a fault of the test.
-inline core::HeaderData header_of(const core::Json& fields) {
-    core::HeaderData header;
+inline model::HeaderData header_of(const model::Json& fields) {
+    model::HeaderData header;
     for (const auto& [name, value] : fields.items()) {
         const std::string text = value.get<std::string>();
         if (name == "DataOd") header.DataOd = text;
@@ -34,12 +34,12 @@ inline core::HeaderData header_of(const core::Json& fields) {
 }
 
 // The header data as the report lists it; empty before the header was read.
-inline core::Json metadata_json(const core::FileResult& result) {
-    return result.header ? core::header_to_json(*result.header) : core::Json::object();
+inline model::Json metadata_json(const model::FileResult& result) {
+    return result.header ? model::header_to_json(*result.header) : model::Json::object();
 }
 
-inline core::Json control_sums_json(const core::FileResult& result) {
-    return core::control_sums_to_json(result.control_sums);
+inline model::Json control_sums_json(const model::FileResult& result) {
+    return model::control_sums_to_json(result.control_sums);
 }
 
 }  // namespace veltrona::testing

@@ -40,7 +40,7 @@ const xmlNode* _element_by_path(xmlDoc* document, const std::string& path) {
     NamespaceBindings bindings = _root_prefixes(document, root);
     if (const xmlNode* found = _first_element(document, path, bindings)) return found;
 
-    const std::string root_namespace(core::namespace_uri(root));
+    const std::string root_namespace(model::namespace_uri(root));
     if (root_namespace.empty()) return nullptr;
     auto tns = std::find_if(bindings.begin(), bindings.end(), [](const auto& b) { return b.first == "tns"; });
     if (tns != bindings.end() && tns->second == root_namespace) return nullptr;
@@ -56,8 +56,8 @@ const xmlNode* _element_by_path(xmlDoc* document, const std::string& path) {
 const xmlNode* _element_by_line(xmlDoc* document, std::string_view field, long line) {
     const xmlNode* found = nullptr;
     bool ambiguous = false;
-    core::for_each_element(xmlDocGetRootElement(document), [&](const xmlNode* node) {
-        if (ambiguous || core::localname(node) != field || platform::node_line(node) != line) return;
+    model::for_each_element(xmlDocGetRootElement(document), [&](const xmlNode* node) {
+        if (ambiguous || model::localname(node) != field || platform::node_line(node) != line) return;
         if (found != nullptr) ambiguous = true;
         found = node;
     });

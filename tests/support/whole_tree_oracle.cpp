@@ -16,7 +16,7 @@
 namespace veltrona::testing {
 namespace {
 
-using core::FileResult;
+using model::FileResult;
 
 // A document that a whole tree holds at once is small in the tests: libxml2's own node
 // paths, asked per entry, are fast enough here.
@@ -77,24 +77,24 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
                                     const std::optional<std::filesystem::path>& xsd_path,
                                     const platform::CompiledSchema* schema,
                                     const accounting::AccountingOptions* accounting_options) {
-    core::PreparedFile prepared = core::prepare_file(xml_path, xsd_path, schema);
+    pipeline::PreparedFile prepared = pipeline::prepare_file(xml_path, xsd_path, schema);
     FileResult& result = prepared.result;
     if (prepared.done) return std::move(result);
     const platform::CompiledSchema* active = prepared.schema();
 
     auto parsed = platform::parse_xml_file(xml_path);
     if (!parsed.document && parsed.declares_dtd) {
-        core::report_dtd(result);
+        pipeline::report_dtd(result);
         return std::move(result);
     }
     if (!parsed.document) {
-        core::report_parse_failure(parsed.errors, parsed.failure, result);
+        pipeline::report_parse_failure(parsed.errors, parsed.failure, result);
         result.xsd_valid = false;
         return std::move(result);
     }
     xmlDoc& document = *parsed.document;
     if (platform::has_dtd(&document)) {
-        core::report_dtd(result);
+        pipeline::report_dtd(result);
         return std::move(result);
     }
     result.xml_valid = true;
@@ -103,11 +103,11 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
     core::check_root(root, result);
     if (active != nullptr) validate_tree(*active, document, result);
 
-    core::StageGuard(core::BUSINESS_STAGE).run(result, [&] { core::check_business(root, result); });
-    core::StageGuard(core::AUDIT_STAGE).run(result, [&] {
+    pipeline::StageGuard(pipeline::BUSINESS_STAGE).run(result, [&] { core::check_business(root, result); });
+    pipeline::StageGuard(pipeline::AUDIT_STAGE).run(result, [&] {
         accounting::run_accounting_audit(root, result, accounting_options);
     });
-    core::StageGuard(core::EXTRA_STAGE).run(result, [&] {
+    pipeline::StageGuard(pipeline::EXTRA_STAGE).run(result, [&] {
         extra_checks::check_extra_xml(root, result, core::valid_polish_nip);
     });
     return std::move(result);

@@ -17,13 +17,13 @@ inline constexpr int SCHEMA_INCLUDES = 5;
 inline std::string generation_name(int generation) { return "pokolenie-" + std::to_string(generation); }
 
 // One result with many findings, most of them spooled, so that writing takes a while.
-inline std::vector<core::FileResult> report_results(int generation) {
-    std::vector<core::FileResult> results;
+inline std::vector<model::FileResult> report_results(int generation) {
+    std::vector<model::FileResult> results;
     results.emplace_back("/dane/" + generation_name(generation) + ".xml");
-    core::FileResult& result = results.back();
+    model::FileResult& result = results.back();
     result.xml_valid = true;
     for (int i = 0; i < REPORT_FINDINGS; ++i) {
-        result.add(core::finding::SALDO_NIEZGODNE,
+        result.add(model::finding::SALDO_NIEZGODNE,
                    "Konto " + std::to_string(i) + ": saldo niezgodne w pokoleniu " + std::to_string(generation),
                    {.line = i + 1, .field_path = "ZOiS → ZOiS7 → S_10"});
     }
@@ -39,7 +39,7 @@ inline std::string padding(int generation, int file) {
 }
 
 // A main schema including SCHEMA_INCLUDES type files, each padded with documentation.
-inline core::SchemaFetch schema_fetch(int generation) {
+inline schema_setup::SchemaFetch schema_fetch(int generation) {
     return [generation](const std::string& address) {
         const std::string head = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
         for (int file = 1; file <= SCHEMA_INCLUDES; ++file) {

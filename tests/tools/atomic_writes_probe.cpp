@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
     const int first = std::stoi(args[2]);
 
     std::function<void(int)> write_generation;
-    std::vector<std::vector<core::FileResult>> reports;
+    std::vector<std::vector<model::FileResult>> reports;
     std::vector<updates::UpdateInfo> packages;
     platform::HttpsConnection connection;
     if (mode == "report") {
         for (int g = 0; g < content::GENERATIONS; ++g) reports.push_back(content::report_results(g));
-        write_generation = [&](int g) { core::write_reports(reports[g], destination); };
+        write_generation = [&](int g) { outputs::write_reports(reports[g], destination); };
     } else if (mode == "schema") {
-        write_generation = [&](int g) { core::download_official_schema({}, destination, content::schema_fetch(g)); };
+        write_generation = [&](int g) { schema_setup::download_official_schema({}, destination, content::schema_fetch(g)); };
     } else if (mode == "zip" && args.size() == 9) {
         connection.ca_file = args[3];
         connection.loopback_ports[host_of(args[5])] = static_cast<std::uint16_t>(std::stoi(args[4]));

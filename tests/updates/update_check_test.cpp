@@ -220,7 +220,7 @@ protected:
 TEST_F(UpdateCheckServer, FetchesTheManifestWithExactlyTheRequestHeaders) {
     server.serve(kFeed, offered().dump(), "application/json");
 
-    auto info = check_for_update(core::APP_VERSION, UPDATE_FEED_URL, server.connection());
+    auto info = check_for_update(model::APP_VERSION, UPDATE_FEED_URL, server.connection());
 
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->latest_version, "3.1.0");

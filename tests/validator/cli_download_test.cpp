@@ -40,9 +40,9 @@ protected:
     testing::TempFolder folder;
     LocalAppData appdata{folder.path() / "appdata"};
     HttpsTestServer server;
-    core::SchemaFetch fetch = core::https_schema_fetch(server.connection());
+    schema_setup::SchemaFetch fetch = schema_setup::https_schema_fetch(server.connection());
     std::ostringstream out, err;
-    std::filesystem::path cache = core::default_schema_path();
+    std::filesystem::path cache = schema_setup::default_schema_path();
 
     // The official set shipped with the program; a missing folder stands for a broken installation.
     std::filesystem::path bundled = VELTRONA_SCHEMA_DIR;
@@ -83,7 +83,7 @@ TEST_F(TerminalDownload, MissingDefaultSchemaIsDownloadedBeforeValidating) {
     std::ostringstream again_out, again_err;
     EXPECT_EQ(cli(options, again_out, again_err, fetch, bundled), 0);
     EXPECT_EQ(again_out.str().find("Pobieram"), std::string::npos);
-    EXPECT_EQ(server.requests_to(std::string(core::OFFICIAL_XSD)), 1);
+    EXPECT_EQ(server.requests_to(std::string(model::OFFICIAL_XSD)), 1);
 }
 
 TEST_F(TerminalDownload, FailedAutomaticDownloadInstallsTheBundledOfficialSet) {
@@ -95,11 +95,11 @@ TEST_F(TerminalDownload, FailedAutomaticDownloadInstallsTheBundledOfficialSet) {
     EXPECT_TRUE(err.str().empty()) << err.str();
     const std::string text = out.str();
     const std::string notice = "; uzyto wbudowanego oficjalnego schematu MF w wersji 1-1, odswiez go opcja --download-xsd.\n";
-    EXPECT_NE(text.find("\nNie udalo sie pobrac schematu (Nie mozna pobrac XSD: " + std::string(core::OFFICIAL_XSD)), std::string::npos)
+    EXPECT_NE(text.find("\nNie udalo sie pobrac schematu (Nie mozna pobrac XSD: " + std::string(model::OFFICIAL_XSD)), std::string::npos)
         << text;
     EXPECT_NE(text.find(notice), std::string::npos) << text;
     EXPECT_NE(text.find("OK            poprawny.xml  |  XSD=True"), std::string::npos) << text;
-    auto manifest = core::Json::parse(testing::read_text(cache.parent_path() / "manifest.json"));
+    auto manifest = model::Json::parse(testing::read_text(cache.parent_path() / "manifest.json"));
     EXPECT_EQ(manifest["files"][0]["sha256_original"], testing::official_schema_files()[0].sha256);
 
     // The next run finds the installed set and neither downloads nor falls back again.

@@ -65,10 +65,10 @@ TEST(TerminalProgramScale, TwoThousandOverflowingFilesUnderALowDescriptorLimit) 
     for (int file = 1; file <= FILES; ++file) testing::write_text(inputs / file_name(file), document(sample, file));
 
     // What the engine finds in one file: every file is built the same way.
-    const auto schema = core::compile_schema(testing::official_schema());
+    const auto schema = schema_setup::compile_schema(testing::official_schema());
     std::int64_t expected_issues = -1, expected_rows = -1;
     for (int file : {1, FILES / 2, FILES}) {
-        auto result = core::validate_file(inputs / file_name(file), testing::official_schema(), &schema);
+        auto result = pipeline::validate_file(inputs / file_name(file), testing::official_schema(), &schema);
         if (expected_issues < 0) {
             expected_issues = result.issues_total();
             expected_rows = result.reconciliation_total();

@@ -32,15 +32,15 @@ fs::path cache_of(const fs::path& local_app_data) { return local_app_data / "Vel
 // Places the shipped set in the per-user folder of `local_app_data`, as an offline first run does.
 fs::path installed_cache(const fs::path& local_app_data) {
     const fs::path main = cache_of(local_app_data) / "main.xsd";
-    EXPECT_EQ(core::install_bundled_schema(main, kBundled), main);
+    EXPECT_EQ(schema_setup::install_bundled_schema(main, kBundled), main);
     return cache_of(local_app_data);
 }
 
-core::Json manifest_of(const fs::path& cache) { return core::Json::parse(testing::read_text(cache / "manifest.json")); }
+model::Json manifest_of(const fs::path& cache) { return model::Json::parse(testing::read_text(cache / "manifest.json")); }
 
 // The place in the set of the file fetched from an address ending with `name`.
 std::string place_of(const fs::path& cache, const std::string& name) {
-    const core::Json manifest = manifest_of(cache);
+    const model::Json manifest = manifest_of(cache);
     for (const auto& entry : manifest["files"]) {
         if (entry["url"].get<std::string>().ends_with(name)) return entry["path"].get<std::string>();
     }
@@ -50,7 +50,7 @@ std::string place_of(const fs::path& cache, const std::string& name) {
 
 // Whether every file the manifest names is a regular file with the recorded SHA-256.
 bool matches_manifest(const fs::path& cache) {
-    const core::Json manifest = manifest_of(cache);
+    const model::Json manifest = manifest_of(cache);
     for (const auto& entry : manifest["files"]) {
         const fs::path file = cache / entry["path"].get<std::string>();
         if (fs::symlink_status(file).type() != fs::file_type::regular) return false;
@@ -62,7 +62,7 @@ bool matches_manifest(const fs::path& cache) {
 // SHA-256 of the sorted lines "{path}  {sha256}\n" of the set's files, hashed from the files.
 std::string set_hash_of_files(const fs::path& cache) {
     std::set<std::string> lines;
-    const core::Json manifest = manifest_of(cache);
+    const model::Json manifest = manifest_of(cache);
     for (const auto& entry : manifest["files"]) {
         const std::string place = entry["path"].get<std::string>();
         lines.insert(place + "  " + platform::sha256_file(cache / place) + "\n");
@@ -149,7 +149,7 @@ TEST(SchemaCache, SetThatNoLongerMatchesItsManifestIsReplacedByTheShippedOne) {
         EXPECT_TRUE(whole);
         std::string set_hash;
         if (fs::exists(folder.path() / "wynik.json")) {
-            const auto json = core::Json::parse(testing::read_text(folder.path() / "wynik.json"));
+            const auto json = model::Json::parse(testing::read_text(folder.path() / "wynik.json"));
             if (json["schema"]["set_sha256"].is_string()) set_hash = json["schema"]["set_sha256"].get<std::string>();
         }
         const bool hash_shown = whole && set_hash == set_hash_of_files(cache) &&

@@ -20,8 +20,8 @@ const std::string kAddress = "https://www.gov.pl/attachment/schemat.xsd";
 // The message of a download from `connection` that fails.
 std::string failure_of(const platform::HttpsConnection& connection) {
     try {
-        core::fetch_https(kAddress, connection);
-    } catch (const core::SchemaSetupError& error) {
+        schema_setup::fetch_https(kAddress, connection);
+    } catch (const schema_setup::SchemaSetupError& error) {
         return error.what();
     }
     ADD_FAILURE() << "the download did not fail";

@@ -36,15 +36,15 @@ TEST(UnreadableFile, FindingHasNoLineInTheResultTheDialogAndTheReport) {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct none[2]{};
         if (::syscall(SYS_capset, &header, none) != 0) return 11;
-        core::FileResult result = core::validate_file(xml, std::nullopt);
+        model::FileResult result = pipeline::validate_file(xml, std::nullopt);
         if (result.issues.size() != 2 || result.issues[1].code != "NIEPOPRAWNY_XML") return 13;
-        const core::Issue& issue = result.issues[1];
+        const model::Issue& issue = result.issues[1];
         if (issue.message.find("[Errno 13] Permission denied") == std::string::npos) return 14;
         if (issue.line || issue.column) return 15;
         testing::write_text(dialog, issue_copy_text(result, issue));
-        std::vector<core::FileResult> results;
+        std::vector<model::FileResult> results;
         results.push_back(std::move(result));
-        core::write_reports(results, report);
+        outputs::write_reports(results, report);
         return 0;
     });
     ASSERT_EQ(code, 0) << "11: capabilities kept, 13: other findings, 14: another failure, 15: the finding has a "

@@ -41,15 +41,15 @@ TEST(MainWindowSize, FollowsTheScreenWithinBounds) {
     EXPECT_EQ(window_size(800, 600), std::make_pair(960, 700));
 }
 
-core::Issue issue_with(std::function<void(core::Issue&)> change) {
-    core::Issue issue{{}, core::Level::error, "XSD", "XSD_PATTERN", "Zła kwota (konto 201) tutaj (konto 201)."};
+model::Issue issue_with(std::function<void(model::Issue&)> change) {
+    model::Issue issue{{}, model::Level::error, "XSD", "XSD_PATTERN", "Zła kwota (konto 201) tutaj (konto 201)."};
     change(issue);
     return issue;
 }
 
 TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
-    core::FileResult result("/dane/plik.xml");
-    auto bare = issue_with([](core::Issue&) {});
+    model::FileResult result("/dane/plik.xml");
+    auto bare = issue_with([](model::Issue&) {});
     EXPECT_EQ(issue_account_caption(bare), "");
     EXPECT_EQ(issue_display_description(bare), "Zła kwota (konto 201) tutaj (konto 201).");
     EXPECT_EQ(issue_caption_line(bare), "BŁĄD · XSD · wiersz nieznany");
@@ -57,7 +57,7 @@ TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
               "Plik: /dane/plik.xml\nWiersz: —\nKolumna: —\nXPath: —\nKod kontroli: XSD_PATTERN\n\n"
               "Oryginalny komunikat techniczny:\nBrak dodatkowych informacji technicznych.");
 
-    auto full = issue_with([](core::Issue& i) {
+    auto full = issue_with([](model::Issue& i) {
         i.account_number = "201";
         i.column = 4;
         i.path = "/JPK/ZOiS7[1]/S_9";
@@ -74,7 +74,7 @@ TEST(IssueTexts, CaptionDescriptionAndDiagnostics) {
               "XPath: /JPK/ZOiS7[1]/S_9\nKod kontroli: XSD_PATTERN\n\nOryginalny komunikat techniczny:\npattern");
     EXPECT_EQ(issue_copy_text(result, full), "BŁĄD · XSD · wiersz nieznany\nKonto: 201\nZła kwota tutaj.\n\n" + details);
 
-    auto named = issue_with([](core::Issue& i) {
+    auto named = issue_with([](model::Issue& i) {
         i.account_number = "20";  // a number that is only a prefix of the one in the text stays
         i.account_name = "Kasa";
         i.line = 12;

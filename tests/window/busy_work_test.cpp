@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 using BusyWork = WindowTest;
 
 // A finished file with as many findings as a large run gives (most of them in spools).
-std::shared_ptr<core::FileResult> large_result(const fs::path& file, int findings) {
-    auto result = std::make_shared<core::FileResult>(file.string());
+std::shared_ptr<model::FileResult> large_result(const fs::path& file, int findings) {
+    auto result = std::make_shared<model::FileResult>(file.string());
     result->xsd_valid = false;
     for (int i = 0; i < findings; ++i) {
-        add_raw_finding(*result, i % 3 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO",
+        add_raw_finding(*result, i % 3 ? model::LEVEL_WARNING : model::LEVEL_ERROR, "Salda", "SALDO",
                         "Saldo końcowe konta 201-" + std::to_string(i) + " nie zgadza się z obrotami.",
                         {.line = 100 + i, .path = "/JPK/ZOiS[" + std::to_string(i + 1) + "]"});
     }
@@ -53,7 +53,7 @@ long stop_ticks(platform::TkInterpreter& tk) {
 
 // A result that notes the thread on which it is freed.
 struct WatchedResult {
-    core::FileResult result;
+    model::FileResult result;
     std::shared_ptr<std::atomic<std::thread::id>> freed_on;
     ~WatchedResult() {
         if (freed_on) freed_on->store(std::this_thread::get_id());
@@ -62,8 +62,8 @@ struct WatchedResult {
 
 // The window with one listed file whose finished result holds `findings` findings; the
 // thread that frees it is noted in `freed_on`.
-std::weak_ptr<const core::FileResult> show_large_run(WindowTest& test, int findings,
-                                                     std::shared_ptr<std::atomic<std::thread::id>> freed_on =
+std::weak_ptr<const model::FileResult> show_large_run(WindowTest& test, int findings,
+                                                      std::shared_ptr<std::atomic<std::thread::id>> freed_on =
                                                          std::make_shared<std::atomic<std::thread::id>>()) {
     fs::path file = test.folder.write("duzy.xml", "<x/>");
     queue_answer(test.tk(), "tk_getOpenFile", make_tcl_list({file.string()}));
@@ -71,7 +71,7 @@ std::weak_ptr<const core::FileResult> show_large_run(WindowTest& test, int findi
     auto watched = std::make_shared<WatchedResult>();
     watched->result = std::move(*large_result(file, findings));
     watched->freed_on = freed_on;
-    std::shared_ptr<const core::FileResult> result(watched, &watched->result);
+    std::shared_ptr<const model::FileResult> result(watched, &watched->result);
     watched.reset();
     test.app->update_file_result(0, result);
     test.app->results = {result};

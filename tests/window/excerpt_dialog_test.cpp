@@ -17,7 +17,7 @@ class ExcerptDialog : public WindowTest {
 protected:
     // Lists `result` as the window's only file and opens the details of its first finding.
     std::string open_first_finding(validator::App& window, const fs::path& file,
-                                   std::shared_ptr<const core::FileResult> result) {
+                                   std::shared_ptr<const model::FileResult> result) {
         queue_answer(tk(), "tk_getOpenFile", make_tcl_list({file.string()}));
         press(window.add_files_btn);
         window.update_file_result(0, std::move(result));
@@ -43,7 +43,7 @@ protected:
 TEST_F(ExcerptDialog, TheExampleWithErrorsShowsTheLinesAroundItsFirstFinding) {
     auto& window = open();
     const fs::path file = folder.write("przyklad_z_bledami.xml", example_text("przyklad_z_bledami.xml"));
-    auto result = std::make_shared<core::FileResult>(core::validate_file(file, official_schema()));
+    auto result = std::make_shared<model::FileResult>(pipeline::validate_file(file, official_schema()));
     const std::string dialog = open_first_finding(window, file, result);
     ASSERT_FALSE(dialog.empty());
     const std::string lines = dialog + ".excerpt.lines";
@@ -62,11 +62,11 @@ TEST_F(ExcerptDialog, TheExampleWithErrorsShowsTheLinesAroundItsFirstFinding) {
 TEST_F(ExcerptDialog, HostileLinesStayText) {
     auto& window = open();
     const fs::path file = folder.write("wrogi.xml", "<a/>");
-    auto result = std::make_shared<core::FileResult>(file.string());
+    auto result = std::make_shared<model::FileResult>(file.string());
     const std::string hostile = "<b>[exec touch zrobione] $env(HOME) {\\} </script>\x01</b>";
-    add_raw_finding(*result, core::LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "Zły znacznik.",
+    add_raw_finding(*result, model::LEVEL_ERROR, "XML", "NIEPOPRAWNY_XML", "Zły znacznik.",
                     {.line = 1, .column = 4, .field_value = std::string("[exec touch zrobione]")});
-    result->excerpts[{1, 4}] = core::Excerpt{{{1, platform::LinePiece{hostile, false, true}}}};
+    result->excerpts[{1, 4}] = model::Excerpt{{{1, platform::LinePiece{hostile, false, true}}}};
     const std::string dialog = open_first_finding(window, file, result);
     ASSERT_FALSE(dialog.empty());
     const std::string lines = dialog + ".excerpt.lines";
@@ -78,8 +78,8 @@ TEST_F(ExcerptDialog, HostileLinesStayText) {
 TEST_F(ExcerptDialog, AFindingWithoutLinesHasNoExcerpt) {
     auto& window = open();
     const fs::path file = folder.write("plik.xml", "<a/>");
-    auto result = std::make_shared<core::FileResult>(file.string());
-    add_raw_finding(*result, core::LEVEL_WARNING, "PLIK", "BRAK", "Bez miejsca w pliku.");
+    auto result = std::make_shared<model::FileResult>(file.string());
+    add_raw_finding(*result, model::LEVEL_WARNING, "PLIK", "BRAK", "Bez miejsca w pliku.");
     const std::string dialog = open_first_finding(window, file, result);
     ASSERT_FALSE(dialog.empty());
     EXPECT_EQ(tk().call({"winfo", "exists", dialog + ".excerpt"}), "0");

@@ -20,9 +20,9 @@ TEST_F(IssueList, TheWholeMessageShowsUnderTheListAndEnterOpensTheDetails) {
     press(window.add_files_btn);
     std::string long_message = "Suma kontrolna sekcji ZOiS nie zgadza się z sumą sald kont:";
     for (int i = 0; i < 30; ++i) long_message += " konto 201-" + std::to_string(i) + " [saldo $x {0,00}]";
-    auto result = std::make_shared<core::FileResult>(file.string());
-    add_raw_finding(*result, core::LEVEL_ERROR, "Salda", "SUMA", "Krótki komunikat.", {.line = 7});
-    add_raw_finding(*result, core::LEVEL_WARNING, "Salda", "SUMA", long_message, {.line = 8});
+    auto result = std::make_shared<model::FileResult>(file.string());
+    add_raw_finding(*result, model::LEVEL_ERROR, "Salda", "SUMA", "Krótki komunikat.", {.line = 7});
+    add_raw_finding(*result, model::LEVEL_WARNING, "Salda", "SUMA", long_message, {.line = 8});
     window.update_file_result(0, result);
     tk().call({window.file_tree, "selection", "set", "0"});
     tk().call({"update"});

@@ -41,7 +41,7 @@ TEST_F(OfflineSchema, AFirstRunWithoutNetworkUsesTheShippedSetAndSaysSo) {
 
     EXPECT_TRUE(recorded_calls(tk(), "tk_messageBox").empty());
     EXPECT_EQ(row_values(window.file_tree, "0")[3], "TAK");
-    EXPECT_TRUE(fs::exists(core::default_schema_path()));
+    EXPECT_TRUE(fs::exists(schema_setup::default_schema_path()));
     EXPECT_EQ(window.schema_note(), "Schemat: wbudowany MF 1-1");
     auto statuses = split_tcl_list(tk().get("::statuses"));
     EXPECT_THAT(statuses, ::testing::Contains(
@@ -81,23 +81,23 @@ TEST_F(OfflineSchema, TheMenuRefreshesTheSetOrSaysWhatToDo) {
     EXPECT_THAT(box.option("-message"), ::testing::StartsWith("Brak połączenia z serwerem Ministerstwa Finansów. "));
     EXPECT_THAT(box.option("-message"), ::testing::HasSubstr("\n\nSzczegóły techniczne:\nNie mozna pobrac XSD: https://"));
     EXPECT_EQ(window.status(), "Nie udało się pobrać aktualnego schematu MF.");
-    EXPECT_FALSE(fs::exists(core::default_schema_path()));
+    EXPECT_FALSE(fs::exists(schema_setup::default_schema_path()));
 
     // Reachable: the set is downloaded and installed.
     HttpsTestServer server;
     serve_official_schema(server);
-    services.schema_fetch = core::https_schema_fetch(server.connection());
+    services.schema_fetch = schema_setup::https_schema_fetch(server.connection());
     app.reset();
     open();
     refresh();
     EXPECT_TRUE(recorded_calls(tk(), "tk_messageBox").empty());
-    EXPECT_TRUE(fs::exists(core::default_schema_path()));
-    EXPECT_EQ(app->status(), "Pobrano aktualny schemat MF: " + core::default_schema_path().string());
+    EXPECT_TRUE(fs::exists(schema_setup::default_schema_path()));
+    EXPECT_EQ(app->status(), "Pobrano aktualny schemat MF: " + schema_setup::default_schema_path().string());
     EXPECT_EQ(app->schema_note(), "Schemat: aktualny oficjalny MF");
 }
 
 TEST_F(OfflineSchema, ALocalXsdServesTheNextRunsUntilTheOfficialOneIsChosenAgain) {
-    fs::path local = core::install_bundled_schema(folder.path() / "moj_schemat" / "main.xsd", VELTRONA_SCHEMA_DIR);
+    fs::path local = schema_setup::install_bundled_schema(folder.path() / "moj_schemat" / "main.xsd", VELTRONA_SCHEMA_DIR);
     services.bundled_schema = folder.path() / "brak_zestawu";
     auto& window = open();
     queue_answer(tk(), "tk_getOpenFile", local.string());
@@ -112,7 +112,7 @@ TEST_F(OfflineSchema, ALocalXsdServesTheNextRunsUntilTheOfficialOneIsChosenAgain
     EXPECT_TRUE(recorded_calls(tk(), "tk_messageBox").empty());
     EXPECT_EQ(row_values(window.file_tree, "0")[3], "TAK");
     EXPECT_EQ(window.results.at(0)->schema_file, fs::canonical(local).string());
-    EXPECT_FALSE(fs::exists(core::default_schema_path()));
+    EXPECT_FALSE(fs::exists(schema_setup::default_schema_path()));
 
     // Back to the official schema: the next run needs it and, offline, fails.
     tk().call({window.help_menu, "invoke", "Użyj schematu MF"});

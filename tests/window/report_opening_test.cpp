@@ -29,7 +29,7 @@ TEST_F(ReportOpening, AnOpenerThatFailsShowsTheReportsPath) {
         fs::path file = folder.write("plik.xml", "<x/>");
         queue_answer(tk(), "tk_getOpenFile", make_tcl_list({file.string()}));
         press(window.add_files_btn);
-        window.update_file_result(0, std::make_shared<core::FileResult>(file.string()));
+        window.update_file_result(0, std::make_shared<model::FileResult>(file.string()));
         window.results = {window.results_by_row.at(0)};
         tk().call({window.report_btn, "configure", "-state", "normal"});
         fs::path report = folder.path() / "raporty z [dnia] $x" / "raport.html";

@@ -75,7 +75,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
         EXPECT_FALSE(enabled(widget)) << widget;
     EXPECT_EQ(tk().call({window.help_menu, "entrycget", "0", "-state"}), "normal");
     // Finished rows are already there.
-    EXPECT_EQ(row_values(window.file_tree, "0")[2], core::status_text(window.results_by_row.at(0)->status()));
+    EXPECT_EQ(row_values(window.file_tree, "0")[2], model::status_text(window.results_by_row.at(0)->status()));
 
     // The window keeps answering: a command scheduled every 50 ms never waits 250 ms.
     tk().eval(R"tcl(
@@ -95,7 +95,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     for (int row = 0; row < 3; ++row) {
         const auto& result = *window.results[static_cast<std::size_t>(row)];
         auto values = row_values(window.file_tree, std::to_string(row));
-        EXPECT_EQ(values[2], core::status_text(result.status()));
+        EXPECT_EQ(values[2], model::status_text(result.status()));
         EXPECT_EQ(values[3], result.xsd_valid.value() ? "TAK" : "NIE");
         EXPECT_EQ(values[4], std::to_string(result.errors()));
         EXPECT_EQ(values[5], std::to_string(result.warnings()));
@@ -106,7 +106,7 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     std::int64_t warnings = 0;
     for (const auto& result : window.results) warnings += result->warnings();
     int failed = 0;
-    for (const auto& result : window.results) failed += result->status() == core::Status::error ? 1 : 0;
+    for (const auto& result : window.results) failed += result->status() == model::Status::error ? 1 : 0;
     EXPECT_EQ(window.summary(), "3 plików · " + std::to_string(failed) + " z błędami · 0 bez XSD · " +
                                     std::to_string(warnings) + " ostrzeżeń");
     EXPECT_EQ(window.status(), "Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
@@ -133,9 +133,9 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     ASSERT_EQ(issue_rows.size(), failed_result.issues.size());
     const auto& issue = failed_result.issues[0];
     EXPECT_EQ(row_values(window.issue_tree, "0"),
-              (std::vector<std::string>{core::level_text(issue.level), issue.line && *issue.line ? std::to_string(*issue.line) : "—",
+              (std::vector<std::string>{model::level_text(issue.level), issue.line && *issue.line ? std::to_string(*issue.line) : "—",
                                         issue.category, issue.message}));
-    EXPECT_EQ(row_tag(window.issue_tree, "0"), issue.level == core::LEVEL_ERROR ? "bad" : "warn");
+    EXPECT_EQ(row_tag(window.issue_tree, "0"), issue.level == model::LEVEL_ERROR ? "bad" : "warn");
     screenshot(".", "main_window_after_run.png");
 
     // Saving: the dialog, the file, the remembered path and the opener.
@@ -224,9 +224,9 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     auto& window = open();
     fs::path file = folder.write("wiele.xml", "<x/>");
     add(*this, {file});
-    auto result = std::make_shared<core::FileResult>(file.string());
+    auto result = std::make_shared<model::FileResult>(file.string());
     for (int i = 0; i < 450; ++i) {
-        add_raw_finding(*result, i % 2 ? core::LEVEL_WARNING : core::LEVEL_ERROR, "Salda", "SALDO_" + std::to_string(i),
+        add_raw_finding(*result, i % 2 ? model::LEVEL_WARNING : model::LEVEL_ERROR, "Salda", "SALDO_" + std::to_string(i),
                         "Saldo nie zgadza się (konto 201-" + std::to_string(i) + ") po zamknięciu (konto 201-" +
                             std::to_string(i) + ")",
                         {.line = i == 0 ? std::optional<long>(0) : std::optional<long>(100 + i),

@@ -103,7 +103,7 @@ void WindowTest::SetUp() {
     local_app_data = std::make_unique<ScopedEnvironment>("LOCALAPPDATA", (folder.path() / "appdata").string());
     auto refused = refused_connection();
     services.update_connection = refused;
-    services.schema_fetch = core::https_schema_fetch(refused);
+    services.schema_fetch = schema_setup::https_schema_fetch(refused);
 }
 
 void WindowTest::TearDown() {
@@ -135,7 +135,7 @@ bool WindowTest::enabled(const std::string& widget) {
 }
 
 // The official set, installed in the per-user folder as the program itself installs it.
-void WindowTest::install_schema() { core::install_bundled_schema(core::default_schema_path(), VELTRONA_SCHEMA_DIR); }
+void WindowTest::install_schema() { schema_setup::install_bundled_schema(schema_setup::default_schema_path(), VELTRONA_SCHEMA_DIR); }
 
 void WindowTest::press(const std::string& button) {
     tk().call({button, "invoke"});
