@@ -117,6 +117,7 @@ public:
     bool xml_valid = false;
     std::string schema_file;
     std::string schema_sha256;
+    std::string file_sha256;  // of the bytes read; empty when the file could not be read whole
     // The hash of the whole schema set the file was checked against, when known (the
     // program's own per-user or shipped set); not part of to_dict().
     std::string schema_set_sha256;

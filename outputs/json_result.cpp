@@ -46,9 +46,27 @@ model::Json excerpt_json(const model::Excerpt* excerpt, const model::Issue& issu
     return {{"lines", std::move(lines)}, {"value_at", std::move(value_at)}};
 }
 
+// "error", "warning": the level in ASCII for programs.
+const char* level_id(model::Level level) { return level == model::Level::error ? "error" : "warning"; }
+
+const char* status_id(model::Status status) {
+    switch (status) {
+    case model::Status::error:
+        return "error";
+    case model::Status::without_xsd:
+        return "no_xsd";
+    case model::Status::warnings:
+        return "warnings";
+    case model::Status::ok:
+        break;
+    }
+    return "ok";
+}
+
 model::Json finding_json(const model::Issue& issue, const model::Excerpt* excerpt) {
     model::Json object = model::Json::object();
     object["level"] = model::level_text(issue.level);
+    object["level_id"] = level_id(issue.level);
     object["category"] = issue.category;
     object["code"] = issue.code;
     object["message"] = issue.message;
@@ -56,6 +74,8 @@ model::Json finding_json(const model::Issue& issue, const model::Excerpt* excerp
     object["column"] = issue.column ? model::Json(*issue.column) : model::Json(nullptr);
     object["place"] = optional_text(issue.field_path);
     object["xpath"] = optional_text(issue.path);
+    const std::optional<std::string> local = local_name_path(issue.path);
+    object["path"] = local ? model::Json(*local) : model::Json(nullptr);
     object["account"] = issue.account_number.empty() && issue.account_name.empty()
                             ? model::Json(nullptr)
                             : model::Json{{"number", issue.account_number}, {"name", issue.account_name}};
@@ -71,6 +91,8 @@ model::Json file_head(const model::FileResult& result) {
     object["path"] = result.filename;
     object["size_bytes"] = result.size_bytes;
     object["status"] = model::status_text(result.status());
+    object["status_id"] = status_id(result.status());
+    object["sha256"] = optional_text(result.file_sha256);
     object["xml_valid"] = result.xml_valid;
     object["xsd_valid"] = result.xsd_valid ? model::Json(*result.xsd_valid) : model::Json(nullptr);
     object["counts"] = {{"errors", result.errors()},
@@ -92,6 +114,7 @@ model::Json cross_file_json(const model::CrossFileResult& result) {
     model::Json object = model::Json::object();
     object["title"] = result.title;
     object["status"] = model::status_text(result.status());
+    object["status_id"] = status_id(result.status());
     object["files"] = result.files;
     if (result.series) {
         const model::SeriesFacts& series = *result.series;
@@ -118,17 +141,42 @@ model::Json cross_file_json(const model::CrossFileResult& result) {
 
 }  // namespace
 
+std::optional<std::string> local_name_path(const std::string& node_path) {
+    if (node_path.empty() || node_path.front() != '/') return std::nullopt;
+    std::string local;
+    std::string_view rest(node_path);
+    while (!rest.empty()) {
+        rest.remove_prefix(1);  // the "/"
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        std::string_view step = rest.substr(0, end);
+        rest.remove_prefix(end);
+        const std::size_t index = std::min(step.find('['), step.size());
+        std::string_view name = step.substr(0, index);
+        if (name.empty() || name == "*") return std::nullopt;
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        local += '/';
+        local += name;
+        local += step.substr(index);
+    }
+    return local;
+}
+
 void write_json_result(const ResultRefs& results, const RunDescription& run,
                        const std::function<void(std::string_view)>& write) {
     model::Json head = model::Json::object();
     head["format_version"] = JSON_RESULT_FORMAT_VERSION;
     head["program"] = {{"name", model::APP_NAME}, {"version", model::APP_VERSION}};
     head["started_at"] = utc_text(run.started);
-    head["schema"] = run.schema ? model::Json{{"path", platform::utf8_of(*run.schema)},
-                                       {"sha256", run.schema_sha256},
-                                       {"set_sha256", run.schema_set_sha256.empty() ? model::Json(nullptr)
-                                                                                    : model::Json(run.schema_set_sha256)}}
-                                : model::Json(nullptr);
+    head["schema"] = nullptr;
+    if (run.schema) {
+        const model::SchemaOrigin origin = run.schema_origin.value_or(model::SchemaOrigin{});
+        head["schema"] = {{"path", platform::utf8_of(*run.schema)},
+                          {"sha256", run.schema_sha256},
+                          {"set_sha256", optional_text(run.schema_set_sha256)},
+                          {"origin", model::origin_id(origin.kind)},
+                          {"version", optional_text(origin.version)},
+                          {"obtained_at", optional_text(origin.obtained_at)}};
+    }
     std::string text = dumped(head);
     text.pop_back();  // the closing brace: the files follow
     write(text + ",\"files\":[");

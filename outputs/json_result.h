@@ -3,6 +3,7 @@
 // them: the run, then every file with its figures and every finding. Its format is
 // described in docs/json-result.md and docs/json-result.schema.json.
 
+#include "model/schema_origin.h"
 #include "outputs/report.h"
 
 #include <chrono>
@@ -15,13 +16,20 @@
 
 namespace veltrona::outputs {
 
-inline constexpr int JSON_RESULT_FORMAT_VERSION = 1;
+inline constexpr int JSON_RESULT_FORMAT_VERSION = 2;
+
+// libxml2's node path with every step named by its local name alone ("/JPK/ZOiS/ZOiS7[9]/S_12_3"
+// for "/tns:JPK/tns:ZOiS/tns:ZOiS7[9]/tns:S_12_3"), so that it does not depend on the prefixes
+// a file chose. Nothing for an empty path, or one with a step libxml2 could not name (an
+// element in a default namespace is "*" there, counted among all its element siblings).
+std::optional<std::string> local_name_path(const std::string& node_path);
 
 struct RunDescription {
     std::chrono::system_clock::time_point started;
     std::optional<std::filesystem::path> schema;  // none: validated without a schema
     std::string schema_sha256;
     std::string schema_set_sha256;  // empty: not known (a schema the user named)
+    std::optional<model::SchemaOrigin> schema_origin;  // none: a schema the user named
     // Checks that compared the files with each other; written after the files when any.
     const std::vector<model::CrossFileResult>* cross_file = nullptr;
 };

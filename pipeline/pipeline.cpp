@@ -227,6 +227,7 @@ model::FileResult validate_file(const std::filesystem::path& xml_path,
     if (readings != nullptr) *readings = made;
     if (made == 0) return result;
     timed_stage("excerpts", [&] { attach_excerpts(file, result); });
+    result.file_sha256 = file.sha256().value_or("");
     note_change(file, result);
     // Figures of a file that changed under the reading may mix two files: none are given.
     if (year_figures != nullptr && file.changes().any()) year_figures->reset();

@@ -1,6 +1,7 @@
 #include "platform/input_file.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace veltrona::platform {
 
@@ -21,6 +22,9 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
 void InputFile::rewind(std::error_code& error) {
     seek_to_start(fd_, error);
     left_ = error ? 0 : opened_.size;
+    if (sha256_) return;
+    reading_hash_ = Sha256();
+    if (left_ == 0 && !error) sha256_ = reading_hash_.hex_digest();  // an empty file
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& error) {
@@ -29,7 +33,22 @@ std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& err
     if (wanted == 0) return 0;
     const std::size_t got = read_some(fd_, buffer, wanted, error);
     left_ -= got;
+    if (!sha256_ && !error) {
+        reading_hash_.update(std::string_view(buffer, got));
+        if (left_ == 0) sha256_ = reading_hash_.hex_digest();
+    }
     return got;
+}
+
+std::optional<std::string> InputFile::sha256() {
+    if (sha256_ || !fd_) return sha256_;
+    std::error_code error;
+    rewind(error);
+    std::vector<char> block(1 << 16);
+    while (!error && left_ > 0) {
+        if (read(block.data(), block.size(), error) == 0) break;
+    }
+    return sha256_;
 }
 
 FileChange InputFile::changes() const {

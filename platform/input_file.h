@@ -5,10 +5,13 @@
 // none of them can wait on a pipe or read a device without end. What the file was at the
 // opening is kept, so that the caller can tell afterwards whether it changed.
 
+#include "platform/sha256_stream.h"
 #include "platform/unique_fd.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace veltrona::platform {
@@ -59,12 +62,19 @@ public:
     // more counts as changed.
     FileChange changes() const;
 
+    // SHA-256 of the bytes of the first reading that went to the end, hashed as they were
+    // read; when no reading did, the file is read once more for it. Nothing when the file is
+    // not open or cannot be read to its end.
+    std::optional<std::string> sha256();
+
 private:
     std::filesystem::path path_;
     UniqueFd fd_;
     std::error_code open_error_;
     FileState opened_;
     std::uint64_t left_ = 0;  // bytes the current reading may still take
+    Sha256 reading_hash_;     // over the current reading, until one reaches the end
+    std::optional<std::string> sha256_;
 };
 
 }  // namespace veltrona::platform

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/output_file.h"
+
 #include <cerrno>
+#include <system_error>
+#include <vector>
 
 namespace veltrona::platform {
 
@@ -17,6 +21,19 @@ void hold_closed_standard_streams() noexcept {
             ::close(held);
         }
     }
+}
+
+void copy_standard_input(const std::filesystem::path& target) {
+    OutputFile out(target);
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(0, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::system_error(errno, std::generic_category(), "standardowe wejście");
+        if (got == 0) break;
+        out.write(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+    out.commit();
 }
 
 }  // namespace veltrona::platform

@@ -1,5 +1,6 @@
 #include "run/schema_choice.h"
 
+#include "model/constants.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 #include "schema_setup/schema_set.h"
@@ -56,20 +57,37 @@ RunSchema obtain_schema(const SchemaChoice& choice, const schema_setup::SchemaFe
     case SchemaChoice::Kind::without_xsd:
         return {};
     case SchemaChoice::Kind::given_file:
-        return {choice.given, {}};
+        return {choice.given, {}, model::SchemaOrigin{}};
     case SchemaChoice::Kind::download_now: {
+        if (choice.offline) throw schema_setup::SchemaSetupError("Bez sieci nie można pobrać schematu MF.");
         const auto path = schema_setup::download_official_schema(progress, schema_setup::default_schema_path(), fetch);
-        return {path, installed_set_sha256(path, bundled_folder)};
+        return {path, installed_set_sha256(path, bundled_folder), installed_set_origin(path, bundled_folder)};
     }
     case SchemaChoice::Kind::default_set:
         break;
     }
-    if (std::error_code error; !std::filesystem::exists(schema_setup::default_schema_path(), error) && notices.missing_locally)
-        notices.missing_locally();
-    ObtainedSchema obtained = default_schema(progress, fetch, bundled_folder);
+    // Offline, the download is refused before any connection, and the shipped set takes its place.
+    const schema_setup::SchemaFetch no_network = [](const std::string&) -> std::string {
+        throw schema_setup::SchemaSetupError("Bez sieci: schematu nie pobierano.");
+    };
+    std::error_code error;
+    const bool missing = !std::filesystem::exists(schema_setup::default_schema_path(), error);
+    if (missing && !choice.offline && notices.missing_locally) notices.missing_locally();
+    ObtainedSchema obtained = default_schema(progress, choice.offline ? no_network : fetch, bundled_folder);
     if (obtained.replaced_cache && notices.cache_replaced) notices.cache_replaced(*obtained.replaced_cache);
-    if (obtained.download_failure && notices.download_failed) notices.download_failed(*obtained.download_failure);
-    return {obtained.path, obtained.set_sha256};
+    if (obtained.download_failure) {
+        if (choice.offline && notices.offline_bundled) notices.offline_bundled();
+        if (!choice.offline && notices.download_failed) notices.download_failed(*obtained.download_failure);
+    }
+    return {obtained.path, obtained.set_sha256, installed_set_origin(obtained.path, bundled_folder)};
+}
+
+model::SchemaOrigin installed_set_origin(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder) {
+    if (auto in_place = schema_setup::bundled_schema_in_place(bundled_folder); in_place && *in_place == main_xsd)
+        return {model::SchemaOrigin::Kind::bundled, std::string(model::SCHEMA_VERSION), {}};
+    const schema_setup::SchemaSetCheck check = schema_setup::check_schema_set(main_xsd);
+    return {check.bundled ? model::SchemaOrigin::Kind::bundled : model::SchemaOrigin::Kind::downloaded, check.version,
+            check.obtained_at};
 }
 
 std::string installed_set_sha256(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder) {

@@ -4,6 +4,7 @@
 // is the per-user set when every file of it matches its manifest, otherwise the Ministry's
 // set downloaded, or, when the download fails, the official set shipped with the program.
 
+#include "model/schema_origin.h"
 #include "schema_setup/schema_bundle.h"
 #include "schema_setup/schema_download.h"
 
@@ -30,6 +31,9 @@ struct SchemaChoice {
     enum class Kind { without_xsd, given_file, download_now, default_set };
     Kind kind = Kind::default_set;
     std::filesystem::path given;  // the file, for given_file
+    // No network at all: the default set is the per-user set, or the shipped one in its
+    // place; download_now is not offered.
+    bool offline = false;
 };
 
 // What obtaining the schema tells the user on the way; each may be left empty.
@@ -38,6 +42,7 @@ struct SchemaNotices {
     schema_setup::SchemaProgress progress;         // before each file a download fetches
     std::function<void(const std::string& why)> cache_replaced;   // the shipped set replaced a changed one
     std::function<void(const std::string& why)> download_failed;  // the shipped set serves instead
+    std::function<void()> offline_bundled;  // offline, the shipped set serves for a missing per-user set
 };
 
 // The schema a run uses: its main file (none without XSD) and the hash of its whole set when
@@ -45,9 +50,11 @@ struct SchemaNotices {
 struct RunSchema {
     std::optional<std::filesystem::path> path;
     std::string set_sha256;
+    std::optional<model::SchemaOrigin> origin;  // none without XSD
 };
 
-// Obtains the chosen schema. A given file is taken as it is (its compilation tells whether
+// Obtains the chosen schema. Offline, the download is never tried: a missing or changed
+// per-user set is replaced by the shipped one without a word of a download. A given file is taken as it is (its compilation tells whether
 // it serves); download_now fetches the official set with no fallback. Throws SchemaSetupError
 // when nothing serves.
 RunSchema obtain_schema(const SchemaChoice& choice, const schema_setup::SchemaFetch& fetch,
@@ -71,5 +78,9 @@ ObtainedSchema default_schema(const schema_setup::SchemaProgress& progress, cons
 // The hash of the whole set of `main_xsd`, installed by the program in the per-user folder or
 // served from the shipped set; empty for any other schema.
 std::string installed_set_sha256(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder);
+
+// Where the set of `main_xsd` came from: the shipped set, or the per-user set as its
+// manifest records it.
+model::SchemaOrigin installed_set_origin(const std::filesystem::path& main_xsd, const std::filesystem::path& bundled_folder);
 
 }  // namespace veltrona::run

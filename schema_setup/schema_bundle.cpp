@@ -147,7 +147,7 @@ bool is_official_schema_set(const std::filesystem::path& main_xsd) {
 std::filesystem::path install_bundled_schema(const std::filesystem::path& destination,
                                              const std::filesystem::path& folder) {
     try {
-        return download_official_schema({}, destination, bundled_schema_fetch(folder));
+        return download_official_schema({}, destination, bundled_schema_fetch(folder), "bundled");
     } catch (const SchemaFolderError&) {
         // A per-user folder that cannot take the set (a file in its place, no rights, a full
         // disk): the shipped copy serves from where it is, for this run.

@@ -175,7 +175,8 @@ void SchemaSetDownload::process(const std::string& address, const std::filesyste
 }  // namespace
 
 std::filesystem::path download_official_schema(const SchemaProgress& progress,
-                                               const std::filesystem::path& destination, const SchemaFetch& fetch) {
+                                               const std::filesystem::path& destination, const SchemaFetch& fetch,
+                                               std::string_view origin) {
     const auto cache = std::filesystem::absolute(destination).parent_path();
     // A cache folder that cannot be made or written (a file in its place, no rights, a full
     // disk) is named with the cause, like every other reason the schema is not there.
@@ -196,6 +197,7 @@ std::filesystem::path download_official_schema(const SchemaProgress& progress,
         model::Json manifest = {{"source", model::OFFICIAL_PAGE},
                          {"version", model::SCHEMA_VERSION},
                          {"downloaded_at_utc", utc_timestamp()},
+                         {"origin", origin},
                          {"files", download.files()}};
         platform::write_whole_file(staging.path() / "manifest.json", manifest.dump(2));
         install_schema_folder(staging.path(), cache);

@@ -6,6 +6,7 @@
 #include "schema_setup/schema_fetch.h"
 
 #include <filesystem>
+#include <string_view>
 #include <functional>
 #include <string>
 
@@ -21,8 +22,9 @@ using SchemaProgress = std::function<void(const std::string& message)>;
 // `fetch` defaults to https_schema_fetch() (system trust store); `progress` may be empty.
 // Throws SchemaSetupError; SchemaFolderError, naming the folder and the cause, when the
 // cache folder cannot be made or written. The cache folder is left as it was on any failure.
+// The manifest records `origin`: "downloaded", or "bundled" for the set shipped with the program.
 std::filesystem::path download_official_schema(const SchemaProgress& progress = {},
                                                const std::filesystem::path& destination = default_schema_path(),
-                                               const SchemaFetch& fetch = {});
+                                               const SchemaFetch& fetch = {}, std::string_view origin = "downloaded");
 
 }  // namespace veltrona::schema_setup

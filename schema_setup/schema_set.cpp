@@ -104,7 +104,14 @@ SchemaSetCheck check_schema_set(const fs::path& main_xsd) {
         if (!file.sha256) return failed("plik " + place + " " + file.failure);
         if (*file.sha256 != sha256) return failed("plik " + place + " ma inną sumę SHA-256 niż w manifeście");
     }
-    return {schema_set_sha256(recorded), {}};
+    SchemaSetCheck usable{schema_set_sha256(recorded), {}};
+    auto text_of = [&manifest](const char* key) {
+        return manifest.contains(key) && manifest[key].is_string() ? manifest[key].get<std::string>() : std::string();
+    };
+    usable.version = text_of("version");
+    usable.obtained_at = text_of("downloaded_at_utc");
+    usable.bundled = text_of("origin") == "bundled";
+    return usable;
 }
 
 }  // namespace veltrona::schema_setup

@@ -17,6 +17,11 @@ struct SchemaSetCheck {
     std::optional<std::string> set_sha256;
     // Why the set cannot be used: the file at fault and what is wrong with it.
     std::string failure;
+    // What the manifest says of a usable set: its version, when it was put in place (UTC,
+    // ISO 8601) and whether it is the set shipped with the program; empty when not said.
+    std::string version;
+    std::string obtained_at;
+    bool bundled = false;
 };
 
 // Checks the set of `main_xsd` ("{cache}/main.xsd" beside "manifest.json"). Never throws for

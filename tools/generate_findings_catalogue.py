@@ -2,7 +2,8 @@
 """The catalogue of finding codes (model/findings_catalogue.tsv) made into code and documents.
 
     generate_findings_catalogue.py <table> --header <output .h>
-        the C++ header: one FindingKind constant per code, members of struct veltrona::model::finding
+        the C++ header: one FindingKind constant per code, members of struct veltrona::model::finding,
+        and FINDINGS_CATALOGUE, every row's code, level, category and explanation
     generate_findings_catalogue.py <table> --docs <source root>
         writes docs/findings.md and the enum of findings[].code in docs/json-result.schema.json
     generate_findings_catalogue.py <table> --check <source root>
@@ -95,6 +96,24 @@ def header(rows):
         out.append(
             f"    static constexpr FindingKind {identifier(row['code'])}{{{cpp_string(row['code'])}, "
             f"{LEVELS[row['level']]}, {cpp_string(row['category'])}}};"
+        )
+    out += [
+        "};",
+        "",
+        "// Every row of the table, for programs that list the codes.",
+        "struct CatalogueRow {",
+        "    const char* code;",
+        "    const char* level;  // error, warning or either",
+        "    const char* category;",
+        "    const char* explanation;",
+        "};",
+        "",
+        "inline constexpr CatalogueRow FINDINGS_CATALOGUE[] = {",
+    ]
+    for row in rows:
+        out.append(
+            f"    {{{cpp_string(row['code'])}, {cpp_string(row['level'])}, {cpp_string(row['category'])}, "
+            f"{cpp_string(row['explanation'])}}},"
         )
     out += ["};", "", "}  // namespace veltrona::model", ""]
     return "\n".join(out)

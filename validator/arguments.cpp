@@ -51,7 +51,25 @@ constexpr OptionSpec kOptions[] = {
     {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
     {"--jobs", "JOBS", Arity::One, "Liczba plikow sprawdzanych naraz; domyslnie liczba rdzeni procesora."},
     {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
+    {"--no-report", nullptr, Arity::Switch, "Nie zapisuj raportu HTML, chyba że podano --out."},
+    {"--offline", nullptr, Arity::Switch,
+     "Bez sieci: schemat z folderu użytkownika, a gdy go brak, wbudowany oficjalny schemat MF."},
+    {"--list-codes", nullptr, Arity::Switch,
+     "Wypisz katalog kodów ustaleń (kod, poziom, kategoria, objaśnienie) jako JSON i zakończ."},
+    {"--version", nullptr, Arity::Switch, "Pokaż wersję programu i wbudowanego schematu (z SHA-256) i zakończ."},
 };
+
+// The exit statuses, as a script reads them.
+constexpr const char* kExitStatuses =
+    "kody wyjścia:\n"
+    "  0  każdy plik sprawdzono względem XSD i żaden nie ma statusu „BŁĄD”; także po zamknięciu okna,\n"
+    "     po samym pobraniu schematu (--download-xsd bez plików) oraz po wypisaniu pomocy, wersji\n"
+    "     lub katalogu kodów\n"
+    "  1  co najmniej jeden plik ma status „BŁĄD” albo porównanie plików wykazało błąd; także każdy\n"
+    "     inny błąd w trakcie pracy (np. nie można zapisać raportu lub wyniku JSON)\n"
+    "  2  błąd użycia lub sprzeczne opcje; schematu nie można pobrać ani skompilować; nie można\n"
+    "     odczytać plików kontrolnych ani tolerancji; albo żaden plik nie ma błędu, ale co najmniej\n"
+    "     jeden sprawdzono bez XSD\n";
 
 std::string usage() {
     std::string text = std::string("usage: ") + kProgram + " [-h]";
@@ -79,6 +97,7 @@ void print_help(std::ostream& out) {
             out << head << "\n" << std::string(24, ' ') << option.help << "\n";
         }
     }
+    out << "\n" << kExitStatuses;
 }
 
 bool looks_like_option(std::string_view argument) {
@@ -198,6 +217,10 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--download-xsd") options.download_xsd = true;
         else if (key == "--without-xsd") options.without_xsd = true;
         else if (key == "--gui") options.gui = true;
+        else if (key == "--version") options.version = true;
+        else if (key == "--list-codes") options.list_codes = true;
+        else if (key == "--no-report") options.no_report = true;
+        else if (key == "--offline") options.offline = true;
         else if (key == "--show-issues") {
             auto number = parse_integer(values[0]);
             if (!number) return fail("argument --show-issues: invalid int value: " + platform::quoted(values[0]));

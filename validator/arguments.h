@@ -9,6 +9,7 @@
 
 namespace veltrona::validator {
 
+// "--xml -" reads a document from standard input.
 // --xml and --folder add up in the order given when repeated, so no file a script names is
 // dropped; every other option given twice keeps its last value.
 struct CliOptions {
@@ -27,6 +28,10 @@ struct CliOptions {
     long show_issues = 8;
     std::optional<int> jobs;  // files validated at once; none: one per core
     bool gui = false;
+    bool version = false;     // print the versions and end
+    bool list_codes = false;  // print the catalogue of finding codes as JSON and end
+    bool no_report = false;   // no HTML report unless --out names where
+    bool offline = false;     // no network at all
 };
 
 struct ParsedArguments {

@@ -8,6 +8,9 @@
 #include "pipeline/stage_timer.h"
 #include "platform/errors.h"
 #include "platform/output_target.h"
+#include "platform/own_temporary_folder.h"
+#include "platform/standard_streams.h"
+#include "platform/temp_folder.h"
 #include "platform/utf8_path.h"
 #include "run/file_run.h"
 #include "run/ordered_jobs.h"
@@ -16,6 +19,7 @@
 #include "schema_setup/schema_bundle.h"
 #include "schema_setup/schema_download.h"
 #include "validator/cross_file_line.h"
+#include "validator/program_facts.h"
 #include "validator/report_lines.h"
 
 #include <algorithm>
@@ -31,6 +35,9 @@ namespace veltrona::validator {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The name that stands for standard input among the files, as given and as reported.
+const fs::path STANDARD_INPUT = "-";
 
 bool name_ends_with(const fs::path& path, std::string_view suffix) {
     std::string name = platform::utf8_of(path.filename());
@@ -203,6 +210,7 @@ int exit_status(const std::vector<model::FileResult>& results) {
 CollectedFiles collect_xml_files(const CliOptions& options) {
     std::vector<fs::path> candidates;
     for (const auto& name : options.xml) candidates.push_back(platform::path_of_utf8(name));
+    // "-" stands for standard input and keeps its place among the files.
     CollectedFiles collected;
     for (const auto& name : options.folders) {
         const fs::path folder = platform::path_of_utf8(name);
@@ -224,7 +232,7 @@ CollectedFiles collect_xml_files(const CliOptions& options) {
     // came first.
     std::set<fs::path> seen;
     for (const auto& candidate : candidates) {
-        fs::path path = absolute_normal(candidate);
+        fs::path path = candidate == STANDARD_INPUT ? candidate : absolute_normal(candidate);
         if (seen.insert(path).second) collected.files.push_back(path);
     }
     return collected;
@@ -265,6 +273,10 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         err << "Nie lacz --without-xsd z --xsd ani --download-xsd.\n";
         return 2;
     }
+    if (options.offline && options.download_xsd) {
+        err << terminal_text("Nie łącz --offline z --download-xsd: bez sieci nie można pobrać schematu.") << "\n";
+        return 2;
+    }
     // The control options are read before any download or write: a mistyped value ends the
     // run before the program reaches the network.
     accounting::AccountingOptions accounting_options;
@@ -282,6 +294,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         return 2;
     }
     run::SchemaChoice choice;
+    choice.offline = options.offline;
     if (options.without_xsd) {
         choice.kind = run::SchemaChoice::Kind::without_xsd;
     } else if (options.download_xsd) {
@@ -306,6 +319,12 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         out << "Nie udalo sie pobrac schematu (" << terminal_text(first_line(why))
             << "); uzyto wbudowanego oficjalnego schematu MF w wersji " << schema_setup::BUNDLED_SCHEMA_VERSION
             << ", odswiez go opcja --download-xsd.\n"
+            << std::flush;
+    };
+    notices.offline_bundled = [&] {
+        out << terminal_text("Bez sieci: w folderze użytkownika nie ma schematu, użyto wbudowanego oficjalnego schematu "
+                             "MF w wersji " + std::string(schema_setup::BUNDLED_SCHEMA_VERSION) + ".")
+            << "\n"
             << std::flush;
     };
     if (choice.kind == run::SchemaChoice::Kind::download_now)
@@ -336,6 +355,23 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         }
     }
 
+    // Standard input is read whole into a file of the run's own, removed at the end, so that
+    // it can be read as often as a named file is.
+    std::optional<platform::OwnTemporaryFolder> input_copy;
+    const auto standard_input = std::find(files.begin(), files.end(), STANDARD_INPUT);
+    if (standard_input != files.end()) {
+        try {
+            input_copy.emplace(platform::temporary_folder(), "veltrona-wejscie-");
+            *standard_input = input_copy->path() / "standardowe_wejscie.xml";
+            platform::copy_standard_input(*standard_input);
+        } catch (const std::exception& error) {
+            err << terminal_text("Nie udało się odczytać standardowego wejścia: " + std::string(error.what())) << "\n";
+            return 1;
+        }
+    }
+    const auto standard_input_index =
+        standard_input == files.end() ? files.size() : static_cast<std::size_t>(standard_input - files.begin());
+
     // The previous year's file comes first and every later file is compared with it; files of
     // one taxpayer's year are checked as series once all are read.
     std::vector<model::FileResult> results;
@@ -347,8 +383,9 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
                                 .accounting = &accounting_options,
                                 .jobs = options.jobs.value_or(run::default_jobs())};
     std::vector<model::CrossFileResult> cross_file =
-        run::run_files(plan, {.finished = [&](std::size_t, model::FileResult result) {
+        run::run_files(plan, {.finished = [&](std::size_t index, model::FileResult result) {
                                   result.schema_set_sha256 = schema_set_sha256;
+                                  if (index == standard_input_index) result.filename = platform::utf8_of(STANDARD_INPUT);
                                   results.push_back(std::move(result));
                                   print_result(results.back(), options.show_issues, out);
                               }});
@@ -363,23 +400,28 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     // of either is said once on the error stream and ends the run with status 1, as an
     // error does, whatever the files' results (those are in the output that was written).
     bool output_failed = false;
-    fs::path destination =
-        options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
-    try {
-        auto written = pipeline::timed_stage("report", [&] {
-            return outputs::write_reports(outputs::ResultRefs(results.begin(), results.end()), destination, cross_file);
-        });
-        out << "Raport HTML:\n";
-        for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
-    } catch (const std::exception& error) {
-        err << terminal_text("Nie udało się zapisać raportu HTML: " + std::string(error.what())) << "\n";
-        output_failed = true;
+    // --no-report leaves the report out unless --out names where to write it.
+    if (!options.no_report || options.out) {
+        const fs::path destination =
+            options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
+        try {
+            auto written = pipeline::timed_stage("report", [&] {
+                return outputs::write_reports(outputs::ResultRefs(results.begin(), results.end()), destination,
+                                              cross_file);
+            });
+            out << "Raport HTML:\n";
+            for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
+        } catch (const std::exception& error) {
+            err << terminal_text("Nie udało się zapisać raportu HTML: " + std::string(error.what())) << "\n";
+            output_failed = true;
+        }
     }
     if (options.json) {
         outputs::RunDescription run{.started = started,
-                                 .schema = schema_path,
-                                 .schema_set_sha256 = schema_set_sha256,
-                                 .cross_file = &cross_file};
+                                    .schema = schema_path,
+                                    .schema_set_sha256 = schema_set_sha256,
+                                    .schema_origin = obtained.origin,
+                                    .cross_file = &cross_file};
         for (const auto& result : results)
             if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
         const outputs::ResultRefs refs(results.begin(), results.end());
@@ -409,6 +451,14 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
     auto parsed = parse_arguments(arguments, out, err);
     if (!parsed.options) return parsed.exit_status;
     const CliOptions& options = *parsed.options;
+    if (options.version) {
+        print_version(out);
+        return 0;
+    }
+    if (options.list_codes) {
+        print_finding_codes(out);
+        return 0;
+    }
     if (options.gui || (options.xml.empty() && options.folders.empty() && !options.download_xsd)) {
         gui();
         return 0;

@@ -162,9 +162,10 @@ TEST_F(SchemaDownload, FetchesReferencesOverHttpsAndInstallsTheRewrittenSet) {
     auto manifest = model::Json::parse(read_text(cache / "manifest.json"));
     std::vector<std::string> keys;
     for (const auto& item : manifest.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"source", "version", "downloaded_at_utc", "files"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"source", "version", "downloaded_at_utc", "origin", "files"}));
     EXPECT_EQ(manifest["source"], model::OFFICIAL_PAGE);
     EXPECT_EQ(manifest["version"], "JPK_KR_PD(1), XSD v1-1");
+    EXPECT_EQ(manifest["origin"], "downloaded");
     const std::string stamp = manifest["downloaded_at_utc"];
     EXPECT_TRUE(stamp.ends_with("+00:00") && stamp[10] == 'T') << stamp;
     const std::vector<std::pair<std::string, std::string>> expected_files = {

@@ -33,7 +33,8 @@ int anonymous_file() {
 }  // namespace
 
 ProcessOutcome run_process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& working_folder, const std::map<std::string, std::string>& environment) {
+                           const std::string& working_folder, const std::map<std::string, std::string>& environment,
+                           const std::string& standard_input) {
     int out_fd = anonymous_file();
     int err_fd = anonymous_file();
     pid_t child = ::fork();
@@ -41,8 +42,8 @@ ProcessOutcome run_process(const std::string& program, const std::vector<std::st
     if (child == 0) {
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
-        int null_fd = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_fd, 0);
+        int input_fd = ::open(standard_input.empty() ? "/dev/null" : standard_input.c_str(), O_RDONLY);
+        ::dup2(input_fd, 0);
         if (!working_folder.empty() && ::chdir(working_folder.c_str()) != 0) ::_exit(126);
         for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;

@@ -171,5 +171,49 @@ TEST_F(TerminalDownload, UsageErrorsComeBeforeAnyDownloadOrWrite) {
     }
 }
 
+// Offline, no connection is made: a missing per-user set is replaced by the shipped one and
+// the JSON result says so; the set downloaded later says it was downloaded, and when.
+TEST_F(TerminalDownload, OfflineNeverConnectsAndTheResultTellsWhereTheSchemaCameFrom) {
+    testing::serve_official_schema(server);
+    const std::string valid = folder.write("poprawny.xml", testing::valid_sample()).string();
+    const std::string json = (folder.path() / "wynik.json").string();
+    auto schema_of_result = [&] { return model::Json::parse(testing::read_text(json))["schema"]; };
+
+    CliOptions options;
+    options.xml = {valid};
+    options.out = (folder.path() / "raport.html").string();
+    options.json = json;
+    options.offline = true;
+    EXPECT_EQ(run(options), 0) << err.str();
+    EXPECT_NE(out.str().find("Bez sieci: w folderze użytkownika nie ma schematu, użyto wbudowanego oficjalnego schematu MF "
+                             "w wersji 1-1."),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("Pobieram"), std::string::npos) << out.str();
+    EXPECT_EQ(server.requested_urls(), std::vector<std::string>{});
+    EXPECT_EQ(schema_of_result()["origin"], "bundled");
+    EXPECT_EQ(schema_of_result()["version"], model::SCHEMA_VERSION);
+
+    // The per-user set is there now: it serves offline without a word, still the shipped one.
+    out.str("");
+    EXPECT_EQ(run(options), 0) << err.str();
+    EXPECT_EQ(out.str().find("Bez sieci"), std::string::npos) << out.str();
+    EXPECT_EQ(schema_of_result()["origin"], "bundled");
+
+    out.str("");
+    err.str("");
+    CliOptions download = options;
+    download.download_xsd = true;
+    EXPECT_EQ(run(download), 2);
+    EXPECT_TRUE(err.str().starts_with("Nie łącz --offline z --download-xsd")) << err.str();
+    EXPECT_EQ(server.requested_urls(), std::vector<std::string>{});
+
+    download.offline = false;
+    EXPECT_EQ(run(download), 0) << err.str();
+    EXPECT_FALSE(server.requested_urls().empty());
+    EXPECT_EQ(schema_of_result()["origin"], "downloaded");
+    EXPECT_TRUE(schema_of_result()["obtained_at"].is_string());
+}
+
 }  // namespace
 }  // namespace veltrona::validator

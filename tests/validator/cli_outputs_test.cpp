@@ -4,6 +4,7 @@
 // with status 1 while the other output is still written, and finished files have the mode
 // the umask gives and no temporary mark. Everything that touches a device runs as the
 // ordinary user "nobody" (setpriv), so the real /dev is never at stake.
+#include "outputs/json_result.h"
 #include "support/files.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
@@ -80,7 +81,7 @@ protected:
 
 bool is_json_result(const std::string& text) {
     auto document = nlohmann::json::parse(text, nullptr, false);
-    return !document.is_discarded() && document.value("format_version", 0) == 1 && document["files"].size() == 1 &&
+    return !document.is_discarded() && document.value("format_version", 0) == outputs::JSON_RESULT_FORMAT_VERSION && document["files"].size() == 1 &&
            document["files"][0].value("status", "") == "OK";
 }
 
