@@ -24,3 +24,31 @@ if(UNIX)
   install(FILES "${CMAKE_SOURCE_DIR}/assets/mirvano-znak.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps" RENAME veltrona.png)
 endif()
+
+# `cpack -G DEB` from the build folder: a Debian package of the installed tree, its library
+# dependencies found by dpkg-shlibdeps from the programs themselves.
+if(UNIX)
+  set(CPACK_PACKAGE_NAME veltrona)
+  set(CPACK_PACKAGE_VENDOR "Veltrona")
+  # Whoever builds the package for others names themselves: -DVELTRONA_DEB_MAINTAINER="Name <mail>".
+  set(VELTRONA_DEB_MAINTAINER "Zespół Veltrona <veltrona@example.invalid>" CACHE STRING "Maintainer of the .deb")
+  set(CPACK_PACKAGE_CONTACT "${VELTRONA_DEB_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lokalny walidator plików JPK_KR_PD(1) / local JPK_KR_PD(1) validator")
+  # The summary line comes first; Debian's control file takes the rest as lines of up to 80 characters.
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Sprawdza pliki JPK_KR_PD(1) ze schematem XSD Ministerstwa Finansów oraz\n"
+    "kontroluje sumy kontrolne, salda i znaczniki PD i RPD; dane nie opuszczają\n"
+    "komputera. Program terminalowy veltrona i okno veltrona-okno.\n"
+    ".\n"
+    "Checks JPK_KR_PD(1) accounting books against the Ministry of Finance XSD\n"
+    "schema and audits control sums, balances and tax marks, offline: a terminal\n"
+    "program (veltrona) and a desktop window (veltrona-okno).")
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY veltrona)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+endif()
