@@ -12,6 +12,8 @@ Installs the build into a scratch prefix with `cmake --install`, then checks tha
     only come from the installed data folder;
   * with that data folder's schemas moved away the same run fails (exit status 2) naming the
     place beside the program: no other copy (the build tree, the source tree) is reachable.
+Both runs are rows of docs/hostile_inputs.md (INSTALL-SCHEMA-ONLY-IN-DATA-FOLDER,
+INSTALL-DATA-FOLDER-GONE), whose outcome cells must state what the runs gave.
 The network is cut with `unshare -n` as root, `unshare -rn` otherwise; where neither works the
 test is skipped (exit status 77). Exit status 1 on any failure.
 """
@@ -52,6 +54,23 @@ def same_tree(left, right):
     return problems
 
 
+def documented_outcome(source, row_id):
+    """The outcome cell (the third) of the row `row_id` of docs/hostile_inputs.md, "\\|" read as
+    "|"; None when there is no such row."""
+    with open(os.path.join(source, "docs", "hostile_inputs.md"), encoding="utf-8") as handle:
+        for line in handle:
+            if not line.startswith("|"):
+                continue
+            cells = [cell.strip().replace("\x00", "|") for cell in line.replace("\\|", "\x00").split("|")[1:-1]]
+            if len(cells) >= 3 and cells[0] == f"`{row_id}`":
+                return cells[2]
+    return None
+
+
+def html_reports(report):
+    return [name for name in (os.listdir(report) if os.path.isdir(report) else []) if name.endswith(".html")]
+
+
 def run_installed(prefix, scratch, no_network, home_name, source):
     home = os.path.join(scratch, home_name)
     os.makedirs(home)
@@ -90,17 +109,22 @@ def main():
             failures.append("a schemas folder beside the installed programs")
 
         done, report = run_installed(prefix, scratch, no_network, "home", source)
-        if done.returncode != 0:
-            failures.append(f"exit status {done.returncode}, not 0:\n{done.stdout}{done.stderr}")
-        if not any(name.endswith(".html") for name in (os.listdir(report) if os.path.isdir(report) else [])):
-            failures.append(f"no HTML report in {report}")
+        cache = os.path.join(scratch, "home", ".cache", "Veltrona_Dane", "xsd_v1-1", "main.xsd")
+        seen = (f"exit status {done.returncode}; {len(html_reports(report))} HTML report(s); "
+                f"the shipped set {'named' if 'uzyto wbudowanego oficjalnego schematu MF' in done.stdout else 'not named'}"
+                f" as used; the per-user cache {'filled' if os.path.isfile(cache) else 'empty'}")
+        if seen != documented_outcome(source, "INSTALL-SCHEMA-ONLY-IN-DATA-FOLDER"):
+            failures.append(f"installed program: {seen}\n{done.stdout}{done.stderr}")
 
         shutil.move(os.path.join(data, "schemas"), os.path.join(scratch, "schemas-moved-away"))
-        done, _ = run_installed(prefix, scratch, no_network, "home-without-data", source)
+        done, report = run_installed(prefix, scratch, no_network, "home-without-data", source)
         beside = os.path.join(prefix, "bin", SCHEMA)
-        if done.returncode != 2 or beside not in done.stderr:
-            failures.append(f"without the data folder's schema: exit status {done.returncode}, expected 2 "
-                            f"and a message naming {beside}:\n{done.stdout}{done.stderr}")
+        seen = (f"exit status {done.returncode}; {len(html_reports(report))} HTML report(s); the message "
+                f"{'names' if beside in done.stderr else 'does not name'} the set's place beside the program, "
+                f"`<prefix>/bin/{SCHEMA}`; no other place named: "
+                f"{'yes' if source not in done.stderr and build not in done.stderr else 'no'}")
+        if seen != documented_outcome(source, "INSTALL-DATA-FOLDER-GONE"):
+            failures.append(f"without the data folder's schema: {seen}\n{done.stdout}{done.stderr}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if os.path.exists(scratch):
