@@ -16,7 +16,17 @@ if(UNIX)
   install(DIRECTORY "${VELTRONA_SCHEMA_DIR}/" DESTINATION "${VELTRONA_INSTALL_DATA_FOLDER}/schemas/jpk_kr_pd_1-1")
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${VELTRONA_INSTALL_DATA_FOLDER}/assets")
 
-  install(FILES "${CMAKE_SOURCE_DIR}/docs/veltrona.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  # The man page compressed as Debian lays man pages out (gzip -9n: no name, no time inside).
+  install(CODE "
+    set(page \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/veltrona.1.gz\")
+    message(STATUS \"Installing: \${page}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+    execute_process(COMMAND gzip -9n -c \"${CMAKE_SOURCE_DIR}/docs/veltrona.1\" OUTPUT_FILE \"\${page}\"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"gzip of the man page failed: \${status}\")
+    endif()
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${page}\")")
   install(FILES "${CMAKE_SOURCE_DIR}/packaging/veltrona.bash-completion"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME veltrona)
   install(FILES "${CMAKE_SOURCE_DIR}/packaging/veltrona-okno.desktop"

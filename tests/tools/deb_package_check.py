@@ -51,7 +51,7 @@ def main():
 
         root = os.path.join(scratch, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        for place in ("usr/bin/veltrona", "usr/bin/veltrona-okno", "usr/share/man/man1/veltrona.1",
+        for place in ("usr/bin/veltrona", "usr/bin/veltrona-okno", "usr/share/man/man1/veltrona.1.gz",
                       "usr/share/bash-completion/completions/veltrona", "usr/share/applications/veltrona-okno.desktop"):
             if not os.path.isfile(os.path.join(root, place)):
                 failures.append(f"not in the package: /{place}")

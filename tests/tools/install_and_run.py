@@ -100,7 +100,7 @@ def main():
         data = os.path.join(prefix, "share", "veltrona")
         failures += same_tree(os.path.join(source, SCHEMA), os.path.join(data, SCHEMA))
         failures += same_tree(os.path.join(source, "assets"), os.path.join(data, "assets"))
-        for place in ("bin/veltrona", "bin/veltrona-okno", "share/man/man1/veltrona.1",
+        for place in ("bin/veltrona", "bin/veltrona-okno", "share/man/man1/veltrona.1.gz",
                       "share/bash-completion/completions/veltrona", "share/applications/veltrona-okno.desktop",
                       "share/icons/hicolor/64x64/apps/veltrona.png"):
             if not os.path.isfile(os.path.join(prefix, place)):
