@@ -2,7 +2,7 @@
 
 #include "model/result.h"
 #include "platform/sha256_stream.h"
-#include "platform/user_folders.h"
+#include "platform/shipped_files.h"
 #include "platform/utf8_path.h"
 #include "schema_setup/schema.h"
 #include "schema_setup/schema_address.h"
@@ -48,7 +48,7 @@ std::string file_bytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path bundled_schema_folder() { return platform::program_folder() / "schemas" / "jpk_kr_pd_1-1"; }
+std::filesystem::path bundled_schema_folder() { return platform::shipped_path(std::filesystem::path("schemas") / "jpk_kr_pd_1-1"); }
 
 SchemaFetch bundled_schema_fetch(const std::filesystem::path& folder) {
     return [folder](const std::string& address) {

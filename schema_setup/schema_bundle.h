@@ -15,7 +15,8 @@ namespace veltrona::schema_setup {
 // Version of the official schema set shipped with the program.
 inline constexpr std::string_view BUNDLED_SCHEMA_VERSION = "1-1";
 
-// "schemas/jpk_kr_pd_1-1" in the program's folder: "official/" holds the Ministry's files.
+// "schemas/jpk_kr_pd_1-1" beside the program, else in the installed data folder
+// (platform/shipped_files.h): "official/" holds the Ministry's files.
 std::filesystem::path bundled_schema_folder();
 
 // A fetch that answers each official address of the set with the bytes of its file in

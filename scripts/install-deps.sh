@@ -15,6 +15,7 @@ packages=(
   chromium poppler-utils
   tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev ninja-build time strace
+  man-db groff-base desktop-file-utils dpkg-dev file
 )
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi

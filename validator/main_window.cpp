@@ -2,8 +2,8 @@
 
 #include "model/constants.h"
 #include "platform/browser.h"
+#include "platform/shipped_files.h"
 #include "platform/system.h"
-#include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "validator/column_width.h"
 #include "validator/message_box.h"
@@ -74,7 +74,7 @@ void configure_columns(platform::TkInterpreter& tk, const std::string& tree, std
 }  // namespace
 
 fs::path resource_path(const fs::path& relative) {
-    return platform::program_folder() / relative;
+    return platform::shipped_path(relative);
 }
 
 WindowIcon apply_window_icon(platform::TkInterpreter& tk, const std::string& window) {

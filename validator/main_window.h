@@ -64,7 +64,7 @@ struct WindowMessage {
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
 
-// The images in "assets/" beside the program.
+// The images in "assets/" beside the program or in the installed data folder.
 std::filesystem::path resource_path(const std::filesystem::path& relative);
 
 struct WindowIcon {
