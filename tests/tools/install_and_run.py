@@ -77,7 +77,7 @@ def run_installed(prefix, scratch, no_network, home_name, source):
     environment = dict(os.environ, HOME=home, XDG_CACHE_HOME=os.path.join(home, "cache"))
     environment.pop("LOCALAPPDATA", None)  # the per-user schema cache would go there instead
     report = os.path.join(scratch, home_name + "-raport")
-    command = no_network + [os.path.join(prefix, "bin", "veltrona"), "--xml",
+    command = no_network + [os.path.join(prefix, "bin", "veltrona"), "--offline", "--xml",
                             os.path.join(source, "examples", "przyklad_poprawny.xml"), "--out", report]
     done = subprocess.run(command, env=environment, cwd=scratch, capture_output=True, text=True, timeout=300)
     return done, report
