@@ -73,7 +73,8 @@ RunSchema obtain_schema(const SchemaChoice& choice, const schema_setup::SchemaFe
     std::error_code error;
     const bool missing = !std::filesystem::exists(schema_setup::default_schema_path(), error);
     if (missing && !choice.offline && notices.missing_locally) notices.missing_locally();
-    ObtainedSchema obtained = default_schema(progress, choice.offline ? no_network : fetch, bundled_folder);
+    ObtainedSchema obtained = choice.offline ? default_schema({}, no_network, bundled_folder)
+                                             : default_schema(progress, fetch, bundled_folder);
     if (obtained.replaced_cache && notices.cache_replaced) notices.cache_replaced(*obtained.replaced_cache);
     if (obtained.download_failure) {
         if (choice.offline && notices.offline_bundled) notices.offline_bundled();

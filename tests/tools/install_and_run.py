@@ -83,6 +83,12 @@ def run_installed(prefix, scratch, no_network, home_name, source):
     return done, report
 
 
+def shipped_set_named(output):
+    # Said after a failed download, or offline (--offline) without one.
+    return any(text in output for text in ("uzyto wbudowanego oficjalnego schematu MF",
+                                           "użyto wbudowanego oficjalnego schematu MF"))
+
+
 def main():
     build, source = (os.path.abspath(argument) for argument in sys.argv[1:3])
     no_network = isolation()
@@ -111,7 +117,7 @@ def main():
         done, report = run_installed(prefix, scratch, no_network, "home", source)
         cache = os.path.join(scratch, "home", ".cache", "Veltrona_Dane", "xsd_v1-1", "main.xsd")
         seen = (f"exit status {done.returncode}; {len(html_reports(report))} HTML report(s); "
-                f"the shipped set {'named' if 'uzyto wbudowanego oficjalnego schematu MF' in done.stdout else 'not named'}"
+                f"the shipped set {'named' if shipped_set_named(done.stdout) else 'not named'}"
                 f" as used; the per-user cache {'filled' if os.path.isfile(cache) else 'empty'}")
         if seen != documented_outcome(source, "INSTALL-SCHEMA-ONLY-IN-DATA-FOLDER"):
             failures.append(f"installed program: {seen}\n{done.stdout}{done.stderr}")

@@ -189,7 +189,7 @@ TEST_F(TerminalDownload, OfflineNeverConnectsAndTheResultTellsWhereTheSchemaCame
                              "w wersji 1-1."),
               std::string::npos)
         << out.str();
-    EXPECT_EQ(out.str().find("Pobieram"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Pobier"), std::string::npos) << out.str();
     EXPECT_EQ(server.requested_urls(), std::vector<std::string>{});
     EXPECT_EQ(schema_of_result()["origin"], "bundled");
     EXPECT_EQ(schema_of_result()["version"], model::SCHEMA_VERSION);
