@@ -219,9 +219,11 @@ model::FileResult validate_file(const std::filesystem::path& xml_path,
                                 const std::optional<std::filesystem::path>& xsd_path,
                                 const platform::CompiledSchema* schema,
                                 const accounting::AccountingOptions* accounting_options, int* readings,
-                                std::optional<model::YearFigures>* year_figures, const std::function<void(int)>& after_reading) {
+                                std::optional<model::YearFigures>* year_figures, const std::function<void(int)>& after_reading,
+                                const std::function<void(std::uint64_t)>& reading_position) {
     if (year_figures != nullptr) year_figures->reset();
     platform::InputFile file(xml_path);
+    if (reading_position) file.note_reads(reading_position);
     int made = 0;
     model::FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, year_figures, after_reading);
     if (readings != nullptr) *readings = made;

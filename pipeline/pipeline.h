@@ -7,6 +7,7 @@
 #include "model/year_figures.h"
 #include "platform/xml.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,12 +55,14 @@ void report_dtd(model::FileResult& result);
 // name now names another file, or its size or time of last change differ), the result
 // gets an error saying so; when the bytes read themselves may have changed, the findings
 // get no lines. `after_reading`, when given, is called after each streamed reading with
-// the number of readings made so far (tests change the file there).
+// the number of readings made so far (tests change the file there). `reading_position`, when
+// given, hears after each block how far the current reading is (a file may be read twice).
 model::FileResult validate_file(const std::filesystem::path& xml_path,
                                 const std::optional<std::filesystem::path>& xsd_path,
                                 const platform::CompiledSchema* schema = nullptr,
                                 const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
                                 std::optional<model::YearFigures>* year_figures = nullptr,
-                                const std::function<void(int)>& after_reading = {});
+                                const std::function<void(int)>& after_reading = {},
+                                const std::function<void(std::uint64_t position)>& reading_position = {});
 
 }  // namespace veltrona::pipeline

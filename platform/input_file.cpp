@@ -37,6 +37,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& err
         reading_hash_.update(std::string_view(buffer, got));
         if (left_ == 0) sha256_ = reading_hash_.hex_digest();
     }
+    if (note_reads_ && got > 0) note_reads_(opened_.size - left_);
     return got;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -67,6 +68,9 @@ public:
     // not open or cannot be read to its end.
     std::optional<std::string> sha256();
 
+    // Called after each block a reading takes, with the bytes read so far in that reading.
+    void note_reads(std::function<void(std::uint64_t position)> note) { note_reads_ = std::move(note); }
+
 private:
     std::filesystem::path path_;
     UniqueFd fd_;
@@ -75,6 +79,7 @@ private:
     std::uint64_t left_ = 0;  // bytes the current reading may still take
     Sha256 reading_hash_;     // over the current reading, until one reaches the end
     std::optional<std::string> sha256_;
+    std::function<void(std::uint64_t)> note_reads_;
 };
 
 }  // namespace veltrona::platform

@@ -11,6 +11,9 @@ namespace veltrona::platform {
 // the program prints would land in that file; with it, printing fails as it should.
 void hold_closed_standard_streams() noexcept;
 
+// Whether the error stream is a terminal a person watches (not a file or a pipe).
+bool standard_error_is_terminal() noexcept;
+
 // Copies every byte of standard input, unchanged (binary), into a new file `target`.
 // Throws std::system_error when standard input cannot be read, FileError when the file
 // cannot be written.

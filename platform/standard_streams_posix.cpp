@@ -23,6 +23,8 @@ void hold_closed_standard_streams() noexcept {
     }
 }
 
+bool standard_error_is_terminal() noexcept { return ::isatty(2) == 1; }
+
 void copy_standard_input(const std::filesystem::path& target) {
     OutputFile out(target);
     std::vector<char> block(1 << 20);

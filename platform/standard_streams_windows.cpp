@@ -16,6 +16,8 @@ namespace veltrona::platform {
 // its own files from the standard streams' places (the C runtime keeps 0 to 2 for them).
 void hold_closed_standard_streams() noexcept {}
 
+bool standard_error_is_terminal() noexcept { return _isatty(_fileno(stderr)) != 0; }
+
 void copy_standard_input(const std::filesystem::path& target) {
     // Text mode would turn CR LF into LF and stop at Ctrl+Z: the document is read as bytes.
     _setmode(_fileno(stdin), _O_BINARY);

@@ -36,8 +36,10 @@ std::vector<model::CrossFileResult> run_files(const FileRunPlan& plan, const Fil
             if (stop.stop_requested()) throw RunStopped();
             if (observer.started) observer.started(i);
             CheckedFile checked;
+            std::function<void(std::uint64_t)> position;
+            if (observer.reading) position = [&observer, i](std::uint64_t at) { observer.reading(i, at); };
             checked.result = pipeline::validate_file(files[i], plan.schema_path, plan.schema, plan.accounting, nullptr,
-                                                     gather_figures ? &checked.figures : nullptr);
+                                                     gather_figures ? &checked.figures : nullptr, {}, position);
             return checked;
         },
         [&](std::size_t i, CheckedFile checked) {

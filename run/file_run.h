@@ -11,6 +11,7 @@
 #include "platform/xml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,6 +37,8 @@ struct FileRunPlan {
 
 struct FileRunObserver {
     std::function<void(std::size_t index)> started;                   // on the thread that takes the file
+    // How far the reading of a file is, in bytes, after each block (on the thread that reads it).
+    std::function<void(std::size_t index, std::uint64_t position)> reading;
     std::function<void(std::size_t index, model::FileResult result)> finished;  // on the calling thread, in order
 };
 

@@ -20,6 +20,7 @@
 #include "schema_setup/schema_download.h"
 #include "validator/cross_file_line.h"
 #include "validator/program_facts.h"
+#include "validator/progress_line.h"
 #include "validator/report_lines.h"
 
 #include <algorithm>
@@ -197,6 +198,23 @@ std::optional<std::string> write_json_to(std::ostream& standard_out, const outpu
     return std::nullopt;
 }
 
+
+// A line of progress on the error stream, when a person watches it and the files are large
+// enough to wait for.
+std::optional<ProgressLine> progress_line_for(const std::vector<fs::path>& files, std::ostream& err) {
+    constexpr std::uint64_t PROGRESS_FROM_BYTES = 4'000'000;
+    if (!platform::standard_error_is_terminal()) return std::nullopt;
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    for (const auto& file : files) {
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        sizes.push_back(error ? 0 : size);
+        total += sizes.back();
+    }
+    if (total < PROGRESS_FROM_BYTES) return std::nullopt;
+    return std::optional<ProgressLine>(std::in_place, err, std::move(sizes));
+}
 
 int exit_status(const std::vector<model::FileResult>& results) {
     bool any_error = std::any_of(results.begin(), results.end(), [](const auto& r) { return r.status() == model::Status::error; });
@@ -382,13 +400,18 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
                                 .schema = schema ? &*schema : nullptr,
                                 .accounting = &accounting_options,
                                 .jobs = options.jobs.value_or(run::default_jobs())};
-    std::vector<model::CrossFileResult> cross_file =
-        run::run_files(plan, {.finished = [&](std::size_t index, model::FileResult result) {
-                                  result.schema_set_sha256 = schema_set_sha256;
-                                  if (index == standard_input_index) result.filename = platform::utf8_of(STANDARD_INPUT);
-                                  results.push_back(std::move(result));
-                                  print_result(results.back(), options.show_issues, out);
-                              }});
+    std::optional<ProgressLine> progress = progress_line_for(files, err);
+    run::FileRunObserver observer;
+    observer.finished = [&](std::size_t index, model::FileResult result) {
+        result.schema_set_sha256 = schema_set_sha256;
+        if (index == standard_input_index) result.filename = platform::utf8_of(STANDARD_INPUT);
+        results.push_back(std::move(result));
+        if (progress) progress->print_above([&] { print_result(results.back(), options.show_issues, out); });
+        else print_result(results.back(), options.show_issues, out);
+    };
+    if (progress) observer.reading = [&](std::size_t index, std::uint64_t position) { progress->reading(index, position); };
+    std::vector<model::CrossFileResult> cross_file = run::run_files(plan, observer);
+    if (progress) progress->finish();
     for (const auto& unread : unread_folders) {
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
