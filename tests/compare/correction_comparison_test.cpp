@@ -5,6 +5,7 @@
 #include "compare/correction_comparison.h"
 #include "platform/spool_store.h"
 #include "support/files.h"
+#include "support/hostile_inputs_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -205,6 +206,11 @@ TEST_F(CorrectionComparison, HeaderChecksStopTheListsOrWarn) {
         } else {
             EXPECT_EQ(result.status(), model::Status::warnings);
         }
+        if (std::string(one.name) == "not XML") {
+            const std::string seen = result.issues.at(0).code + ", " + model::status_text(result.status()) + "; " +
+                                     model::comparison_summary(*result.comparison);
+            EXPECT_EQ(testing::documented_outcome("COMPARE-CORRECTION-NOT-XML"), seen) << "outcome: " << seen;
+        }
     }
 }
 
@@ -221,6 +227,10 @@ TEST_F(CorrectionComparison, RepeatedJournalAndNumberPairInFileOrder) {
     EXPECT_EQ(entries.shown()[0].key, "BANK / 5");
     EXPECT_EQ(entries.shown()[0].occurrence, 2);
     EXPECT_THAT(entries.shown()[0].fields, ::testing::Contains(model::FieldChange{"D_4", {}, "WB/2024/10a", {}, {}}));
+    const std::string seen = std::to_string(entries.total()) + " difference: " +
+                             model::change_text(entries.shown()[0].change) + " " + entries.shown()[0].key +
+                             ", occurrence " + std::to_string(entries.shown()[0].occurrence);
+    EXPECT_EQ(testing::documented_outcome("COMPARE-REPEATED-ENTRY-KEY"), seen) << "outcome: " << seen;
 }
 
 // Every difference goes to the spool, one JSON object a line, also beyond those the report shows.
@@ -265,6 +275,12 @@ TEST_F(CorrectionComparison, LargePairStaysWithinItsBudget) {
     EXPECT_THAT(listed(result.comparison->entries),
                 ElementsAre(Listed{Change::added, "BANK / 100001"}, Listed{Change::removed, "BANK / 4242"},
                             Listed{Change::changed, "BANK / 777"}));
+    const std::string seen = std::to_string(result.comparison->entries.total()) + " differences (" +
+                             model::comparison_summary(*result.comparison) + "); " +
+                             std::to_string(statistics.entry_runs) + " runs of entries written; " +
+                             (statistics.largest_buffer_bytes <= budget / 4 ? "no spill held more than 256 KiB"
+                                                                            : "a spill held more than 256 KiB");
+    EXPECT_EQ(testing::documented_outcome("COMPARE-100K-ENTRIES-1-MIB"), seen) << "outcome: " << seen;
 }
 
 }  // namespace
