@@ -5,13 +5,14 @@
 #include "model/result.h"
 #include "model/year_figures.h"
 #include "platform/decimal.h"
+#include "platform/polish_amount.h"
 
 #include <string>
 
 namespace veltrona::accounting {
 
 // "12 345,60", "-8 610,00": the amount as written in Polish, its scale kept.
-std::string polish_amount(const platform::Decimal& amount);
+using platform::polish_amount;
 
 // "S_4 Wn 100,00; S_5 Ma 0,00"
 std::string sides(const char* debit_name, const platform::Decimal& debit, const char* credit_name,

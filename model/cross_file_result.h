@@ -3,7 +3,10 @@
 // with this year's opening one, the files of a year split into periods): shown once, in a section of its own, apart from the files'
 // own findings.
 
+#include "model/comparison.h"
 #include "model/result.h"
+
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -36,6 +39,8 @@ struct CrossFileResult {
     std::vector<std::string> files;  // the files compared, in the order the check took them
     std::vector<Issue> issues;
     std::optional<SeriesFacts> series;  // only for a taxpayer's split series
+    // Only for a correction compared with its original; shared, as its lists can be long.
+    std::shared_ptr<const Comparison> comparison;
 
     std::int64_t errors() const;
     std::int64_t warnings() const;

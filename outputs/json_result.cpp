@@ -139,6 +139,59 @@ model::Json cross_file_json(const model::CrossFileResult& result) {
     return object;
 }
 
+model::Json compared_file_json(const model::ComparedFile& file) {
+    return {{"path", file.path},         {"nip", file.nip},
+            {"year_from", file.year_from}, {"year_to", file.year_to},
+            {"period_from", file.period_from}, {"period_to", file.period_to},
+            {"purpose", file.purpose},   {"created", file.created}};
+}
+
+model::Json field_changes_json(const std::vector<model::FieldChange>& fields) {
+    model::Difference holder{.fields = fields};
+    return model::difference_to_json(holder)["fields"];
+}
+
+model::Json list_counts(const model::DifferenceList& list) {
+    return {{"added", list.count(model::Change::added)},
+            {"removed", list.count(model::Change::removed)},
+            {"changed", list.count(model::Change::changed)}};
+}
+
+// A correction beside its original: the check's findings, both files' facts, the totals, then
+// every difference of each list read back from its spool one line at a time.
+void write_correction_comparison(const model::CrossFileResult& result,
+                                 const std::function<void(std::string_view)>& write) {
+    const model::Comparison& comparison = *result.comparison;
+    model::Json head = cross_file_json(result);
+    head["original"] = compared_file_json(comparison.original);
+    head["correction"] = compared_file_json(comparison.correction);
+    head["compared"] = comparison.compared;
+    head["without_differences"] = comparison.without_differences();
+    head["summary"] = {{"accounts", list_counts(comparison.accounts)},
+                       {"entries", list_counts(comparison.entries)},
+                       {"contractors", list_counts(comparison.contractors)},
+                       {"totals_changed", comparison.totals_changed()}};
+    head["control"] = field_changes_json(comparison.control);
+    head["rpd"] = field_changes_json(comparison.rpd);
+    std::string text = dumped(head);
+    text.pop_back();
+    write(",\"comparison\":" + text);
+    const std::pair<const char*, const model::DifferenceList*> lists[] = {
+        {"accounts", &comparison.accounts}, {"entries", &comparison.entries}, {"contractors", &comparison.contractors}};
+    for (const auto& [name, list] : lists) {
+        write(std::string(",\"") + name + "\":[");
+        platform::LineReader lines(list->all());
+        std::string line;
+        bool first = true;
+        while (lines.next(line)) {
+            write((first ? "\n" : ",\n") + line);
+            first = false;
+        }
+        write("]");
+    }
+    write("}");
+}
+
 }  // namespace
 
 std::optional<std::string> local_name_path(const std::string& node_path) {
@@ -207,13 +260,20 @@ void write_json_result(const ResultRefs& results, const RunDescription& run,
         if (run.cross_file == nullptr) break;
         bool first = true;
         for (const model::CrossFileResult& compared : *run.cross_file) {
-            if (compared.series.has_value() != series) continue;
+            if (compared.series.has_value() != series || compared.comparison) continue;
             write(std::string(first ? (series ? ",\"series\":[\n" : ",\"comparisons\":[\n") : ",\n") +
                   dumped(cross_file_json(compared)));
             first = false;
         }
         if (!first) write("\n]");
     }
+    // A correction compared with its original, at most one a run.
+    if (run.cross_file != nullptr)
+        for (const model::CrossFileResult& compared : *run.cross_file)
+            if (compared.comparison) {
+                write_correction_comparison(compared, write);
+                break;
+            }
     write("}\n");
 }
 

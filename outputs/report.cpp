@@ -86,7 +86,9 @@ void write_document(platform::OutputFile& file, const ResultRefs& results,
     std::size_t series = 0;
     for (const model::CrossFileResult& compared : cross_file) {
         append_cross_file_section(piece, compared,
-                                  compared.series ? "seria-plikow-" + std::to_string(++series) : "porownanie-plikow");
+                                  compared.series       ? "seria-plikow-" + std::to_string(++series)
+                                  : compared.comparison ? std::string("porownanie-korekty")
+                                                        : std::string("porownanie-plikow"));
         emit();
     }
     append_document_end(piece);

@@ -1,6 +1,7 @@
 #include "outputs/report_cross_file.h"
 
 #include "outputs/html_escape.h"
+#include "outputs/report_comparison.h"
 #include "outputs/report_format.h"
 #include "outputs/report_sections.h"
 
@@ -57,12 +58,14 @@ void append_cross_file_section(std::string& out, const model::CrossFileResult& r
     out += "<p><strong>Błędy:</strong> " + std::to_string(result.errors()) +
            " | <strong>Ostrzeżenia:</strong> " + std::to_string(result.warnings()) + "</p>";
     if (result.issues.empty()) {
-        out += "<p>Nie wykryto nieprawidłowości w porównaniu plików.</p></section>";
-        return;
+        out += "<p>Nie wykryto nieprawidłowości w porównaniu plików.</p>";
+    } else {
+        out += "<table><thead><tr><th>Poziom / kod</th><th>Miejsce</th><th>Opis</th></tr></thead><tbody>";
+        for (const auto& issue : result.issues) append_issue_row(out, issue);
+        out += "</tbody></table>";
     }
-    out += "<table><thead><tr><th>Poziom / kod</th><th>Miejsce</th><th>Opis</th></tr></thead><tbody>";
-    for (const auto& issue : result.issues) append_issue_row(out, issue);
-    out += "</tbody></table></section>";
+    if (result.comparison) append_comparison(out, *result.comparison);
+    out += "</section>";
 }
 
 }  // namespace veltrona::outputs

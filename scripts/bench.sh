@@ -174,6 +174,35 @@ if [ "$series_mb" != 0 ]; then
   echo
 fi
 
+# A correction beside its original: two files of $COMPARE_MB MB each (default 1000; 0 leaves
+# it out) that differ in the header's CelZlozenia and DataWytworzeniaJPK and in the D_10 of
+# 100 entries spread over the file. Validating both in one run is set beside the same run
+# with --porownaj, which also compares them (entries spilled to disk in sorted runs).
+compare_mb=${COMPARE_MB:-1000}
+if [ "$compare_mb" != 0 ]; then
+  "$generate" --out "$work/pierwotny.xml" --size-mb "$compare_mb" --accounts 5000 >"$work/generate.out"
+  compare_entries=$(field entries "$work/generate.out")
+  stride=$(( compare_entries / 100 > 0 ? compare_entries / 100 : 1 ))
+  awk -v stride="$stride" '
+    /CelZlozenia>1</ && !purpose { sub(/CelZlozenia>1</, "CelZlozenia>2<"); purpose = 1 }
+    /DataWytworzeniaJPK>/ && !created { sub(/>[^<]*</, ">2025-06-02T08:00:00Z<"); created = 1 }
+    /<([A-Za-z_]+:)?D_10>/ { if (++seen % stride == 0 && changed < 100) { sub(/D_10>/, "D_10>KOREKTA "); changed++ } }
+    { print }' "$work/pierwotny.xml" >"$work/korekta.xml"
+  echo "== a correction beside its original: 2 files of $(file_mb "$work/pierwotny.xml") MB, $compare_entries entries each, 100 entries changed"
+  printf "   %-44s %9s %11s   %s\n" "case" "seconds" "peak MiB" "result"
+  measure both "$veltrona" --xml "$work/pierwotny.xml" "$work/korekta.xml" --xsd "$schema" \
+    --out "$work/report_compare.html" --jobs 1
+  both_seconds=$seconds
+  printf "   %-44s %9.2f %11.1f   %s\n" "both validated, --jobs 1" "$seconds" "$mib" "exit status $status"
+  measure compare "$veltrona" --porownaj "$work/pierwotny.xml" "$work/korekta.xml" --xsd "$schema" \
+    --out "$work/report_compare.html" --jobs 1
+  printf "   %-44s %9.2f %11.1f   %s\n" "both validated and compared (--porownaj)" "$seconds" "$mib" "exit status $status"
+  echo "   $(grep -o 'Porównanie korekty z plikiem pierwotnym.*' "$work/compare.out" | head -1)"
+  awk -v a="$seconds" -v b="$both_seconds" 'BEGIN { printf "   with the comparison over validation alone: %.3fx\n", a / b }'
+  rm -f "$work/pierwotny.xml" "$work/korekta.xml" "$work/report_compare.html"
+  echo
+fi
+
 [ "$extra_cases" = no ] && exit 0
 
 # Many findings: every posting of the balanced entries (about 15 in 16; off-balance

@@ -20,7 +20,7 @@ constexpr const char* kDescription =
 // More threads than this only take memory: every file read at once holds its records.
 constexpr long MAX_JOBS = 256;
 
-enum class Arity { Switch, One, OneOrMore };
+enum class Arity { Switch, One, Two, OneOrMore };
 
 struct OptionSpec {
     const char* name;
@@ -41,6 +41,9 @@ constexpr OptionSpec kOptions[] = {
     {"--poprzedni-rok", "PLIK", Arity::One,
      "Plik poprzedniego roku tego samego podatnika: jego bilans zamknięcia jest porównywany z bilansem otwarcia "
      "pliku następnego roku."},
+    {"--porownaj", "PIERWOTNY KOREKTA", Arity::Two,
+     "Porównaj korektę z plikiem pierwotnym: oba pliki są sprawdzane jak zwykle, a różnice kont, zapisów, "
+     "kontrahentów, sum kontrolnych i RPD trafiają do osobnej sekcji raportu."},
     {"--download-xsd", nullptr, Arity::Switch, "Pobierz/podmien oficjalny schemat MF."},
     {"--without-xsd", nullptr, Arity::Switch,
      "Tryb awaryjny: kontrole XML i ksiegowe bez weryfikacji XSD (kod wyjscia 2)."},
@@ -76,7 +79,7 @@ std::string usage() {
     for (const auto& option : kOptions) {
         text += " [";
         text += option.name;
-        if (option.arity == Arity::One) text += std::string(" ") + option.metavar;
+        if (option.arity == Arity::One || option.arity == Arity::Two) text += std::string(" ") + option.metavar;
         if (option.arity == Arity::OneOrMore)
             text += std::string(" ") + option.metavar + " [" + option.metavar + " ...]";
         text += "]";
@@ -88,7 +91,7 @@ void print_help(std::ostream& out) {
     out << usage() << "\n\n" << kDescription << "\n\noptions:\n  -h, --help            pokaz te pomoc i zakoncz\n";
     for (const auto& option : kOptions) {
         std::string head = std::string("  ") + option.name;
-        if (option.arity == Arity::One) head += std::string(" ") + option.metavar;
+        if (option.arity == Arity::One || option.arity == Arity::Two) head += std::string(" ") + option.metavar;
         if (option.arity == Arity::OneOrMore) head += std::string(" ") + option.metavar + " [" + option.metavar + " ...]";
         if (head.size() < 24) {
             head.resize(24, ' ');
@@ -195,11 +198,13 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
                 }
                 if (!options_ended && looks_like_option(next)) break;
                 values.push_back(arguments[++i]);
-                if (option->arity == Arity::One) break;
+                if (option->arity == Arity::One || (option->arity == Arity::Two && values.size() == 2)) break;
             }
         }
         if (option->arity == Arity::One && values.size() != 1)
             return fail("argument " + std::string(option->name) + ": expected one argument");
+        if (option->arity == Arity::Two && values.size() != 2)
+            return fail("argument " + std::string(option->name) + ": expected 2 arguments");
         if (option->arity == Arity::OneOrMore && values.empty())
             return fail("argument " + std::string(option->name) + ": expected at least one argument");
 
@@ -212,7 +217,10 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
         else if (key == "--rpd-expected") options.rpd_expected = values[0];
         else if (key == "--tolerance") options.tolerance = values[0];
         else if (key == "--poprzedni-rok") options.previous_year = values[0];
-        else if (key == "--out") options.out = values[0];
+        else if (key == "--porownaj") {
+            options.compare_original = values[0];
+            options.compare_correction = values[1];
+        } else if (key == "--out") options.out = values[0];
         else if (key == "--json") options.json = values[0];
         else if (key == "--download-xsd") options.download_xsd = true;
         else if (key == "--without-xsd") options.without_xsd = true;

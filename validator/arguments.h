@@ -21,6 +21,9 @@ struct CliOptions {
     std::optional<std::string> rpd_expected;
     std::string tolerance = "0";
     std::optional<std::string> previous_year;  // the previous year's file of the same taxpayer
+    // A correction and the file it corrects: both validated, then compared.
+    std::optional<std::string> compare_original;
+    std::optional<std::string> compare_correction;
     bool download_xsd = false;
     bool without_xsd = false;
     std::optional<std::string> out;

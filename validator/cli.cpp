@@ -2,6 +2,7 @@
 #include "validator/main_window.h"
 
 #include "accounting/options.h"
+#include "compare/correction_comparison.h"
 #include "outputs/json_result.h"
 #include "outputs/report.h"
 #include "pipeline/pipeline.h"
@@ -275,6 +276,22 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         std::erase(files, previous);
         files.insert(files.begin(), previous);
     }
+    // A correction and its original are validated as the run's last files, then compared.
+    std::optional<std::pair<fs::path, fs::path>> correction_pair;
+    if (options.compare_original && options.compare_correction) {
+        const fs::path original = absolute_normal(platform::path_of_utf8(*options.compare_original));
+        const fs::path correction = absolute_normal(platform::path_of_utf8(*options.compare_correction));
+        const auto original_identity = platform::file_identity(original);
+        if (original == correction || (original_identity && original_identity == platform::file_identity(correction))) {
+            err << terminal_text("Plik pierwotny i korekta to ten sam plik: „" + platform::utf8_of(original) +
+                                 "”; podaj w --porownaj dwa różne pliki.")
+                << "\n";
+            return 2;
+        }
+        for (const fs::path& path : {original, correction})
+            if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+        correction_pair.emplace(original, correction);
+    }
     const auto& unread_folders = collected.unread_folders;
     for (const auto& unread : unread_folders) err << terminal_text(unread_folder_message(unread)) << "\n";
     // An unread folder is something to report even when no file was found.
@@ -416,6 +433,17 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         results.push_back(unread_folder_result(unread));
         print_result(results.back(), options.show_issues, out);
     }
+    bool comparison_not_made = false;
+    if (correction_pair) {
+        try {
+            cross_file.push_back(pipeline::timed_stage("comparison", [&] {
+                return compare::compare_correction(correction_pair->first, correction_pair->second);
+            }));
+        } catch (const std::exception& error) {
+            err << terminal_text("Nie udało się porównać korekty z plikiem pierwotnym: " + std::string(error.what())) << "\n";
+            comparison_not_made = true;
+        }
+    }
     for (const auto& compared : cross_file) out << cross_file_line(compared) << "\n";
     out << std::flush;
 
@@ -467,7 +495,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {
         return compared.status() == model::Status::error;
     });
-    return output_failed || comparison_failed ? 1 : exit_status(results);
+    return output_failed || comparison_failed || comparison_not_made ? 1 : exit_status(results);
 }
 
 int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -482,7 +510,8 @@ int main_entry(const std::vector<std::string>& arguments, std::ostream& out, std
         print_finding_codes(out);
         return 0;
     }
-    if (options.gui || (options.xml.empty() && options.folders.empty() && !options.download_xsd)) {
+    if (options.gui ||
+        (options.xml.empty() && options.folders.empty() && !options.download_xsd && !options.compare_original)) {
         gui();
         return 0;
     }

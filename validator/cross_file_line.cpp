@@ -25,6 +25,7 @@ std::string cross_file_line(const model::CrossFileResult& result) {
             if (!member.used) set_aside += (set_aside.empty() ? "" : ", ") + name(member.file);
         if (!set_aside.empty()) facts += "  |  pominięte starsze wersje: " + set_aside;
     }
+    if (result.comparison) facts = "  |  " + model::comparison_summary(*result.comparison);
     return status + " " + result.title + "  |  " + names + facts + "  |  błędy=" + std::to_string(result.errors()) +
            " ostrzeżenia=" + std::to_string(result.warnings());
 }

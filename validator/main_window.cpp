@@ -165,6 +165,7 @@ void App::define_commands() {
     tk.define("::veltrona::clear_files", action(&App::clear_files));
     tk.define("::veltrona::choose_previous_year", action(&App::choose_previous_year));
     tk.define("::veltrona::clear_previous_year", action(&App::clear_previous_year));
+    tk.define("::veltrona::compare_with_original", action(&App::compare_with_original));
     tk.define("::veltrona::validate", action(&App::validate));
     tk.define("::veltrona::poll", action(&App::poll));
     tk.define("::veltrona::show_issues", action(&App::show_issues));
@@ -229,7 +230,10 @@ void App::build_ui() {
     tk.call({"ttk::label", reports + ".privacy", "-text", "Pliki podatników pozostają na tym komputerze.", "-style",
              "Subtitle.TLabel"});
     tk.call({"pack", report_btn, "-side", "left", "-padx", "0 6"});
+    tk.call({"ttk::button", compare_btn, "-text", "Porównaj z plikiem pierwotnym…", "-command",
+             "::veltrona::compare_with_original", "-state", "disabled"});
     tk.call({"pack", open_btn, "-side", "left"});
+    tk.call({"pack", compare_btn, "-side", "left", "-padx", "6 0"});
     tk.call({"pack", reports + ".privacy", "-side", "right"});
 
     build_header(outer);
@@ -520,6 +524,7 @@ void App::reset_results() {
     set_summary(files.empty() ? "0 plików · brak wyników" : std::to_string(files.size()) + " plików · do weryfikacji");
     set_state(report_btn, false);
     set_state(open_btn, false);
+    set_state(compare_btn, false);
     last_reports.clear();
 }
 

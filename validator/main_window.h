@@ -48,6 +48,7 @@ enum class WindowEvent {
     update_result, update_error,                 // the update check
     schema_source, schema_refreshed, schema_refresh_error,
     report_saved, report_error, browser_error,
+    comparison_result, comparison_error,        // a correction compared with its original
 };
 
 // One message from a worker thread to the window.
@@ -97,6 +98,9 @@ public:
     // The previous year's file of the same taxpayer: validated first, the others compared with it.
     void choose_previous_year();
     void clear_previous_year();
+    // The chosen file is a correction: asks for the file it corrects and compares the two on a
+    // worker; the comparison becomes a row under the files and a section of the report.
+    void compare_with_original();
     void reset_results();
     void set_busy(bool busy);
 
@@ -124,6 +128,7 @@ public:
     const std::string xsd_check = ".outer.options.without_xsd";
     const std::string report_btn = ".outer.reports.save";
     const std::string open_btn = ".outer.reports.open";
+    const std::string compare_btn = ".outer.reports.compare";
     const std::string file_tree = ".outer.panes.files.tree";
     const std::string issue_tree = ".outer.panes.issues.tree";
     const std::string help_menu = ".menubar.help";
@@ -136,6 +141,8 @@ public:
     // the rows of series of periods follow as "seria-1", "seria-2", ...
     static constexpr const char* kCrossFileRow = "porownanie";
     static constexpr const char* kSeriesRowPrefix = "seria-";
+    // The row of a correction compared with its original.
+    static constexpr const char* kCorrectionRow = "korekta";
 
     // Bound Tcl variables.
     static constexpr const char* kStatusVariable = "::veltrona::status";
@@ -154,6 +161,7 @@ public:
     bool update_requested_manually = false;
     bool saving_report = false;        // a report is being written
     bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
+    bool comparing = false;            // a correction is being compared with its original
     std::optional<std::filesystem::path> local_schema;  // chosen by the user for the next runs
     std::optional<std::filesystem::path> previous_year;  // the previous year's file, when chosen
     // A row under the files for each check across files of the last run: the comparison with
@@ -197,6 +205,7 @@ private:
     void show_issue_detail();
     void size_status_columns();
     void finish_report(const WindowMessage& message);
+    void finish_comparison(const WindowMessage& message);
     void show_browser_error(const std::string& uri);
     void handle(const WindowMessage& message);
     void finish_run(std::vector<SharedResult> finished);
@@ -212,6 +221,7 @@ private:
     std::jthread update_worker_;  // the update check, when one was started
     std::jthread report_worker_;  // the report being written, when one was started
     std::jthread schema_worker_;  // the schema download asked for from the menu
+    std::jthread compare_worker_;  // a correction compared with its original
     BackgroundRelease release_;   // drops the results of earlier runs
 };
 

@@ -222,6 +222,8 @@ void App::handle(const WindowMessage& message) {
                     advice ? *advice + "\n\nSzczegóły techniczne:\n" + message.text : message.text);
     } else if (message.kind == WindowEvent::report_saved || message.kind == WindowEvent::report_error) {
         finish_report(message);
+    } else if (message.kind == WindowEvent::comparison_result || message.kind == WindowEvent::comparison_error) {
+        finish_comparison(message);
     } else if (message.kind == WindowEvent::browser_error) {
         show_browser_error(message.text);
     } else if (message.kind == WindowEvent::update_result || message.kind == WindowEvent::update_error) {
@@ -257,6 +259,7 @@ void App::finish_run(std::vector<SharedResult> finished) {
     set_summary(std::to_string(results.size()) + " plików · " + std::to_string(with_errors) + " z błędami · " +
                 std::to_string(without_schema) + " bez XSD · " + std::to_string(warnings) + " ostrzeżeń");
     set_state(report_btn, true);
+    set_state(compare_btn, true);
     set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
 }
 
@@ -274,7 +277,9 @@ void App::show_cross_file_result(const model::CrossFileResult& result) {
     view->issues = result.issues;
     std::size_t series = 0;
     for (const auto& row : cross_file_rows) series += row.result.series ? 1 : 0;
-    const std::string id = result.series ? kSeriesRowPrefix + std::to_string(series + 1) : std::string(kCrossFileRow);
+    const std::string id = result.series       ? kSeriesRowPrefix + std::to_string(series + 1)
+                           : result.comparison ? std::string(kCorrectionRow)
+                                               : std::string(kCrossFileRow);
     cross_file_rows.push_back({id, result, view});
     root->call({file_tree, "insert", "", "end", "-id", id, "-values",
                 platform::make_tcl_list({result.title, compared, model::status_text(result.status()), kDash,

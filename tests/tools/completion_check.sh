@@ -33,13 +33,14 @@ expect() {
 }
 
 expect "--xml --xsd" --x
-expect "--pd-map --poprzedni-rok" --p
+expect "--pd-map --poprzedni-rok --porownaj" --p
 expect "podfolder schemat.xsd" --xsd ""
 expect "mapa.csv podfolder" --pd-map ""
 expect "mapa.csv podfolder" --rpd-expected ""
 expect "KSIEGI2.XML ksiegi.xml podfolder" --xml ""
 expect "KSIEGI2.XML ksiegi.xml podfolder" --xml ksiegi.xml ""
 expect "KSIEGI2.XML ksiegi.xml podfolder" --poprzedni-rok ""
+expect "KSIEGI2.XML ksiegi.xml podfolder" --porownaj ksiegi.xml ""
 expect "podfolder" --folder ""
 expect "podfolder raport.html" --out ""
 expect "" --jobs ""

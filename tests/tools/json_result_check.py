@@ -51,6 +51,32 @@ def closed_sections_refuse_strangers(validator, document):
     return let_through
 
 
+def correction_comparison_problems(validator, document, lines):
+    """The correction run: exactly the entry and the RPD field changed are reported, the line says
+    so, and the comparison's section is closed like the others."""
+    problems = []
+    compared = document["comparison"]
+    entries = [(entry["change"], entry["key"]) for entry in compared["entries"]]
+    if entries != [("changed", "SPRZ / 1")] or compared["accounts"] or compared["contractors"]:
+        problems.append(f"correction: entries {entries}, {len(compared['accounts'])} accounts listed")
+    if [field["field"] for field in compared["entries"][0]["fields"]] != ["D_10"]:
+        problems.append("correction: the changed entry does not list D_10 alone")
+    deltas = {field["field"]: field["delta"] for field in compared["rpd"]}
+    if deltas.get("K_1") != "100.00" or deltas.get("K_2") != "0.00":
+        problems.append(f"correction: RPD deltas {deltas}")
+    summary = "zapisy: dodane 0, usunięte 0, zmienione 1"
+    if summary not in lines or compared["summary"]["entries"]["changed"] != 1:
+        problems.append("correction: the terminal line or the summary does not count one changed entry")
+    for name, change in {"the comparison gets a key": lambda c: c.update({"x": 1}),
+                         "a difference gets a key": lambda c: c["entries"][0].update({"x": 1}),
+                         "a delta is a number": lambda c: c["rpd"][0].update({"delta": 100})}.items():
+        changed = json.loads(json.dumps(document))
+        change(changed["comparison"])
+        if validator.is_valid(changed):
+            problems.append(f"correction: the schema accepts a document where {name}")
+    return problems
+
+
 def main():
     binary, schema_path, source = sys.argv[1:4]
     with open(schema_path, encoding="utf-8") as handle:
@@ -94,12 +120,28 @@ def main():
             with open(os.path.join(work, series[-1]), "w", encoding="utf-8") as handle:
                 handle.write(text)
 
+        # A correction of the valid example: one entry's text and the revenue K_1 changed.
+        with open(os.path.join(source, "examples", "przyklad_poprawny.xml"), encoding="utf-8") as handle:
+            example = handle.read()
+        correction = example
+        for before, after in (("<tns:CelZlozenia>1</tns:CelZlozenia>", "<tns:CelZlozenia>2</tns:CelZlozenia>"),
+                              ("2025-03-14T09:30:00Z", "2025-06-02T08:00:00Z"),
+                              ("<tns:D_10>Druk katalogów wydawniczych</tns:D_10>",
+                               "<tns:D_10>Druk katalogów i ulotek</tns:D_10>"),
+                              ("<tns:K_1>14000.00</tns:K_1>", "<tns:K_1>14100.00</tns:K_1>")):
+            if correction.count(before) != 1:
+                failures.append(f"correction: the text to change is not unique: {before}")
+            correction = correction.replace(before, after)
+        with open(os.path.join(work, "korekta.xml"), "w", encoding="utf-8") as handle:
+            handle.write(correction)
+
         runs = {
             "examples": ["--xml", *examples, "--xsd", official],
             "series": ["--xml", *series, "--xsd", official],
             "previous_year": ["--xml", "rok_2024.xml", "--poprzedni-rok", "rok_2023.xml", "--xsd", official],
             "without_schema": ["--without-xsd", "--xml", *examples],
             "odd_names": ["--xml", latin2, hostile, "--xsd", official],
+            "correction": ["--porownaj", "przyklad_poprawny.xml", "korekta.xml", "--xsd", official],
         }
         for label, arguments in runs.items():
             plain = subprocess.run([binary, *arguments, "--out", "plain.html"], cwd=work, capture_output=True)
@@ -158,6 +200,11 @@ def main():
                     failures.append(f"{label}: a gap gave {codes}, status {to_file.returncode}")
                 if f"błędy={entry['counts']['errors']} ostrzeżenia={entry['counts']['warnings']}" not in lines:
                     failures.append(f"{label}: the lines show no series with {entry['counts']}")
+            compared = document.get("comparison")
+            if (label == "correction") != (compared is not None):
+                failures.append(f"{label}: a correction comparison where none was asked for, or none where it was")
+            if compared is not None:
+                failures += correction_comparison_problems(validator, document, lines)
             if label == "examples":
                 failures += closed_sections_refuse_strangers(validator, json.loads(raw.decode("utf-8")))
             print(f"{label}: {len(document['files'])} files, status {to_file.returncode}, "

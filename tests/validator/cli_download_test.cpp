@@ -154,6 +154,12 @@ TEST_F(TerminalDownload, UsageErrorsComeBeforeAnyDownloadOrWrite) {
         {"JSON result over the checked file", [&](CliOptions& o) { o.json = valid; }, "Nie można zapisać wyniku JSON"},
         {"missing folder", [&](CliOptions& o) { o.folders = {(folder.path() / "brak").string()}; },
          "Nie znaleziono folderu: "},
+        {"correction compared with itself",
+         [&](CliOptions& o) {
+             o.compare_original = valid;
+             o.compare_correction = (folder.path() / "." / "poprawny.xml").string();
+         },
+         "Plik pierwotny i korekta to ten sam plik: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
