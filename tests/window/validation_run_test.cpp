@@ -3,6 +3,7 @@
 #include "window/window_fixture.h"
 
 #include "platform/browser.h"
+#include "run/ordered_jobs.h"
 #include "support/hostile_inputs_table.h"
 #include "support/raw_finding.h"
 #include "validator/issue_dialog.h"
@@ -313,8 +314,10 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     EXPECT_TRUE(dialogs().empty());
 }
 
-// A long run and the close box: the App's end stops the worker between two files and
-// waits for it, so no worker outlives the window (and, in the programs, main).
+// A long run and the close box: the App's end stops the run before its next file and waits
+// for it, so no worker outlives the window (and, in the programs, main). The files are read
+// at once, one per core: those being read at the close still end (one more may have ended
+// between the count below and the close), none after them.
 TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     constexpr int kFiles = 600;
     install_schema();
@@ -331,7 +334,10 @@ TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     ASSERT_TRUE(pump_until(tk(), [&] { return window.status().starts_with("Weryfikacja "); }, 60s));
 
     std::shared_ptr<validator::WindowQueue> queue = window.messages;
-    const std::size_t shown = window.results_by_row.size();
+    // Results already waiting in the queue were checked before the close, though not shown yet.
+    std::size_t shown = window.results_by_row.size();
+    while (auto message = queue->try_take()) shown += message->kind == validator::WindowEvent::file_result ? 1 : 0;
+    const std::size_t allowed = static_cast<std::size_t>(run::default_jobs()) + 1;
     tk().call({"after", "0", "destroy ."});  // what the close box does
     window.run();
     auto closed = std::chrono::steady_clock::now();
@@ -348,11 +354,12 @@ TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
 
     EXPECT_TRUE(worker_ended) << "a worker still held the window's queue after the App was gone";
     EXPECT_LT(waited, 10s);
-    EXPECT_LE(checked, shown + 2) << "files checked after the close";
+    EXPECT_LE(checked, shown + allowed) << "files checked after the close";
     EXPECT_FALSE(finished);
     const std::string seen = std::string("the App's end returned ") + (waited < 10s ? "within" : "after") +
                              " 10 s; its worker " + (worker_ended ? "had ended" : "was still running") + "; " +
-                             (checked <= shown + 2 ? "at most" : "more than") + " 2 files checked after the close, " +
+                             (checked <= shown + allowed ? "at most" : "more than") +
+                             " the files being read then (one per core) and one more checked after the close, " +
                              (finished ? "an" : "no") + " end-of-run message";
     EXPECT_EQ(documented_outcome("WINDOW-CLOSE-DURING-RUN"), seen) << "outcome: " << seen;
 }
