@@ -112,6 +112,7 @@ void append_issue_line(const Issue& issue, std::string& out) {
     append_number(issue.line, out);
     append_number(issue.column, out);
     append_text(issue.path, out);
+    append_text(issue.local_path, out);
     append_text(issue.technical, out);
     append_text(issue.account_number, out);
     append_text(issue.account_name, out);
@@ -130,6 +131,7 @@ Issue issue_from_line(std::string_view line) {
     issue.line = fields.number();
     issue.column = fields.number();
     issue.path = fields.text();
+    issue.local_path = fields.text();
     issue.technical = fields.text();
     issue.account_number = fields.text();
     issue.account_name = fields.text();

@@ -44,6 +44,7 @@ struct IssueDetails {
     std::optional<long> line;
     std::optional<long> column;
     std::string path;
+    std::string local_path;  // the path of local names (platform::local_node_path)
     std::string technical;
     std::string account_number;
     std::string account_name;

@@ -74,8 +74,7 @@ model::Json finding_json(const model::Issue& issue, const model::Excerpt* excerp
     object["column"] = issue.column ? model::Json(*issue.column) : model::Json(nullptr);
     object["place"] = optional_text(issue.field_path);
     object["xpath"] = optional_text(issue.path);
-    const std::optional<std::string> local = local_name_path(issue.path);
-    object["path"] = local ? model::Json(*local) : model::Json(nullptr);
+    object["path"] = optional_text(issue.local_path);
     object["account"] = issue.account_number.empty() && issue.account_name.empty()
                             ? model::Json(nullptr)
                             : model::Json{{"number", issue.account_number}, {"name", issue.account_name}};
@@ -193,26 +192,6 @@ void write_correction_comparison(const model::CrossFileResult& result,
 }
 
 }  // namespace
-
-std::optional<std::string> local_name_path(const std::string& node_path) {
-    if (node_path.empty() || node_path.front() != '/') return std::nullopt;
-    std::string local;
-    std::string_view rest(node_path);
-    while (!rest.empty()) {
-        rest.remove_prefix(1);  // the "/"
-        const std::size_t end = std::min(rest.find('/'), rest.size());
-        std::string_view step = rest.substr(0, end);
-        rest.remove_prefix(end);
-        const std::size_t index = std::min(step.find('['), step.size());
-        std::string_view name = step.substr(0, index);
-        if (name.empty() || name == "*") return std::nullopt;
-        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-        local += '/';
-        local += name;
-        local += step.substr(index);
-    }
-    return local;
-}
 
 void write_json_result(const ResultRefs& results, const RunDescription& run,
                        const std::function<void(std::string_view)>& write) {

@@ -18,11 +18,6 @@ namespace veltrona::outputs {
 
 inline constexpr int JSON_RESULT_FORMAT_VERSION = 2;
 
-// libxml2's node path with every step named by its local name alone ("/JPK/ZOiS/ZOiS7[9]/S_12_3"
-// for "/tns:JPK/tns:ZOiS/tns:ZOiS7[9]/tns:S_12_3"), so that it does not depend on the prefixes
-// a file chose. Nothing for an empty path, or one with a step libxml2 could not name (an
-// element in a default namespace is "*" there, counted among all its element siblings).
-std::optional<std::string> local_name_path(const std::string& node_path);
 
 struct RunDescription {
     std::chrono::system_clock::time_point started;

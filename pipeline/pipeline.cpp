@@ -79,7 +79,10 @@ void report_parse_failure(const std::vector<platform::XmlError>& errors, const s
     auto known = [](long number) { return number > 0 ? std::optional<long>(number) : std::nullopt; };
     for (const auto& entry : errors) {
         result.add(model::finding::NIEPOPRAWNY_XML, entry.message,
-                   {.line = known(entry.line), .column = known(entry.column), .path = entry.path});
+                   {.line = known(entry.line),
+                    .column = known(entry.column),
+                    .path = entry.path,
+                    .local_path = entry.local_path});
     }
 }
 

@@ -192,6 +192,7 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, mode
         } else if (outcome.schema_outcome > 0) {
             for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
                 issue->path = platform::resolve_node_path(issue->path, outcome.later_sibling);
+                issue->local_path = platform::resolve_node_path(issue->local_path, outcome.later_sibling);
                 result.add(std::move(*issue));
             }
         }

@@ -170,6 +170,7 @@ XmlError to_xml_error(const xmlError& error) {
     if (node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
                             node->type == XML_TEXT_NODE)) {
         entry.path = node_path(node);
+        entry.local_path = local_node_path(node);
         // Nodes store at most 65535 as their line; ask the tree for the real one.
         if (node->type == XML_ELEMENT_NODE) {
             if (long line = node_line(node); line > 0) entry.line = line;
@@ -312,6 +313,37 @@ std::string node_path(const xmlNode* node) {
     std::string text(reinterpret_cast<const char*>(path));
     xmlFree(path);
     return text;
+}
+
+long local_index_among_siblings(const xmlNode* element) {
+    auto same = [element](const xmlNode* other) {
+        return other->type == XML_ELEMENT_NODE && xmlStrEqual(other->name, element->name);
+    };
+    long before = 0;
+    for (const xmlNode* other = element->prev; other != nullptr; other = other->prev) before += same(other) ? 1 : 0;
+    if (before > 0) return before + 1;
+    for (const xmlNode* other = element->next; other != nullptr; other = other->next) {
+        if (same(other)) return 1;
+    }
+    return 0;
+}
+
+std::string local_node_path(const xmlNode* node) {
+    const std::string full = node_path(node);
+    if (full.empty()) return {};
+    const xmlNode* element = node;
+    std::string tail;
+    if (node->type != XML_ELEMENT_NODE) {
+        element = node->parent;
+        tail = full.substr(full.rfind('/'));
+    }
+    std::string path;
+    for (; element != nullptr && element->type == XML_ELEMENT_NODE; element = element->parent) {
+        std::string step = "/" + std::string(reinterpret_cast<const char*>(element->name));
+        if (const long index = local_index_among_siblings(element); index > 0) step += "[" + std::to_string(index) + "]";
+        path.insert(0, step);
+    }
+    return path + tail;
 }
 
 namespace {

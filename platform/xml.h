@@ -24,6 +24,7 @@ struct XmlError {
     long line = 0;
     long column = 0;
     std::string path;       // node path of the offending node, empty when unknown
+    std::string local_path; // the same with each element named by its local name (local_node_path)
 };
 
 // The xmlParserErrors enumerator name of `code` without its "XML_" prefix;
@@ -65,6 +66,17 @@ void keep_element_line(xmlParserCtxt* context);
 
 // libxml2's node path (an XPath expression) of a node; empty when unknown.
 std::string node_path(const xmlNode* node);
+
+// The node path with every element step named by its local name alone and counted among
+// the siblings of that local name, whatever their namespace: "/JPK/ZOiS/ZOiS7[9]/S_12_3"
+// for "/tns:JPK/tns:ZOiS/tns:ZOiS7[9]/tns:S_12_3" and for "/*/*[12]/*[9]/*[14]" alike. A node
+// that is no element ends as libxml2's path ends ("/@…", "/text()"). Empty when
+// node_path() is.
+std::string local_node_path(const xmlNode* node);
+
+// "[n]" for an element among element siblings of its local name: n when it has such
+// siblings, nothing when it has none.
+long local_index_among_siblings(const xmlNode* element);
 
 // Installs, once per process, an external-entity loader that refuses every
 // resource that is not a local file, so that neither parsing nor schema

@@ -30,8 +30,12 @@ public:
         int placeholder = -1;
     };
 
+    // By local name alone, whatever the namespace, when `by_local_name`.
+    explicit SiblingCount(bool by_local_name = false) : by_local_name_(by_local_name) {}
+
     Position enter(const xmlNode* element, std::vector<bool>& later_sibling) {
-        const std::optional<std::string> key = _key(element);
+        const std::optional<std::string> key =
+            by_local_name_ ? std::optional<std::string>(reinterpret_cast<const char*>(element->name)) : _key(element);
         Position position;
         position.before = key ? counts_[*key] : elements_;
         ++elements_;
@@ -61,6 +65,7 @@ private:
         return std::string(reinterpret_cast<const char*>(element->ns->prefix)) + ":" + name;
     }
 
+    bool by_local_name_ = false;
     long elements_ = 0;
     std::unordered_map<std::string, long> counts_;
     std::vector<std::pair<int, std::optional<std::string>>> pending_;
@@ -131,15 +136,19 @@ public:
             handler_.root(element);
         } else if (depth_ == 2) {
             const SiblingCount::Position position = root_children_.enter(element, outcome_.later_sibling);
+            const SiblingCount::Position local = root_children_local_.enter(element, outcome_.later_sibling);
             if (handler_.is_container(element)) {
                 container_ = element;
                 container_position_ = position;
+                container_position_local_ = local;
                 container_children_ = SiblingCount();
+                container_children_local_ = SiblingCount(true);
             } else {
-                open_record(element, position);
+                open_record(element, position, local);
             }
         } else if (depth_ == 3 && container_ != nullptr && element->parent == container_) {
-            open_record(element, container_children_.enter(element, outcome_.later_sibling));
+            const SiblingCount::Position position = container_children_.enter(element, outcome_.later_sibling);
+            open_record(element, position, container_children_local_.enter(element, outcome_.later_sibling));
         }
     }
 
@@ -159,9 +168,11 @@ public:
             record_done_ = true;
         } else if (element == container_) {
             container_children_.close(outcome_.later_sibling);
+            container_children_local_.close(outcome_.later_sibling);
             container_done_ = true;
         } else if (element == root_) {
             root_children_.close(outcome_.later_sibling);
+            root_children_local_.close(outcome_.later_sibling);
         }
     }
 
@@ -267,9 +278,10 @@ private:
         pending_text_.clear();
     }
 
-    void open_record(xmlNode* element, SiblingCount::Position position) {
+    void open_record(xmlNode* element, SiblingCount::Position position, SiblingCount::Position local) {
         record_ = element;
         record_position_ = position;
+        record_position_local_ = local;
     }
 
     bool _inside_record(const xmlNode* element) const {
@@ -284,6 +296,7 @@ private:
         if (long line = node_line(element); line > 0) entry.line = line;
         entry.column = 0;  // as when the validator walks a tree
         entry.path = path_of(element);
+        if (!entry.path.empty()) entry.local_path = local_path_of(element);
         handler_.schema_error(std::move(entry), element);
     }
 
@@ -307,6 +320,25 @@ private:
                 step += position_index(container_position_);
             } else {
                 step += step_index(_index_among_siblings(node));
+            }
+            path.insert(0, step);
+        }
+        return path;
+    }
+
+    // The same path with elements named and counted by their local names (local_node_path).
+    std::string local_path_of(const xmlNode* element) const {
+        std::string path;
+        for (const xmlNode* node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+            std::string step = "/" + std::string(reinterpret_cast<const char*>(node->name));
+            if (node == root_) {
+                // The root has no element siblings.
+            } else if (node == record_) {
+                step += position_index(record_position_local_);
+            } else if (node == container_) {
+                step += position_index(container_position_local_);
+            } else {
+                step += step_index(local_index_among_siblings(node));
             }
             path.insert(0, step);
         }
@@ -368,6 +400,11 @@ private:
     SiblingCount container_children_;
     SiblingCount::Position container_position_;
     SiblingCount::Position record_position_;
+    // The same counts by local name, for the paths of local names.
+    SiblingCount root_children_local_{true};
+    SiblingCount container_children_local_{true};
+    SiblingCount::Position container_position_local_;
+    SiblingCount::Position record_position_local_;
     const xmlNode* event_ = nullptr;
     std::vector<std::pair<XmlError, const xmlNode*>> queued_;
     bool schema_errors_ = false;
