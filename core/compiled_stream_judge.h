@@ -18,6 +18,7 @@ public:
     void characters(std::string_view text) override { validator_.characters(text); }
     void end_element() override { validator_.end_element(); }
     bool finish() override { return validator_.finish(); }
+    bool rejected() const override { return validator_.rejected(); }
 
 private:
     CompiledValidator validator_;

@@ -194,7 +194,7 @@ public:
     // not accepted.
     bool judge_accepts(bool well_formed) {
         if (judge_ended_) return true;
-        if (judge_ == nullptr || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
+        if (judge_ == nullptr || judge_rejected_ || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
         return judge_->finish();
     }
 
@@ -221,8 +221,12 @@ public:
 
     // Called at the end of every event: a stop for a declaration seen during it takes effect now, since
     // libxml2 frees its input buffer on stopping, which the event's texts point into.
+    // A judge's rejection stops the reading the same way: nothing after it would change
+    // the verdict.
     void after_event() {
-        if (outcome_.has_dtd && !halted_) {
+        if (halted_) return;
+        if (judge_ != nullptr && judge_->rejected()) judge_rejected_ = true;
+        if (outcome_.has_dtd || judge_rejected_) {
             halted_ = true;
             xmlStopParser(context_);
         }
@@ -415,6 +419,7 @@ private:
     XmlStreamJudge* judge_ = nullptr;
     bool judge_unsure_ = false;
     bool judge_ended_ = false;  // the handler ended the validation: the verdict means nothing
+    bool judge_rejected_ = false;
     std::string pending_text_;
 };
 

@@ -53,6 +53,9 @@ public:
     virtual void end_element() = 0;
     // After the last event of a well-formed document: true when it is valid.
     virtual bool finish() = 0;
+    // True once the document can no longer be valid: the reading then stops at once, since
+    // the document goes to another validator for its messages anyway.
+    virtual bool rejected() const { return false; }
 };
 
 struct XmlStreamOutcome {
@@ -70,7 +73,8 @@ struct XmlStreamOutcome {
 // options and the screen before the parser are those of parse_xml_file.
 // With `judge` instead of a schema, the judge validates: schema_outcome is 0 when it accepted
 // the document (or the handler ended the validation), 1 otherwise (also for a document that
-// is not well-formed, has a DTD or an entity reference), and the handler gets no schema entries.
+// is not well-formed, has a DTD or an entity reference), and the handler gets no schema entries;
+// a reading the judge rejected stops there, so the handler saw only the records before.
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
                                  XmlRecordHandler& handler, XmlStreamJudge* judge = nullptr);
 // The same over a file already open, read from its first byte to the size it had when opened.

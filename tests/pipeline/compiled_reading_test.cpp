@@ -159,5 +159,37 @@ TEST(CompiledReading, IsTakenOnlyForTheOfficialSet) {
     EXPECT_EQ(testing::documented_outcome("SCHEMA-SET-ONE-BYTE-CHANGED"), seen) << "outcome: " << seen;
 }
 
+// A document the compiled validator rejects early is not read to its end before libxml2 reads
+// it for the messages: the first reading stops at the rejection. The example's first account
+// gets an amount with a decimal comma, and a long comment before the root's end makes the
+// file many blocks long.
+TEST(CompiledReading, RejectionEndsTheCompiledReadingAtOnce) {
+    testing::TempFolder folder;
+    const fs::path path = folder.path() / "early_error.xml";
+    std::string text = testing::read_text(testing::source_path("examples/przyklad_poprawny.xml"));
+    text = testing::replace_once(text, "<tns:S_4>50000.00</tns:S_4>", "<tns:S_4>50000,00</tns:S_4>");
+    const std::size_t root_end = text.rfind("</tns:JPK>");
+    ASSERT_NE(root_end, std::string::npos);
+    text.insert(root_end, "<!--" + std::string(1 << 20, 'x') + "-->\n");
+    testing::write_text(path, text);
+
+    // Each reading reports its own growing position from zero, so one not beyond the last
+    // starts the next reading (the readings of the file, then that of the excerpts).
+    std::vector<std::uint64_t> furthest{0};
+    const auto note = [&](std::uint64_t position) {
+        if (position <= furthest.back()) furthest.push_back(0);
+        furthest.back() = position;
+    };
+    StageLog log;
+    const model::FileResult result =
+        validate_file(path, testing::official_schema(), &official_compiled(), nullptr, nullptr, nullptr, {}, note);
+    EXPECT_EQ(log.readings(), (std::map<std::string, int>{{"compiled", 1}, {"stream", 1}}));
+    ASSERT_GE(furthest.size(), 2u);
+    EXPECT_LT(furthest[0], text.size() / 4);
+    EXPECT_EQ(furthest[1], text.size());
+    EXPECT_EQ(result.xsd_valid, std::optional<bool>(false));
+    EXPECT_EQ(schema_findings(result), 1);
+}
+
 }  // namespace
 }  // namespace veltrona::pipeline
