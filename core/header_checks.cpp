@@ -121,6 +121,7 @@ void extract_header(const xmlNode* root, model::FileResult& result) {
     data.WariantFormularza = model::child_text(header, "WariantFormularza");
     data.CelZlozenia = model::child_text(header, "CelZlozenia");
     data.NIP = model::child_text(identification, "NIP");
+    data.PelnaNazwa = model::child_text(identification, "PelnaNazwa");
     if (const xmlNode* form = model::child_element(header, "KodFormularza")) {
         data.KodFormularza = model::child_text(header, "KodFormularza");
         data.wersjaSchemy = _attribute(form, "wersjaSchemy");

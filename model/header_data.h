@@ -25,6 +25,9 @@ struct HeaderData {
     std::string CelZlozenia;
     // The taxpayer's NIP, always shown (empty when missing).
     std::string NIP;
+    // The taxpayer's full name; for the report's summary only (the file's information lists
+    // the header's fields and the NIP, as the JSON result does).
+    std::string PelnaNazwa;
     // Present when the header has a KodFormularza element: its text and the wersjaSchemy
     // attribute (empty when absent).
     std::optional<std::string> KodFormularza;

@@ -3,8 +3,8 @@
 // them: the run, then every file with its figures and every finding. Its format is
 // described in docs/json-result.md and docs/json-result.schema.json.
 
-#include "model/schema_origin.h"
 #include "outputs/report.h"
+#include "outputs/run_description.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,17 +17,6 @@
 namespace veltrona::outputs {
 
 inline constexpr int JSON_RESULT_FORMAT_VERSION = 2;
-
-
-struct RunDescription {
-    std::chrono::system_clock::time_point started;
-    std::optional<std::filesystem::path> schema;  // none: validated without a schema
-    std::string schema_sha256;
-    std::string schema_set_sha256;  // empty: not known (a schema the user named)
-    std::optional<model::SchemaOrigin> schema_origin;  // none: a schema the user named
-    // Checks that compared the files with each other; written after the files when any.
-    const std::vector<model::CrossFileResult>* cross_file = nullptr;
-};
 
 // Writes the document piece by piece to `write`: findings and reconciliation rows are read
 // from the results' spools one at a time, so a million findings take no more memory than

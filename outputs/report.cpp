@@ -2,6 +2,7 @@
 
 #include "outputs/report_cross_file.h"
 #include "outputs/report_sections.h"
+#include "outputs/report_summary.h"
 #include "platform/local_time.h"
 #include "platform/output_file.h"
 #include "platform/utf8_path.h"
@@ -50,14 +51,17 @@ std::string generated_at(Clock::time_point now) {
 }
 
 // Writes the document piece by piece; the pieces stay small whatever the number of rows.
-void write_document(platform::OutputFile& file, const ResultRefs& results,
-                    const std::string& stamp, const std::vector<model::CrossFileResult>& cross_file) {
+void write_document(platform::OutputFile& file, const ResultRefs& results, Clock::time_point now,
+                    const std::vector<model::CrossFileResult>& cross_file, const RunDescription* run) {
     std::string piece;
     auto emit = [&] {
         file.write(piece);
         piece.clear();
     };
-    append_document_start(piece, stamp);
+    append_document_start(piece, generated_at(now));
+    emit();
+    append_summary(piece, results, run, now);
+    emit();
     append_overview(piece, results);
     emit();
     std::size_t number = 0;
@@ -101,14 +105,14 @@ namespace detail {
 
 ReportPaths write_reports_observed(const ResultRefs& results, const fs::path& destination,
                                    const std::function<void()>& on_temp_created,
-                                   const std::vector<model::CrossFileResult>& cross_file) {
+                                   const std::vector<model::CrossFileResult>& cross_file, const RunDescription* run) {
     if (results.empty()) throw std::invalid_argument("Brak wyników do zapisania w raporcie.");
     auto now = Clock::now();
     fs::path report = names_report_file(destination) ? destination
                                                      : destination / platform::path_of_utf8(report_file_name(now));
     platform::OutputFile file(report);
     if (on_temp_created) on_temp_created();
-    write_document(file, results, generated_at(now), cross_file);
+    write_document(file, results, now, cross_file, run);
     file.commit();
     return {{"html", report}};
 }
@@ -122,6 +126,11 @@ ReportPaths write_reports(const ResultRefs& results, const fs::path& destination
 ReportPaths write_reports(const ResultRefs& results, const fs::path& destination,
                           const std::vector<model::CrossFileResult>& cross_file) {
     return detail::write_reports_observed(results, destination, {}, cross_file);
+}
+
+ReportPaths write_reports(const ResultRefs& results, const fs::path& destination,
+                          const std::vector<model::CrossFileResult>& cross_file, const RunDescription& run) {
+    return detail::write_reports_observed(results, destination, {}, cross_file, &run);
 }
 
 ReportPaths write_reports(const std::vector<model::FileResult>& results, const fs::path& destination) {

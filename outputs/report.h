@@ -3,6 +3,7 @@
 
 #include "model/cross_file_result.h"
 #include "model/result.h"
+#include "outputs/run_description.h"
 
 #include <filesystem>
 #include <functional>
@@ -41,13 +42,18 @@ ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path
 // section of its own after the files' sections.
 ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination,
                           const std::vector<model::CrossFileResult>& cross_file);
+// The same with what the run knows of its schema, for the summary on top of the report (without
+// it the summary names the program and the time only).
+ReportPaths write_reports(const ResultRefs& results, const std::filesystem::path& destination,
+                          const std::vector<model::CrossFileResult>& cross_file, const RunDescription& run);
 
 namespace detail {
 // write_reports with `on_temp_created` called as soon as the temporary file is open,
 // exists, before anything is written to it; tests use it to provoke failures at that point.
 ReportPaths write_reports_observed(const ResultRefs& results, const std::filesystem::path& destination,
                                    const std::function<void()>& on_temp_created,
-                                   const std::vector<model::CrossFileResult>& cross_file = {});
+                                   const std::vector<model::CrossFileResult>& cross_file = {},
+                                   const RunDescription* run = nullptr);
 }  // namespace detail
 
 }  // namespace veltrona::outputs

@@ -451,14 +451,21 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     // of either is said once on the error stream and ends the run with status 1, as an
     // error does, whatever the files' results (those are in the output that was written).
     bool output_failed = false;
+    outputs::RunDescription run{.started = started,
+                                .schema = schema_path,
+                                .schema_set_sha256 = schema_set_sha256,
+                                .schema_origin = obtained.origin,
+                                .cross_file = &cross_file};
+    for (const auto& result : results)
+        if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
+    const outputs::ResultRefs refs(results.begin(), results.end());
     // --no-report leaves the report out unless --out names where to write it.
     if (!options.no_report || options.out) {
         const fs::path destination =
             options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
         try {
             auto written = pipeline::timed_stage("report", [&] {
-                return outputs::write_reports(outputs::ResultRefs(results.begin(), results.end()), destination,
-                                              cross_file);
+                return outputs::write_reports(refs, destination, cross_file, run);
             });
             out << "Raport HTML:\n";
             for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
@@ -468,14 +475,6 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         }
     }
     if (options.json) {
-        outputs::RunDescription run{.started = started,
-                                    .schema = schema_path,
-                                    .schema_set_sha256 = schema_set_sha256,
-                                    .schema_origin = obtained.origin,
-                                    .cross_file = &cross_file};
-        for (const auto& result : results)
-            if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
-        const outputs::ResultRefs refs(results.begin(), results.end());
         if (json_to_standard_out) {
             if (auto failure = write_json_to(standard_out, refs, run)) {
                 err << *failure << "\n";

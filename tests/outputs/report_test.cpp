@@ -294,7 +294,7 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
 
     xmlNode* main = main_element(dom);
     auto parts = summaries(main);
-    ASSERT_EQ(parts.size(), 8u);
+    ASSERT_EQ(parts.size(), 9u);
     std::string generated = parts[1];
     EXPECT_TRUE(generated == "p.muted small|Wygenerowano: " + utc_minute(before) + " | Schemat: JPK_KR_PD(1), XSD v1-1" ||
                 generated == "p.muted small|Wygenerowano: " + utc_minute(after) + " | Schemat: JPK_KR_PD(1), XSD v1-1")
@@ -306,6 +306,7 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
                          "p.muted|Raport obejmuje wszystkie pliki z jednej analizy. Każdy plik ma osobny wynik, wykaz "
                          "nieprawidłowości i uzgodnienia. Wynik nie zastępuje weryfikacji merytorycznej ksiąg ani "
                          "rozliczeń podatkowych.",
+                         "section#podsumowanie.overview",
                          "section#zestawienie.overview",
                          "section#plik-1.card",
                          "section#plik-2.card",
@@ -314,16 +315,16 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
                      }));
 
     auto sections = children(main);
-    EXPECT_EQ(summaries(sections[3]),
+    EXPECT_EQ(summaries(sections[4]),
               (std::vector<std::string>{
                   "h2|Zestawienie plików",
                   "p|Sprawdzono plików: 4; plików z błędami: 1; łącznie błędów: 2; ostrzeżeń: 450.", "table"}));
     std::vector<std::string> strong_numbers;
-    for (xmlNode* strong : descendants(children(sections[3])[1], "strong")) strong_numbers.push_back(text_of(strong));
+    for (xmlNode* strong : descendants(children(sections[4])[1], "strong")) strong_numbers.push_back(text_of(strong));
     EXPECT_EQ(strong_numbers, (std::vector<std::string>{"4", "1", "2", "450"}));
 
     std::string back = "a.back|Powrót do zestawienia";
-    EXPECT_EQ(summaries(sections[4]),
+    EXPECT_EQ(summaries(sections[5]),
               (std::vector<std::string>{
                   back,
                   "h2|1. plik_pelny.xml OSTRZEŻENIA",
@@ -346,20 +347,20 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
                   "p.muted small|W oknie programu pokazano 400 z 450 komunikatów. Ten raport zawiera wszystkie.",
               }));
     std::vector<std::string> labels;
-    for (xmlNode* strong : descendants(children(sections[4])[3], "strong")) labels.push_back(text_of(strong));
+    for (xmlNode* strong : descendants(children(sections[5])[3], "strong")) labels.push_back(text_of(strong));
     EXPECT_EQ(labels, (std::vector<std::string>{"XSD:", "Błędy:", "Ostrzeżenia:", "Rozbieżności uzgodnień:", "Rozmiar:"}));
 
-    EXPECT_EQ(summaries(sections[5]),
+    EXPECT_EQ(summaries(sections[6]),
               (std::vector<std::string>{
                   back, "h2|2. bez_xsd.xml BEZ XSD", "p.file-path|/dane/bez_xsd.xml",
                   "p|XSD: NIE SPRAWDZANO | Błędy: 0 | Ostrzeżenia: 0 | Rozbieżności uzgodnień: 0 | Rozmiar: 0 B",
                   "h3|Nieprawidłowości - 0 pozycji", "p|Nie wykryto nieprawidłowości w wykonanych kontrolach."}));
-    EXPECT_EQ(summaries(sections[6]),
+    EXPECT_EQ(summaries(sections[7]),
               (std::vector<std::string>{
                   back, "h2|3. zly.xml BŁĄD", "p.file-path|/dane/zly.xml",
                   "p|XSD: NIEZGODNY | Błędy: 2 | Ostrzeżenia: 0 | Rozbieżności uzgodnień: 0 | Rozmiar: 1,000 B",
                   "p.file-path|Schemat XSD: /schematy/inny.xsd", "h3|Nieprawidłowości - 2 pozycji", "table"}));
-    EXPECT_EQ(summaries(sections[7]),
+    EXPECT_EQ(summaries(sections[8]),
               (std::vector<std::string>{
                   back, "h2|4. ok.xml OK", "p.file-path|/dane/ok.xml",
                   "p|XSD: ZGODNY | Błędy: 0 | Ostrzeżenia: 0 | Rozbieżności uzgodnień: 0 | Rozmiar: 999 B",
@@ -1057,7 +1058,7 @@ TEST(ReportBrowser, ChromiumShowsOneOverviewRowPerFileAndEveryLinkReachesItsTarg
         EXPECT_NE(by_id(dom.root(), href.substr(1)), nullptr) << href;
         ++links;
     }
-    EXPECT_EQ(links, 2 * results.size());  // one in the overview and one back link per file
+    EXPECT_EQ(links, 3 * results.size());  // one in the summary, one in the overview and one back link per file
     EXPECT_EQ(text_of(descendants(overview, "a").back()), "a<b>&\"c'.xml");
     EXPECT_TRUE(descendants(dom.root(), "b").empty());
 

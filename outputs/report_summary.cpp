@@ -1,0 +1,194 @@
+#include "outputs/report_summary.h"
+
+#include "model/constants.h"
+#include "model/tax_offices.h"
+#include "outputs/html_escape.h"
+#include "outputs/report_format.h"
+#include "platform/calendar.h"
+#include "platform/decimal.h"
+#include "platform/local_time.h"
+#include "platform/polish_amount.h"
+#include "platform/polish_plural.h"
+#include "platform/polish_size.h"
+#include "platform/utf8_path.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace veltrona::outputs {
+namespace {
+
+constexpr platform::PolishNoun ERRORS = {"błąd", "błędy", "błędów"};
+constexpr platform::PolishNoun WARNINGS = {"ostrzeżenie", "ostrzeżenia", "ostrzeżeń"};
+
+// "21 000 błędów": the number grouped, the noun in the form that follows it.
+std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) {
+    return platform::polish_count(count) + " " + std::string(platform::plural_form(count, noun));
+}
+
+// "31.12.2024" from "2024-12-31"; any other text as it stands.
+std::string polish_date(std::string_view iso) {
+    const auto date = platform::parse_iso_date(iso);
+    if (!date) return std::string(iso);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date->day, date->month, date->year);
+    return text;
+}
+
+// The local date of a moment written as "2026-12-17T10:15:00Z" (UTC); the date as written
+// when the time cannot be read.
+std::string local_date_of_utc(const std::string& moment) {
+    const auto date = platform::parse_iso_date(std::string_view(moment).substr(0, 10));
+    int hour = 0, minute = 0, second = 0;
+    if (!date || moment.size() < 19 || std::sscanf(moment.c_str() + 11, "%2d:%2d:%2d", &hour, &minute, &second) != 3)
+        return polish_date(std::string_view(moment).substr(0, 10));
+    const std::time_t seconds =
+        static_cast<std::time_t>(platform::days_since_epoch(*date)) * 86400 + hour * 3600 + minute * 60 + second;
+    const std::tm local = platform::local_calendar(seconds);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return text;
+}
+
+std::string schema_sentence(const RunDescription& run) {
+    if (!run.schema) return "Schemat: bez schematu XSD (zgodności ze schematem nie sprawdzano).";
+    if (!run.schema_origin || run.schema_origin->kind == model::SchemaOrigin::Kind::given) {
+        return "Schemat: plik wskazany przy uruchomieniu (" + escape_html(platform::utf8_of(*run.schema)) + ").";
+    }
+    const model::SchemaOrigin& origin = *run.schema_origin;
+    std::string text = "Schemat: oficjalny zestaw Ministerstwa Finansów";
+    if (!origin.version.empty()) text += " (" + escape_html(origin.version) + ")";
+    if (origin.kind == model::SchemaOrigin::Kind::bundled) return text + ", dostarczony z programem.";
+    text += ", pobrany ze strony Ministerstwa";
+    if (!origin.obtained_at.empty()) text += " " + local_date_of_utc(origin.obtained_at);
+    return text + ".";
+}
+
+std::string purpose_words(std::string_view code) {
+    if (code == "1") return "złożenie JPK po raz pierwszy";
+    if (code == "2") return "złożenie korekty JPK";
+    if (code.empty()) return "nie podano";
+    return escape_html(code) + " (wartość spoza schematu)";
+}
+
+void append_fact(std::string& out, std::string_view name, const std::string& html) {
+    out += "<tr><th>";
+    out += name;
+    out += "</th><td>";
+    out += html;
+    out += "</td></tr>";
+}
+
+// The journal's turnover: the computed sum of the entries' amounts, when the file has one.
+std::optional<std::string> journal_turnover(const model::FileResult& result) {
+    for (const model::ControlSum& sum : result.control_sums) {
+        if (sum.field != "C_2") continue;
+        if (const auto amount = platform::Decimal::parse(sum.computed)) return platform::polish_amount(*amount) + " zł";
+    }
+    return std::nullopt;
+}
+
+void append_facts(std::string& out, const model::FileResult& result) {
+    out += "<table><tbody>";
+    if (const auto& header = result.header) {
+        std::string taxpayer = header->PelnaNazwa.empty() ? std::string("(nazwa nie podana)") : escape_html(header->PelnaNazwa);
+        taxpayer += ", NIP " + (header->NIP.empty() ? std::string("nie podany") : escape_html(header->NIP));
+        append_fact(out, "Podatnik", taxpayer);
+        append_fact(out, "Okres", escape_html(polish_date(header->DataOd)) + " – " + escape_html(polish_date(header->DataDo)));
+        const std::string_view office = model::tax_office_name(header->KodUrzedu);
+        append_fact(out, "Urząd skarbowy",
+                    office.empty() ? "kod " + escape_html(header->KodUrzedu) + " (nie ma go w urzędowym wykazie)"
+                                   : escape_html(office) + " (" + escape_html(header->KodUrzedu) + ")");
+        append_fact(out, "Cel złożenia", purpose_words(header->CelZlozenia));
+    } else {
+        append_fact(out, "Nagłówek", "nie odczytano nagłówka pliku");
+    }
+    append_fact(out, "Rozmiar pliku", platform::polish_size(result.size_bytes));
+    if (const auto turnover = journal_turnover(result)) append_fact(out, "Obroty dziennika", escape_html(*turnover));
+    out += "</tbody></table>";
+}
+
+// Findings counted by category, errors and warnings apart, the largest categories first.
+void append_counts(std::string& out, const model::FileResult& result) {
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> by_category;
+    for (auto issues = result.iter_all_issues(); auto issue = issues.next();) {
+        auto& [errors, warnings] = by_category[issue->category];
+        (issue->level == model::Level::error ? errors : warnings) += 1;
+    }
+    if (by_category.empty()) {
+        out += "<p>Brak ustaleń.</p>";
+        return;
+    }
+    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> rows(by_category.begin(), by_category.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second.first + a.second.second > b.second.first + b.second.second;
+    });
+    out += "<table><thead><tr><th>Kategoria</th><th>Błędy</th><th>Ostrzeżenia</th></tr></thead><tbody>";
+    std::int64_t all_errors = 0, all_warnings = 0;
+    for (const auto& [category, counts] : rows) {
+        out += "<tr><td>" + escape_html(category) + "</td><td>" + platform::polish_count(counts.first) + "</td><td>" +
+               platform::polish_count(counts.second) + "</td></tr>";
+        all_errors += counts.first;
+        all_warnings += counts.second;
+    }
+    out += "<tr><th>Razem</th><th>" + platform::polish_count(all_errors) + "</th><th>" + platform::polish_count(all_warnings) +
+           "</th></tr></tbody></table>";
+}
+
+}  // namespace
+
+std::string verdict_sentence(const model::FileResult& result) {
+    const std::string errors = grouped_count(result.errors(), ERRORS);
+    const std::string warnings = grouped_count(result.warnings(), WARNINGS);
+    switch (result.status()) {
+    case model::Status::ok:
+        return "Plik jest zgodny ze schematem, a kontrole nie wykazały nieprawidłowości.";
+    case model::Status::warnings:
+        return "Plik jest zgodny ze schematem; przed wysłaniem przejrzyj " + warnings + ".";
+    case model::Status::without_xsd:
+        return "Plik sprawdzono bez schematu XSD, więc jego zgodności ze schematem nie oceniono; " +
+               (result.warnings() == 0 ? std::string("kontrole nie wykazały nieprawidłowości.")
+                                       : "kontrole zgłosiły " + warnings + ".");
+    case model::Status::error:
+        break;
+    }
+    std::string text = result.xsd_valid == std::optional<bool>(false)
+                           ? "Plik jest niezgodny ze schematem XSD i przed wysłaniem wymaga poprawienia: "
+                           : "Plik wymaga poprawienia przed wysłaniem: ";
+    text += errors;
+    if (result.warnings() > 0) text += " i " + warnings;
+    return text + ".";
+}
+
+void append_summary(std::string& out, const std::vector<std::reference_wrapper<const model::FileResult>>& results,
+                    const RunDescription* run, std::chrono::system_clock::time_point now) {
+    out += "<section id=\"podsumowanie\" class=\"overview\"><h2>Podsumowanie</h2><p>Program: Veltrona ";
+    out += model::APP_VERSION;
+    out += ". ";
+    if (run != nullptr) {
+        out += schema_sentence(*run);
+        const std::string& hash = run->schema_set_sha256.empty() ? run->schema_sha256 : run->schema_set_sha256;
+        if (!hash.empty()) out += " SHA-256: <span class=\"wrap\">" + escape_html(hash) + "</span>.";
+        out += " ";
+    }
+    const std::tm local = platform::local_calendar(std::chrono::system_clock::to_time_t(now));
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "Raport sporządzono %02d.%02d.%04d o %02d:%02d (czas lokalny).", local.tm_mday,
+                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min);
+    out += stamp;
+    out += "</p>";
+    std::size_t number = 0;
+    for (const model::FileResult& result : results) {
+        const std::string n = std::to_string(++number);
+        out += "<div><h3>" + n + ". <a href=\"#plik-" + n + "\">" + escape_html(base_name(result.filename)) +
+               "</a></h3><p><strong>" + escape_html(verdict_sentence(result)) + "</strong></p>";
+        append_facts(out, result);
+        append_counts(out, result);
+        out += "</div>";
+    }
+    out += "</section>";
+}
+
+}  // namespace veltrona::outputs
