@@ -41,7 +41,8 @@ const Column kIssueColumns[] = {
 };
 
 // Every text a status column can show, so that each column fits its widest one.
-constexpr std::string_view kStatusTexts[] = {"DO WERYFIKACJI", "SPRAWDZANIE...", "PRZERWANO", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"};
+constexpr std::string_view kStatusTexts[] = {"DO WERYFIKACJI", "SPRAWDZANIE...", "PRZERWANO", "BŁĄD",
+                                             "OSTRZEŻENIA",    "BEZ XSD",        "OK"};
 constexpr std::string_view kXsdTexts[] = {"TAK", "NIE", "NIE SPRAWDZANO", "—"};
 constexpr std::string_view kCountTexts[] = {"0000000", "—"};  // counts of up to seven digits
 constexpr std::string_view kLevelTexts[] = {"BŁĄD", "OSTRZEŻENIE", "INFORMACJA", "OK"};
@@ -244,8 +245,8 @@ void App::build_ui() {
     const std::string progress = outer + ".progress";
     tk.call({"ttk::frame", progress});
     tk.call({"pack", progress, "-side", "bottom", "-fill", "x", "-pady", "6 0"});
-    tk.call({"ttk::progressbar", progress_bar, "-orient", "horizontal", "-mode", "determinate", "-style", "Brand.Horizontal.TProgressbar", "-maximum",
-             std::to_string(kProgressSteps), "-value", "0"});
+    tk.call({"ttk::progressbar", progress_bar, "-orient", "horizontal", "-mode", "determinate", "-style",
+             "Brand.Horizontal.TProgressbar", "-maximum", std::to_string(kProgressSteps), "-value", "0"});
     tk.call({"ttk::label", progress + ".text", "-textvariable", kProgressVariable, "-style", "Subtitle.TLabel"});
     tk.call({"ttk::button", stop_btn, "-text", "Przerwij", "-command", "::veltrona::stop_run", "-state", "disabled"});
     tk.call({"pack", stop_btn, "-side", "right", "-padx", "8 0"});

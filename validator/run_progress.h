@@ -33,7 +33,8 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // `sizes` are the run's files' sizes, in the run's order.
-    explicit RunProgress(std::vector<std::uint64_t> sizes, Clock clock = [] { return std::chrono::steady_clock::now(); });
+    explicit RunProgress(std::vector<std::uint64_t> sizes,
+                         Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     // Any thread. Each answers with the run's picture when the last one given is at least a
     // tenth of a second old, nothing otherwise.

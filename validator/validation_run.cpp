@@ -184,7 +184,7 @@ void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     stop_answered_ = std::make_shared<std::atomic<bool>>(false);
     // The previous run has posted its last message (busy was cleared by it), so replacing
     // its thread waits only for that thread's return.
-    run_worker_ = std::jthread([job = std::move(job), queue = messages, answered = stop_answered_](std::stop_token stop) {
+    auto worker = [job = std::move(job), queue = messages, answered = stop_answered_](std::stop_token stop) {
         try {
             queue->post({.kind = WindowEvent::done, .text = "validation", .results = job(stop)});
         } catch (const RunStopped&) {
@@ -195,7 +195,8 @@ void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
         } catch (...) {
             queue->post({.kind = WindowEvent::error, .text = "Error: nieznany błąd"});
         }
-    });
+    };
+    run_worker_ = std::jthread(std::move(worker));
 }
 
 void App::poll() {
