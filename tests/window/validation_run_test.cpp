@@ -297,10 +297,11 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     EXPECT_TRUE(dialogs().empty());
 }
 
-// A long run and the close box: the App's end stops the run before its next file and waits
-// for it, so no worker outlives the window (and, in the programs, main). The files are read
-// at once, one per core: those being read at the close still end (one more may have ended
-// between the count below and the close), none after them.
+// A long run and the window destroyed: the App's end stops the run and waits for it, so no
+// worker outlives the window (and, in the programs, main). The files are read at once, one
+// per core: those being read at the close end at their next block without a result (their
+// reading may have ended between the count below and the close, and one more with them),
+// none after them.
 TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     constexpr int kFiles = 600;
     install_schema();
