@@ -223,12 +223,18 @@ model::FileResult validate_file(const std::filesystem::path& xml_path,
                                 const platform::CompiledSchema* schema,
                                 const accounting::AccountingOptions* accounting_options, int* readings,
                                 std::optional<model::YearFigures>* year_figures, const std::function<void(int)>& after_reading,
-                                const std::function<void(std::uint64_t)>& reading_position) {
+                                const std::function<void(std::uint64_t)>& reading_position, std::stop_token stop) {
     if (year_figures != nullptr) year_figures->reset();
     platform::InputFile file(xml_path);
     if (reading_position) file.note_reads(reading_position);
+    file.stop_reading_on(stop);
     int made = 0;
     model::FileResult result = checked_file(file, xsd_path, schema, accounting_options, made, year_figures, after_reading);
+    // The parser has unwound by now; what it found in a part of the file is no result.
+    if (file.stopped()) {
+        if (year_figures != nullptr) year_figures->reset();
+        throw ReadingStopped();
+    }
     if (readings != nullptr) *readings = made;
     if (made == 0) return result;
     timed_stage("excerpts", [&] { attach_excerpts(file, result); });

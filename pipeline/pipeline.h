@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,16 @@ void report_dtd(model::FileResult& result);
 // get no lines. `after_reading`, when given, is called after each streamed reading with
 // the number of readings made so far (tests change the file there). `reading_position`, when
 // given, hears after each block how far the current reading is (a file may be read twice).
+// Once `stop` is requested the reading ends at its next block and validate_file throws
+// ReadingStopped: a file read only in part has no result.
+struct ReadingStopped {};
 model::FileResult validate_file(const std::filesystem::path& xml_path,
                                 const std::optional<std::filesystem::path>& xsd_path,
                                 const platform::CompiledSchema* schema = nullptr,
                                 const accounting::AccountingOptions* accounting_options = nullptr, int* readings = nullptr,
                                 std::optional<model::YearFigures>* year_figures = nullptr,
                                 const std::function<void(int)>& after_reading = {},
-                                const std::function<void(std::uint64_t position)>& reading_position = {});
+                                const std::function<void(std::uint64_t position)>& reading_position = {},
+                                std::stop_token stop = {});
 
 }  // namespace veltrona::pipeline

@@ -29,6 +29,11 @@ void InputFile::rewind(std::error_code& error) {
 
 std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& error) {
     error.clear();
+    if (stop_.stop_requested()) {
+        stopped_ = true;
+        error = std::make_error_code(std::errc::operation_canceled);
+        return 0;
+    }
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
     if (wanted == 0) return 0;
     const std::size_t got = read_some(fd_, buffer, wanted, error);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
@@ -70,6 +71,11 @@ public:
 
     // Called after each block a reading takes, with the bytes read so far in that reading.
     void note_reads(std::function<void(std::uint64_t position)> note) { note_reads_ = std::move(note); }
+    // Once `stop` is requested, every further read fails (operation_canceled) instead of
+    // taking a block, so a long reading ends at its next block and the parser unwinds itself.
+    void stop_reading_on(std::stop_token stop) { stop_ = std::move(stop); }
+    // Whether a read was refused because of the stop.
+    bool stopped() const { return stopped_; }
 
 private:
     std::filesystem::path path_;
@@ -80,6 +86,8 @@ private:
     Sha256 reading_hash_;     // over the current reading, until one reaches the end
     std::optional<std::string> sha256_;
     std::function<void(std::uint64_t)> note_reads_;
+    std::stop_token stop_;
+    bool stopped_ = false;
 };
 
 }  // namespace veltrona::platform

@@ -38,8 +38,12 @@ std::vector<model::CrossFileResult> run_files(const FileRunPlan& plan, const Fil
             CheckedFile checked;
             std::function<void(std::uint64_t)> position;
             if (observer.reading) position = [&observer, i](std::uint64_t at) { observer.reading(i, at); };
-            checked.result = pipeline::validate_file(files[i], plan.schema_path, plan.schema, plan.accounting, nullptr,
-                                                     gather_figures ? &checked.figures : nullptr, {}, position);
+            try {
+                checked.result = pipeline::validate_file(files[i], plan.schema_path, plan.schema, plan.accounting, nullptr,
+                                                         gather_figures ? &checked.figures : nullptr, {}, position, stop);
+            } catch (const pipeline::ReadingStopped&) {
+                throw RunStopped();  // the file read in part is never handed over
+            }
             return checked;
         },
         [&](std::size_t i, CheckedFile checked) {

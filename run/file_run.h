@@ -21,7 +21,7 @@
 namespace veltrona::run {
 
 // Thrown out of run_files when its stop token asks the run to end; files not yet begun are not
-// validated.
+// validated, and a file being read then stops at its next block and is not handed over.
 struct RunStopped {};
 
 struct FileRunPlan {

@@ -41,7 +41,8 @@ const Column kIssueColumns[] = {
 };
 
 // Every text a status column can show, so that each column fits its widest one.
-constexpr std::string_view kStatusTexts[] = {"DO WERYFIKACJI", "SPRAWDZANIE...", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"};
+constexpr std::string_view kStatusTexts[] = {"DO WERYFIKACJI", "SPRAWDZANIE...", "PRZERWANO", "BŁĄD",
+                                             "OSTRZEŻENIA",    "BEZ XSD",        "OK"};
 constexpr std::string_view kXsdTexts[] = {"TAK", "NIE", "NIE SPRAWDZANO", "—"};
 constexpr std::string_view kCountTexts[] = {"0000000", "—"};  // counts of up to seven digits
 constexpr std::string_view kLevelTexts[] = {"BŁĄD", "OSTRZEŻENIE", "INFORMACJA", "OK"};
@@ -131,6 +132,7 @@ App::App(WindowServices services) : services_(std::move(services)) {
     tk.set(kWithoutXsdVariable, "0");
     tk.set(kSchemaVariable, "");
     tk.set(kPreviousYearVariable, "");
+    tk.set(kProgressVariable, "");
     define_commands();
     setup_style();
     build_ui();
@@ -143,8 +145,8 @@ void App::run() {
 }
 
 App::~App() {
-    // Both asked first, so that they stop side by side. The run stops before its next file;
-    // the update check has no way to stop and ends within its own time-out.
+    // Both asked first, so that they stop side by side. The run's files being read end at
+    // their next block; the update check has no way to stop and ends within its own time-out.
     run_worker_.request_stop();
     update_worker_.request_stop();
     if (run_worker_.joinable()) run_worker_.join();
@@ -167,6 +169,8 @@ void App::define_commands() {
     tk.define("::veltrona::clear_previous_year", action(&App::clear_previous_year));
     tk.define("::veltrona::compare_with_original", action(&App::compare_with_original));
     tk.define("::veltrona::validate", action(&App::validate));
+    tk.define("::veltrona::stop_run", action(&App::stop_run));
+    tk.define("::veltrona::close_window", action(&App::close_window));
     tk.define("::veltrona::poll", action(&App::poll));
     tk.define("::veltrona::show_issues", action(&App::show_issues));
     tk.define("::veltrona::open_issue_details", action(&App::open_issue_details));
@@ -235,6 +239,20 @@ void App::build_ui() {
     tk.call({"pack", open_btn, "-side", "left"});
     tk.call({"pack", compare_btn, "-side", "left", "-padx", "6 0"});
     tk.call({"pack", reports + ".privacy", "-side", "right"});
+
+    // How far the run is, above the report buttons: the files being read, the files done and
+    // the time left, and the button that stops the run.
+    const std::string progress = outer + ".progress";
+    tk.call({"ttk::frame", progress});
+    tk.call({"pack", progress, "-side", "bottom", "-fill", "x", "-pady", "6 0"});
+    tk.call({"ttk::progressbar", progress_bar, "-orient", "horizontal", "-mode", "determinate", "-style",
+             "Brand.Horizontal.TProgressbar", "-maximum", std::to_string(kProgressSteps), "-value", "0"});
+    tk.call({"ttk::label", progress + ".text", "-textvariable", kProgressVariable, "-style", "Subtitle.TLabel"});
+    tk.call({"ttk::button", stop_btn, "-text", "Przerwij", "-command", "::veltrona::stop_run", "-state", "disabled"});
+    tk.call({"pack", stop_btn, "-side", "right", "-padx", "8 0"});
+    tk.call({"pack", progress + ".text", "-side", "right", "-padx", "8 0"});
+    tk.call({"pack", progress_bar, "-side", "left", "-fill", "x", "-expand", "1"});
+    tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", "::veltrona::close_window"});
 
     build_header(outer);
 
@@ -339,6 +357,8 @@ void App::build_tables(const std::string& outer) {
     tk.call({"grid", "columnconfigure", files_pane, "0", "-weight", "1"});
     configure_columns(tk, file_tree, kFileColumns, 65);
     for (const auto& [tag, colour] : kRowTags) tk.call({file_tree, "tag", "configure", tag, "-foreground", colour});
+    // A file whose reading a stop ended: no result, in the colour of the files still waiting.
+    tk.call({file_tree, "tag", "configure", "stopped", "-foreground", kRowTags[0].second});
     tk.call({"bind", file_tree, "<<TreeviewSelect>>", "::veltrona::show_issues"});
 
     const std::string issues_pane = panes + ".issues";
@@ -426,6 +446,10 @@ std::string App::summary() {
 
 std::string App::schema_note() {
     return root->get(kSchemaVariable);
+}
+
+std::string App::progress_caption() {
+    return root->get(kProgressVariable);
 }
 
 bool App::without_xsd() {

@@ -14,8 +14,10 @@
 #include "schema_setup/schema_fetch.h"
 #include "updates/update_check.h"
 #include "validator/background_release.h"
+#include "validator/run_progress.h"
 #include "validator/typography.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,6 +47,7 @@ struct WindowServices {
 // What a message from a worker thread tells the window.
 enum class WindowEvent {
     status, checking, file_result, cross_file_result, done, error,  // the validation run
+    progress, stopped,                           // how far the run is; the run ended by a stop
     update_result, update_error,                 // the update check
     schema_source, schema_refreshed, schema_refresh_error,
     report_saved, report_error, browser_error,
@@ -61,6 +64,7 @@ struct WindowMessage {
     std::optional<updates::UpdateInfo> update;
     outputs::ReportPaths reports;
     std::shared_ptr<const model::CrossFileResult> cross_file;
+    RunFigures progress;
 };
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
@@ -82,7 +86,8 @@ public:
     explicit App(WindowServices services = {});
     App(const App&) = delete;
     App& operator=(const App&) = delete;
-    // Stops the run between two files and waits for it and for the update check.
+    // Stops the run (the files being read end at their next block) and waits for it and for
+    // the update check.
     ~App();
 
     // Runs the event loop until the user closes the window.
@@ -106,8 +111,13 @@ public:
 
     // The run and the results.
     void validate();
-    // Runs `job` on the run's worker; the token tells it that the window is closing.
+    // Runs `job` on the run's worker; the token tells it that the run is to stop ("Przerwij",
+    // or the window closing).
     void start(std::function<std::vector<SharedResult>(std::stop_token)> job);
+    // "Przerwij": the files being read end at their next block and are shown as stopped.
+    void stop_run();
+    // The window's close box: during a run it asks first, and on yes stops the run.
+    void close_window();
     void poll();
     void update_file_result(int index, const SharedResult& result);
     void show_issues();
@@ -125,6 +135,8 @@ public:
     const std::string add_folder_btn = ".outer.actions.add_folder";
     const std::string clear_btn = ".outer.actions.clear";
     const std::string validate_btn = ".outer.actions.validate";
+    const std::string stop_btn = ".outer.progress.stop";
+    const std::string progress_bar = ".outer.progress.bar";  // bytes read of the files being read
     const std::string xsd_check = ".outer.options.without_xsd";
     const std::string report_btn = ".outer.reports.save";
     const std::string open_btn = ".outer.reports.open";
@@ -150,12 +162,16 @@ public:
     static constexpr const char* kWithoutXsdVariable = "::veltrona::without_xsd";
     static constexpr const char* kSchemaVariable = "::veltrona::schema";
     static constexpr const char* kPreviousYearVariable = "::veltrona::previous_year";
+    static constexpr const char* kProgressVariable = "::veltrona::progress";  // "Plik 2 z 5 · pozostało ok. 12 s"
+    // The progress bar's full length: the bytes are shown in thousandths.
+    static constexpr int kProgressSteps = 1000;
 
     std::vector<std::filesystem::path> files;
     std::vector<SharedResult> results;
     std::map<int, SharedResult> results_by_row;
     std::map<std::string, std::filesystem::path> last_reports;
     bool busy = false;
+    bool running = false;  // a validation run is on its worker
     std::shared_ptr<WindowQueue> messages = std::make_shared<WindowQueue>();
     bool update_in_progress = false;
     bool update_requested_manually = false;
@@ -186,6 +202,7 @@ public:
     std::string status();
     std::string summary();
     std::string schema_note();
+    std::string progress_caption();  // the line beside the progress bar
     bool without_xsd();
 
 private:
@@ -209,6 +226,10 @@ private:
     void show_browser_error(const std::string& uri);
     void handle(const WindowMessage& message);
     void finish_run(std::vector<SharedResult> finished);
+    void finish_stopped_run();
+    void end_run();
+    void show_progress(const RunFigures& figures);
+    void set_summary_of_results();
     std::optional<int> selected_file_row();
     const model::FileResult* selected_result();
     void put_previous_year_first();
@@ -218,6 +239,8 @@ private:
     WindowServices services_;
     std::unique_ptr<platform::TkInterpreter> root;  // the main window "." and its interpreter
     std::jthread run_worker_;     // the validation run, when one was started
+    // Set by "Przerwij" before the stop: the stopped run then says so to the window.
+    std::shared_ptr<std::atomic<bool>> stop_answered_ = std::make_shared<std::atomic<bool>>(false);
     std::jthread update_worker_;  // the update check, when one was started
     std::jthread report_worker_;  // the report being written, when one was started
     std::jthread schema_worker_;  // the schema download asked for from the menu

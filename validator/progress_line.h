@@ -19,6 +19,31 @@ namespace veltrona::validator {
 // and time left only once `elapsed` is long enough to tell them.
 std::string progress_text(std::uint64_t done, std::uint64_t total, std::chrono::milliseconds elapsed);
 
+// "pozostało ok. 12 s", "pozostało ok. 3 min 5 s" at the rate so far; nothing while `elapsed`
+// is too short to tell the rate, or nothing was read yet.
+std::optional<std::string> time_left_text(std::uint64_t done, std::uint64_t total, std::chrono::milliseconds elapsed);
+
+// The bytes read of a run's files, from the threads that read them. A file read a second
+// time counts with the furthest its readings reached, so the sum never goes back. Not
+// locked: its owner keeps it under its own lock.
+class ReadTally {
+public:
+    explicit ReadTally(std::vector<std::uint64_t> sizes);
+    // File `index` is read up to `position`; whether the sum grew.
+    bool reading(std::size_t index, std::uint64_t position);
+    std::uint64_t done() const { return sum_done_; }
+    std::uint64_t total() const { return total_; }
+    std::uint64_t done(std::size_t index) const { return done_.at(index); }
+    std::uint64_t size(std::size_t index) const { return sizes_.at(index); }
+    std::size_t files() const { return sizes_.size(); }
+
+private:
+    std::vector<std::uint64_t> sizes_;
+    std::vector<std::uint64_t> done_;
+    std::uint64_t total_ = 0;
+    std::uint64_t sum_done_ = 0;
+};
+
 class ProgressLine {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -43,10 +68,7 @@ private:
 
     std::ostream& terminal_;
     Clock clock_;
-    std::vector<std::uint64_t> sizes_;
-    std::vector<std::uint64_t> done_;
-    std::uint64_t total_ = 0;
-    std::uint64_t sum_done_ = 0;
+    ReadTally tally_;
     std::chrono::steady_clock::time_point started_;
     std::optional<std::chrono::steady_clock::time_point> drawn_at_;
     std::size_t shown_width_ = 0;  // characters on the terminal now

@@ -31,6 +31,8 @@ void App::setup_style() {
     configure("Brand.TCheckbutton", {"-background", bg, "-foreground", navy, "-font", body10, "-padding", "6 4"});
     configure("Treeview", {"-background", "#ffffff", "-foreground", text_color, "-font", body10, "-fieldbackground",
                            "#ffffff", "-bordercolor", "#e8e5ed", "-rowheight", "29"});
+    configure("Brand.Horizontal.TProgressbar", {"-background", navy, "-troughcolor", "#ece9f1", "-bordercolor", "#d9d5e1",
+                                                "-lightcolor", navy, "-darkcolor", navy});
     configure("Treeview.Heading", {"-background", "#f2f0f5", "-foreground", navy, "-font",
                                    font_spec(fonts.heading, 10, true), "-padding", "5 7"});
 

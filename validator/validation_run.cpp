@@ -21,6 +21,8 @@
 #include "validator/network_failure_text.h"
 #include "validator/update_dialog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <stop_token>
 #include <thread>
 
@@ -55,7 +57,7 @@ std::string proposed_report_name() {
     return "raport_JPK_KR_PD_" + platform::local_time_text("%Y%m%d_%H%M%S") + ".html";
 }
 
-// Thrown on the worker when the window is closing; the run ends without an answer.
+// Thrown on the worker when the run is asked to stop ("Przerwij", or the window closing).
 using run::RunStopped;
 
 void stop_if_asked(const std::stop_token& stop) {
@@ -72,7 +74,8 @@ struct SchemaPlan {
 };
 
 // The validation of a copy of the list, on the worker thread; talks only through the queue.
-// Asked to stop, it ends before the next file (or the next file of a schema download).
+// Asked to stop, the files being read end at their next block (a schema download before
+// its next file).
 // With `compare_years`, the first file is the previous year's one and every later file is
 // compared with it as it comes, as the terminal program does.
 std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, const SchemaPlan& plan, bool compare_years,
@@ -112,16 +115,29 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
                                     .schema = schema ? &*schema : nullptr,
                                     .accounting = &options,
                                     .jobs = run::default_jobs()};
+    std::vector<std::uint64_t> sizes;
+    for (const auto& file : files) {
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        sizes.push_back(error ? 0 : static_cast<std::uint64_t>(size));
+    }
+    RunProgress progress(std::move(sizes));
+    auto post_progress = [&queue](const std::optional<RunFigures>& figures) {
+        if (figures) queue.post({.kind = WindowEvent::progress, .progress = *figures});
+    };
     run::FileRunObserver observer;
     observer.started = [&](std::size_t i) {
         post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
                     platform::utf8_of(files[i].filename()));
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
+        post_progress(progress.started(i));
     };
+    observer.reading = [&](std::size_t i, std::uint64_t position) { post_progress(progress.reading(i, position)); };
     observer.finished = [&](std::size_t i, model::FileResult finished) {
         auto result = std::make_shared<const model::FileResult>(std::move(finished));
         output.push_back(result);
         queue.post({.kind = WindowEvent::file_result, .index = static_cast<int>(i), .result = result});
+        post_progress(progress.finished(i));
     };
     for (auto& compared : run::run_files(run_plan, observer, stop))
         queue.post({.kind = WindowEvent::cross_file_result,
@@ -158,22 +174,29 @@ void App::validate() {
 void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     if (busy) return;
     set_busy(true);
+    running = true;
+    set_state(stop_btn, true);
+    root->call({progress_bar, "configure", "-value", "0"});
+    root->set(kProgressVariable, "");
     set_state(report_btn, false);
     set_state(open_btn, false);
     last_reports.clear();
+    stop_answered_ = std::make_shared<std::atomic<bool>>(false);
     // The previous run has posted its last message (busy was cleared by it), so replacing
     // its thread waits only for that thread's return.
-    run_worker_ = std::jthread([job = std::move(job), queue = messages](std::stop_token stop) {
+    auto worker = [job = std::move(job), queue = messages, answered = stop_answered_](std::stop_token stop) {
         try {
             queue->post({.kind = WindowEvent::done, .text = "validation", .results = job(stop)});
         } catch (const RunStopped&) {
-            // The window is closing: nobody waits for an answer.
+            // "Przerwij" waits for the answer; a closing window reads no more.
+            if (*answered) queue->post({.kind = WindowEvent::stopped});
         } catch (const std::exception& error) {
             queue->post({.kind = WindowEvent::error, .text = failure_text(error)});
         } catch (...) {
             queue->post({.kind = WindowEvent::error, .text = "Error: nieznany błąd"});
         }
-    });
+    };
+    run_worker_ = std::jthread(std::move(worker));
 }
 
 void App::poll() {
@@ -195,11 +218,17 @@ void App::handle(const WindowMessage& message) {
         update_file_result(message.index, message.result);
     } else if (message.kind == WindowEvent::cross_file_result) {
         show_cross_file_result(*message.cross_file);
+    } else if (message.kind == WindowEvent::progress) {
+        if (running) show_progress(message.progress);
     } else if (message.kind == WindowEvent::done) {
-        set_busy(false);
+        end_run();
+        root->call({progress_bar, "configure", "-value", std::to_string(kProgressSteps)});
         finish_run(message.results);
+    } else if (message.kind == WindowEvent::stopped) {
+        end_run();
+        finish_stopped_run();
     } else if (message.kind == WindowEvent::error) {
-        set_busy(false);
+        end_run();
         reset_results();
         set_status("Nie udało się zakończyć kontroli.");
         // A download that failed on the network says, after the error itself, what to do.
@@ -250,6 +279,13 @@ void App::finish_run(std::vector<SharedResult> finished) {
             root->call({file_tree, "selection", "set", "0"});
         show_issues();
     }
+    set_summary_of_results();
+    set_state(report_btn, true);
+    set_state(compare_btn, true);
+    set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
+}
+
+void App::set_summary_of_results() {
     std::int64_t with_errors = 0, without_schema = 0, warnings = 0;
     for (const auto& result : results) {
         with_errors += result->status() == model::Status::error ? 1 : 0;
@@ -258,9 +294,64 @@ void App::finish_run(std::vector<SharedResult> finished) {
     }
     set_summary(std::to_string(results.size()) + " plików · " + std::to_string(with_errors) + " z błędami · " +
                 std::to_string(without_schema) + " bez XSD · " + std::to_string(warnings) + " ostrzeżeń");
-    set_state(report_btn, true);
-    set_state(compare_btn, true);
-    set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
+}
+
+// The run's worker has ended, whichever way.
+void App::end_run() {
+    running = false;
+    set_busy(false);
+    set_state(stop_btn, false);
+    root->set(kProgressVariable, "");
+}
+
+void App::show_progress(const RunFigures& figures) {
+    const std::uint64_t steps =
+        figures.size == 0 ? 0 : std::min<std::uint64_t>(kProgressSteps, figures.read * kProgressSteps / figures.size);
+    root->call({progress_bar, "configure", "-value", std::to_string(steps)});
+    root->set(kProgressVariable, run_figures_text(figures));
+}
+
+// A stopped run keeps the results of the files it handed over; the files being read then
+// have none and say so. The checks across files and the report need every file: neither is
+// offered.
+void App::finish_stopped_run() {
+    root->call({progress_bar, "configure", "-value", "0"});
+    const std::string everything = root->call({file_tree, "children", ""});
+    for (const auto& row : platform::split_tcl_list(everything)) {
+        if (cross_file_row(row) != nullptr || root->call({file_tree, "tag", "has", "running", row}) != "1") continue;
+        root->call({file_tree, "set", row, "status", "PRZERWANO"});
+        root->call({file_tree, "item", row, "-tags", "stopped"});
+    }
+    results.clear();
+    for (const auto& [row, result] : results_by_row) results.push_back(result);
+    if (!results.empty()) {
+        if (!selected_file_row() && root->call({file_tree, "exists", "0"}) == "1")
+            root->call({file_tree, "selection", "set", "0"});
+        show_issues();
+    }
+    set_summary_of_results();
+    const std::string of_files = files.size() == 1 ? " pliku." : " plików.";
+    set_status("Kontrolę przerwano: sprawdzono " + std::to_string(results.size()) + " z " +
+               std::to_string(files.size()) + of_files);
+}
+
+void App::stop_run() {
+    if (!running) return;
+    *stop_answered_ = true;
+    run_worker_.request_stop();
+    set_state(stop_btn, false);
+    set_status("Przerywanie kontroli...");
+}
+
+void App::close_window() {
+    if (running) {
+        const std::string answer = root->call({"tk_messageBox", "-parent", ".", "-icon", "question", "-type", "yesno",
+                                               "-title", "Veltrona", "-message", "Trwa sprawdzanie. Przerwać i zamknąć?"});
+        if (answer != "yes") return;
+        // The worker is waited for as the App ends; its files end at their next block.
+        run_worker_.request_stop();
+    }
+    root->call({"destroy", "."});
 }
 
 // The row of a check across files under the files' rows; its findings are shown as a file's are.

@@ -1,5 +1,6 @@
 // The run of a set of files both front ends use: files at once on several threads, results in
-// the files' order, a stop between files, and the checks across files at the end.
+// the files' order, a stop between files or within a file's reading, and the checks across
+// files at the end.
 #include "run/file_run.h"
 #include "schema_setup/schema.h"
 #include "support/files.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -72,6 +74,51 @@ TEST(FileRun, AStopEndsTheRunBeforeTheNextFile) {
     };
     EXPECT_THROW(run_files(plan, observer, stop.get_token()), RunStopped);
     EXPECT_EQ(begun, (std::set<std::size_t>{0, 1}));
+}
+
+// The valid example with `count` more contractors: a file of many blocks.
+std::string with_contractors(int count) {
+    std::string text = testing::valid_sample();
+    const std::string anchor = "  <tns:Kontrahent>";
+    std::string extra;
+    for (int i = 0; i < count; ++i)
+        extra += "  <tns:Kontrahent>\n    <tns:T_1>X" + std::to_string(i) +
+                 "</tns:T_1>\n    <tns:T_2>PL</tns:T_2>\n    <tns:T_3>9512047831</tns:T_3>\n  </tns:Kontrahent>\n";
+    return testing::replace_once(text, anchor, extra + anchor);
+}
+
+// A stop asked for after the first block of a large file: the reading ends there instead of
+// at the file's end, and no file read in part is handed over as a result.
+TEST(FileRun, AStopEndsTheReadingOfAFileAtItsNextBlock) {
+    TempFolder folder;
+    const std::string text = with_contractors(100000);
+    struct Case {
+        const char* name;
+        int files;
+        int jobs;
+    };
+    for (const Case& run : {Case{"one file", 1, 1}, Case{"two files at once", 2, 2}}) {
+        SCOPED_TRACE(run.name);
+        FileRunPlan plan;
+        for (int i = 0; i < run.files; ++i)
+            plan.files.push_back(folder.write(std::string(run.name) + std::to_string(i) + ".xml", text));
+        plan.jobs = run.jobs;
+        std::stop_source stop;
+        std::atomic<std::uint64_t> furthest{0};
+        std::atomic<int> handed_over{0};
+        FileRunObserver observer;
+        observer.reading = [&](std::size_t, std::uint64_t position) {
+            std::uint64_t seen = furthest;
+            while (position > seen && !furthest.compare_exchange_weak(seen, position)) {
+            }
+            stop.request_stop();
+        };
+        observer.finished = [&](std::size_t, model::FileResult) { ++handed_over; };
+        EXPECT_THROW(run_files(plan, observer, stop.get_token()), RunStopped);
+        EXPECT_EQ(handed_over, 0) << "a file read in part was handed over";
+        EXPECT_GT(furthest.load(), 0u);
+        EXPECT_LT(furthest.load(), text.size() / 10) << "the reading went on after the stop";
+    }
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(MainWindow, StatusColumnsFitTheirLongestTextInTheFontsUsed) {
             return std::stoi(tk().call({"font", "measure", font, "-displayof", ".", text}));
         };
         for (const auto& column : std::vector<Column>{
-                 {window.file_tree, "status", {"DO WERYFIKACJI", "SPRAWDZANIE...", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"}},
+                 {window.file_tree, "status", {"DO WERYFIKACJI", "SPRAWDZANIE...", "PRZERWANO", "BŁĄD", "OSTRZEŻENIA", "BEZ XSD", "OK"}},
                  {window.file_tree, "xsd", {"TAK", "NIE", "NIE SPRAWDZANO", "—"}},
                  {window.file_tree, "errors", {"1234567"}},
                  {window.file_tree, "warnings", {"1234567"}},
@@ -281,6 +281,8 @@ TEST_F(MainWindow, StylesThemeAndNamedFontsFollowTheBrand) {
              {"Treeview", "-fieldbackground", "#ffffff"},
              {"Treeview", "-bordercolor", "#e8e5ed"},
              {"Treeview", "-rowheight", "29"},
+             {"Brand.Horizontal.TProgressbar", "-background", "#2f2d5c"},
+             {"Brand.Horizontal.TProgressbar", "-troughcolor", "#ece9f1"},
              {"Treeview.Heading", "-background", "#f2f0f5"},
              {"Treeview.Heading", "-font", heading_bold(10)},
              {"Treeview.Heading", "-padding", "5 7"},

@@ -28,24 +28,7 @@ using namespace std::chrono_literals;
 using ValidationRun = WindowTest;
 
 
-// The valid example with `count` more contractors: big enough to keep a run busy.
-fs::path large_file(const fs::path& path, int count) {
-    std::string text = example_text("przyklad_poprawny.xml");
-    const std::string anchor = "  <tns:Kontrahent>";
-    std::string extra;
-    for (int i = 0; i < count; ++i)
-        extra += "  <tns:Kontrahent>\n    <tns:T_1>X" + std::to_string(i) +
-                 "</tns:T_1>\n    <tns:T_2>PL</tns:T_2>\n    <tns:T_3>9512047831</tns:T_3>\n  </tns:Kontrahent>\n";
-    write_text(path, replace_once(text, anchor, extra + anchor));
-    return path;
-}
-
-void add(WindowTest& test, const std::vector<fs::path>& paths) {
-    std::vector<std::string> words;
-    for (const auto& path : paths) words.push_back(path.string());
-    queue_answer(test.app->tk(), "tk_getOpenFile", make_tcl_list(words));
-    test.press(test.app->add_files_btn);
-}
+void add(WindowTest& test, const std::vector<fs::path>& paths) { test.add_files(paths); }
 
 TEST_F(ValidationRun, AnEmptyListAnswersWithABoxAndNothingElse) {
     auto& window = open();
@@ -314,10 +297,11 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
     EXPECT_TRUE(dialogs().empty());
 }
 
-// A long run and the close box: the App's end stops the run before its next file and waits
-// for it, so no worker outlives the window (and, in the programs, main). The files are read
-// at once, one per core: those being read at the close still end (one more may have ended
-// between the count below and the close), none after them.
+// A long run and the window destroyed: the App's end stops the run and waits for it, so no
+// worker outlives the window (and, in the programs, main). The files are read at once, one
+// per core: those being read at the close end at their next block without a result (their
+// reading may have ended between the count below and the close, and one more with them),
+// none after them.
 TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     constexpr int kFiles = 600;
     install_schema();
@@ -349,7 +333,8 @@ TEST_F(ValidationRun, ClosingTheWindowDuringARunEndsItsWorkerWithTheApp) {
     bool finished = false;
     while (auto message = queue->try_take()) {
         checked += message->kind == validator::WindowEvent::file_result ? 1 : 0;
-        finished = finished || message->kind == validator::WindowEvent::done || message->kind == validator::WindowEvent::error;
+        finished = finished || message->kind == validator::WindowEvent::done || message->kind == validator::WindowEvent::error ||
+                   message->kind == validator::WindowEvent::stopped;
     }
 
     EXPECT_TRUE(worker_ended) << "a worker still held the window's queue after the App was gone";

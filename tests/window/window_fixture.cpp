@@ -50,7 +50,11 @@ namespace eval ::standin {
 proc ::tk_getOpenFile {args} { ::standin::record tk_getOpenFile $args }
 proc ::tk_getSaveFile {args} { ::standin::record tk_getSaveFile $args }
 proc ::tk_chooseDirectory {args} { ::standin::record tk_chooseDirectory $args }
-proc ::tk_messageBox {args} { ::standin::record tk_messageBox $args; return ok }
+proc ::tk_messageBox {args} {
+    set answer [::standin::record tk_messageBox $args]
+    if {$answer eq ""} { return ok }
+    return $answer
+}
 )tcl");
     if (browser) tk.eval("proc ::veltrona::open_in_browser {uri} { ::standin::record open_in_browser [list $uri] }");
 }
@@ -87,6 +91,17 @@ bool pump_until(platform::TkInterpreter& tk, const std::function<bool()>& done, 
 void pump_for(platform::TkInterpreter& tk, std::chrono::milliseconds time) {
     auto until = std::chrono::steady_clock::now() + time;
     pump_until(tk, [&] { return std::chrono::steady_clock::now() >= until; }, time + std::chrono::seconds(1));
+}
+
+fs::path large_file(const fs::path& path, int count) {
+    std::string text = example_text("przyklad_poprawny.xml");
+    const std::string anchor = "  <tns:Kontrahent>";
+    std::string extra;
+    for (int i = 0; i < count; ++i)
+        extra += "  <tns:Kontrahent>\n    <tns:T_1>X" + std::to_string(i) +
+                 "</tns:T_1>\n    <tns:T_2>PL</tns:T_2>\n    <tns:T_3>9512047831</tns:T_3>\n  </tns:Kontrahent>\n";
+    write_text(path, replace_once(text, anchor, extra + anchor));
+    return path;
 }
 
 platform::HttpsConnection refused_connection() {
@@ -139,6 +154,13 @@ void WindowTest::install_schema() { schema_setup::install_bundled_schema(schema_
 
 void WindowTest::press(const std::string& button) {
     tk().call({button, "invoke"});
+}
+
+void WindowTest::add_files(const std::vector<fs::path>& paths) {
+    std::vector<std::string> words;
+    for (const auto& path : paths) words.push_back(path.string());
+    queue_answer(tk(), "tk_getOpenFile", platform::make_tcl_list(words));
+    press(app->add_files_btn);
 }
 
 std::vector<std::string> WindowTest::first_finding_of(const std::string& file_row) {

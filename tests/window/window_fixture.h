@@ -51,6 +51,10 @@ bool pump_until(platform::TkInterpreter& tk, const std::function<bool()>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(20));
 void pump_for(platform::TkInterpreter& tk, std::chrono::milliseconds time);
 
+// The valid example with `count` more contractors (about 110 bytes each): big enough to keep
+// a run busy.
+std::filesystem::path large_file(const std::filesystem::path& path, int count);
+
 // A port on 127.0.0.1 where nothing listens: every connection is refused.
 platform::HttpsConnection refused_connection();
 
@@ -71,6 +75,8 @@ public:
     void install_schema();
     // Presses a button the way a click does.
     void press(const std::string& button);
+    // Adds files to the list through the window's button and its file dialog.
+    void add_files(const std::vector<std::filesystem::path>& paths);
     // Writes a screenshot of a top-level window to the build folder's screenshots.
     void screenshot(const std::string& window, const std::string& name);
     // Selects a row of the file list and gives the values of the first row of findings it shows.
