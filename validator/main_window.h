@@ -48,6 +48,7 @@ struct WindowServices {
 enum class WindowEvent {
     status, checking, file_result, cross_file_result, done, error,  // the validation run
     progress, stopped,                           // how far the run is; the run ended by a stop
+    schema_used,                                 // the schema the run validates against
     update_result, update_error,                 // the update check
     schema_source, schema_refreshed, schema_refresh_error,
     report_saved, report_error, browser_error,
@@ -65,6 +66,7 @@ struct WindowMessage {
     outputs::ReportPaths reports;
     std::shared_ptr<const model::CrossFileResult> cross_file;
     RunFigures progress;
+    outputs::RunDescription run;  // schema_used: the run's schema, for the report's summary
 };
 
 using WindowQueue = platform::MessageQueue<WindowMessage>;
@@ -170,6 +172,7 @@ public:
     std::vector<SharedResult> results;
     std::map<int, SharedResult> results_by_row;
     std::map<std::string, std::filesystem::path> last_reports;
+    outputs::RunDescription last_run;  // the schema of the last run, said by the report's summary
     bool busy = false;
     bool running = false;  // a validation run is on its worker
     std::shared_ptr<WindowQueue> messages = std::make_shared<WindowQueue>();

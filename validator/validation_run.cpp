@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stop_token>
 #include <thread>
 
@@ -99,7 +100,13 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
     notices.download_failed = [&](const std::string& why) {
         queue.post({.kind = WindowEvent::schema_source, .text = why});
     };
-    const std::optional<fs::path> schema_path = run::obtain_schema(choice, plan.fetch, plan.bundled_folder, notices).path;
+    const run::RunSchema obtained = run::obtain_schema(choice, plan.fetch, plan.bundled_folder, notices);
+    const std::optional<fs::path>& schema_path = obtained.path;
+    queue.post({.kind = WindowEvent::schema_used,
+                .run = {.started = std::chrono::system_clock::now(),
+                        .schema = obtained.path,
+                        .schema_set_sha256 = obtained.set_sha256,
+                        .schema_origin = obtained.origin}});
     std::optional<platform::CompiledSchema> schema;
     if (schema_path) {
         stop_if_asked(stop);
@@ -218,6 +225,8 @@ void App::handle(const WindowMessage& message) {
         update_file_result(message.index, message.result);
     } else if (message.kind == WindowEvent::cross_file_result) {
         show_cross_file_result(*message.cross_file);
+    } else if (message.kind == WindowEvent::schema_used) {
+        last_run = message.run;
     } else if (message.kind == WindowEvent::progress) {
         if (running) show_progress(message.progress);
     } else if (message.kind == WindowEvent::done) {
@@ -451,12 +460,16 @@ void App::save_reports() {
                platform::counted(entries, platform::kEntries) + ")...");
     std::vector<model::CrossFileResult> compared;
     for (const auto& row : cross_file_rows) compared.push_back(row.result);
-    report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, queue = messages] {
+    report_worker_ = std::jthread([reported = results, compared = std::move(compared), chosen, run = last_run,
+                                   queue = messages]() mutable {
         outputs::ResultRefs refs;
-        for (const auto& result : reported) refs.push_back(std::cref(*result));
+        for (const auto& result : reported) {
+            refs.push_back(std::cref(*result));
+            if (run.schema_sha256.empty()) run.schema_sha256 = result->schema_sha256;
+        }
         try {
             queue->post({.kind = WindowEvent::report_saved,
-                         .reports = outputs::write_reports(refs, platform::path_of_utf8(chosen), compared)});
+                         .reports = outputs::write_reports(refs, platform::path_of_utf8(chosen), compared, run)});
         } catch (const std::system_error& error) {  // platform::FileError among them
             queue->post({.kind = WindowEvent::report_error, .text = error.what()});
         } catch (const std::invalid_argument& error) {

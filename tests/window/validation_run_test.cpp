@@ -134,6 +134,9 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     EXPECT_THAT(save.option("-initialfile"), ::testing::MatchesRegex("raport_JPK_KR_PD_[0-9]{8}_[0-9]{6}\\.html"));
     ASSERT_TRUE(fs::exists(report));
     EXPECT_NE(read_text(report).find("z_bledami.xml"), std::string::npos);
+    // The summary on top names the schema the run used.
+    EXPECT_NE(read_text(report).find("Schemat: oficjalny zestaw Ministerstwa Finansów (JPK_KR_PD(1), XSD v1-1)"),
+              std::string::npos);
     EXPECT_EQ(window.status(), "Zapisano raport HTML: " + report.string());
     auto done_box = recorded_calls(tk(), "tk_messageBox").back();
     EXPECT_EQ(done_box.option("-title"), "Gotowe");
