@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "model/tax_offices.h"
 #include "outputs/html_escape.h"
+#include "outputs/report_pictures.h"
 #include "outputs/report_format.h"
 #include "platform/calendar.h"
 #include "platform/decimal.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr platform::PolishNoun ERRORS = {"błąd", "błędy", "błędów"};
 constexpr platform::PolishNoun WARNINGS = {"ostrzeżenie", "ostrzeżenia", "ostrzeżeń"};
+
+constexpr const char* ERROR_COLOUR = "#c0392b";
+constexpr const char* WARNING_COLOUR = "#e0a020";
+constexpr const char* RPD_COLOUR = "#215ea2";
+constexpr const char* MARKED_COLOUR = "#8fbce6";
 
 // "21 000 błędów": the number grouped, the noun in the form that follows it.
 std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) {
@@ -135,6 +141,29 @@ void append_counts(std::string& out, const model::FileResult& result) {
     }
     out += "<tr><th>Razem</th><th>" + platform::polish_count(all_errors) + "</th><th>" + platform::polish_count(all_warnings) +
            "</th></tr></tbody></table>";
+    std::vector<BarRow> bars;
+    for (const auto& [category, counts] : rows) {
+        bars.push_back({category,
+                        {{static_cast<double>(counts.first), platform::polish_count(counts.first), ERROR_COLOUR},
+                         {static_cast<double>(counts.second), platform::polish_count(counts.second), WARNING_COLOUR}}});
+    }
+    append_bar_picture(out, "Ustalenia według kategorii", {{ERROR_COLOUR, "błędy"}, {WARNING_COLOUR, "ostrzeżenia"}}, bars);
+}
+
+// Each RPD field beside the net turnover of the accounts whose tax mark leads to it, where both
+// are known.
+void append_tax_picture(std::string& out, const model::FileResult& result) {
+    std::vector<BarRow> rows;
+    for (const model::TaxSummaryRow& row : result.tax_summary) {
+        const auto rpd = platform::Decimal::parse(row.rpd);
+        const auto marked = platform::Decimal::parse(row.net_turnover);
+        if (!rpd || !marked) continue;
+        rows.push_back({row.rpd_field + " – " + row.mark,
+                        {{std::stod(rpd->to_string()), platform::polish_amount(*rpd) + " zł", RPD_COLOUR},
+                         {std::stod(marked->to_string()), platform::polish_amount(*marked) + " zł", MARKED_COLOUR}}});
+    }
+    append_bar_picture(out, "Pola RPD a obroty netto kont oznaczonych znacznikami PD",
+                       {{RPD_COLOUR, "kwota w RPD"}, {MARKED_COLOUR, "obroty netto oznaczonych kont"}}, rows);
 }
 
 }  // namespace
@@ -186,6 +215,7 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
                "</a></h3><p><strong>" + escape_html(verdict_sentence(result)) + "</strong></p>";
         append_facts(out, result);
         append_counts(out, result);
+        append_tax_picture(out, result);
         out += "</div>";
     }
     out += "</section>";

@@ -132,5 +132,26 @@ TEST(ReportSummary, TellsTheFilesFactsAndTheRunsSchemaInWords) {
               std::string::npos);
 }
 
+// The pictures: a pair of bars per category (errors, warnings) scaled to the largest count, and
+// each RPD field beside the turnover of the accounts marked for it.
+TEST(ReportSummary, PicturesDrawTheCountsAndTheRpdBesideTheMarks) {
+    const model::FileResult counted = result_with(true, 30, 15);
+    const std::string html = summary_of({std::cref(counted)}, nullptr);
+    EXPECT_NE(html.find("<figcaption>Ustalenia według kategorii"), std::string::npos);
+    // DZIENNIK: 30 errors, the longest bar; KONTRAHENT: 15 warnings, half as long.
+    EXPECT_NE(html.find("width=\"360.0\" height=\"10\" fill=\"#c0392b\""), std::string::npos) << html;
+    EXPECT_NE(html.find("width=\"180.0\" height=\"10\" fill=\"#e0a020\""), std::string::npos) << html;
+    EXPECT_EQ(std::regex_search(html, std::regex("<script")), false);
+
+    const model::FileResult example =
+        pipeline::validate_file(testing::source_path("examples/przyklad_poprawny.xml"), testing::official_schema());
+    ASSERT_FALSE(example.tax_summary.empty());
+    const std::string text = visible_text(summary_of({std::cref(example)}, nullptr));
+    EXPECT_NE(text.find("Pola RPD a obroty netto kont oznaczonych znacznikami PD kwota w RPD obroty netto oznaczonych "
+                        "kont K_1 – PD1 14 000,00 zł 14 000,00 zł K_4 – PD4 3 000,00 zł 3 000,00 zł"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace veltrona::outputs
