@@ -299,6 +299,7 @@ void App::build_ui() {
 
     build_tables(outer);
     build_menu();
+    bind_keys();
 }
 
 void App::build_header(const std::string& outer) {
@@ -469,6 +470,8 @@ void App::set_state(const std::string& widget, bool enabled) {
 }
 
 void App::add_files() {
+    // Ctrl+O reaches here while the button is disabled.
+    if (busy) return;
     auto chosen = root->call({"tk_getOpenFile", "-parent", ".", "-multiple", "1", "-title", "Wybierz pliki JPK_KR_PD",
                               "-filetypes",
                               // Both letter cases: names are compared as written on most systems.
