@@ -166,6 +166,7 @@ std::string show_issue_dialog(platform::TkInterpreter& root, const model::FileRe
     root.call({"ttk::button", commands + ".copy", "-text", "Kopiuj szczegóły", "-command", dialog_command(top, "copy")});
     root.call({"pack", commands + ".close", "-side", "right"});
     root.call({"pack", commands + ".copy", "-side", "right", "-padx", "0 8"});
+    bind_dialog_keys(root, top, commands + ".close", platform::make_tcl_list({"destroy", top}));
     return top;
 }
 
