@@ -19,7 +19,7 @@ TEST_F(DialogKeys, EscapeClosesEnterConfirmsAndTheDialogHasTheFocus) {
     add_raw_finding(*result, model::LEVEL_ERROR, "Salda", "SUMA", "Suma się nie zgadza.", {.line = 7});
     const updates::UpdateInfo update{.current_version = "3.0.2", .latest_version = "3.1.0",
                                      .release_notes = "Nowe kontrole."};
-    auto issue_dialog = [&] { return validator::show_issue_dialog(tk(), *result, result->issues[0], window.app_icon); };
+    auto issue_dialog = [&] { return validator::show_issue_dialog(tk(), result, 0, window.app_icon); };
     auto update_dialog = [&] { return validator::show_update_dialog(tk(), update, window.app_icon, refused_connection()); };
     struct Case {
         const char* name;
