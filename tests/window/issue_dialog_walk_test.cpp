@@ -69,10 +69,12 @@ TEST_F(IssueDialogWalk, PoprzedniAndNastepnyWalkTheFindingsOfTheFile) {
         EXPECT_EQ(tk().call({"clipboard", "get"}).rfind(step.caption + "\n", 0), 0u);
     }
     screenshot(dialog, "issue_details_walk.png");
-    // The keys still close it after the walk.
+    // The keys still close it after the walk, and the closed dialog holds the result no more.
+    const long held_open = result.use_count();
     tk().call({"event", "generate", tk().call({"focus"}), "<Key-Escape>", "-when", "now"});
     tk().call({"update"});
     EXPECT_EQ(tk().call({"winfo", "exists", dialog}), "0");
+    EXPECT_EQ(result.use_count(), held_open - 1);
 }
 
 }  // namespace
