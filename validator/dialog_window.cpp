@@ -22,4 +22,14 @@ std::string open_dialog_window(platform::TkInterpreter& root, const std::string&
     return top;
 }
 
+void bind_dialog_keys(platform::TkInterpreter& root, const std::string& dialog, const std::string& default_button,
+                      const std::string& close_command) {
+    root.call({default_button, "configure", "-default", "active"});
+    // On the dialog's own window, so that the keys work wherever its focus is.
+    root.call({"bind", dialog, "<Key-Escape>", close_command});
+    for (const char* key : {"<Key-Return>", "<Key-KP_Enter>"})
+        root.call({"bind", dialog, key, platform::make_tcl_list({default_button, "invoke"})});
+    root.call({"focus", "-force", default_button});
+}
+
 }  // namespace veltrona::validator

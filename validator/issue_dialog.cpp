@@ -4,6 +4,7 @@
 #include "validator/typography.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace veltrona::validator {
 namespace {
@@ -99,73 +100,136 @@ std::string issue_copy_text(const model::FileResult& file_result, const model::I
     return text;
 }
 
-std::string show_issue_dialog(platform::TkInterpreter& root, const model::FileResult& file_result,
-                              const model::Issue& issue, const std::optional<std::string>& icon) {
-    Typography fonts = current_typography(root);
-    std::string top = open_dialog_window(root, "issue", "Szczegóły błędu — " + issue.category, 930, 615, 640, 420, icon);
+namespace {
+
+// What one details dialog keeps: the result whose findings it walks and where it is. Its
+// commands share it; the dialog's end lets go of the result, so a closed dialog holds no run.
+struct IssueDialog {
+    platform::TkInterpreter* root = nullptr;
+    std::shared_ptr<const model::FileResult> result;
+    std::size_t index = 0;
+    std::string top;
+    Typography fonts;
+
+    std::string previous_button() const { return top + ".commands.previous"; }
+    std::string next_button() const { return top + ".commands.next"; }
+
+    // Builds the caption, the account, the description, the excerpt and the diagnostics of the
+    // finding at `index`, in place of those of the finding shown before.
+    void show(std::size_t at) {
+        index = at;
+        const model::FileResult& file_result = *result;
+        const model::Issue& issue = file_result.issues[index];
+        for (const char* part : {".header", ".excerpt", ".area"})
+            if (root->call({"winfo", "exists", top + part}) == "1") root->call({"destroy", top + part});
+        root->call({"wm", "title", top, "Szczegóły błędu — " + issue.category});
+
+        const std::string header = top + ".header";
+        root->call({"ttk::frame", header, "-padding", "18 15 18 12"});
+        root->call({"grid", header, "-row", "0", "-column", "0", "-sticky", "ew"});
+        root->call({"ttk::label", header + ".caption", "-text", issue_caption_line(issue), "-anchor", "w", "-font",
+                    font_spec(fonts.body, 10, true), "-foreground", "#736d82"});
+        root->call({"pack", header + ".caption", "-side", "top", "-anchor", "w"});
+        std::string account = issue_account_caption(issue);
+        if (!account.empty()) {
+            root->call({"ttk::label", header + ".account", "-text", account, "-anchor", "w", "-justify", "left", "-font",
+                        font_spec(fonts.heading, 12, true), "-foreground", "#2f2d5c", "-wraplength", "870"});
+            root->call({"pack", header + ".account", "-side", "top", "-anchor", "w", "-pady", "9 0"});
+        }
+        root->call({"ttk::label", header + ".description", "-text", issue_display_description(issue), "-anchor", "w",
+                    "-justify", "left", "-font", font_spec(fonts.body, 14, true), "-foreground", "#2f2d5c",
+                    "-wraplength", "870"});
+        root->call({"pack", header + ".description", "-side", "top", "-fill", "x", "-anchor", "w", "-pady", "10 1"});
+        root->call({"bind", header, "<Configure>", dialog_command(top, "wrap") + " %w"});
+
+        if (const model::Excerpt* excerpt = file_result.excerpt_of(issue); excerpt != nullptr && !excerpt->lines.empty()) {
+            show_excerpt(*root, top + ".excerpt", *excerpt, issue, fonts);
+            root->call({"grid", top + ".excerpt", "-row", "1", "-column", "0", "-sticky", "ew"});
+        }
+
+        const std::string area = top + ".area";
+        root->call({"ttk::frame", area, "-padding", "18 0"});
+        root->call({"grid", area, "-row", "2", "-column", "0", "-sticky", "nsew"});
+        const std::string text = area + ".text";
+        root->call({"text", text, "-wrap", "word", "-font", font_spec(fonts.mono, 10), "-padx", "12", "-pady", "12",
+                    "-background", "#ffffff", "-borderwidth", "1", "-relief", "solid", "-yscrollcommand",
+                    area + ".vscroll set"});
+        root->call({"ttk::scrollbar", area + ".vscroll", "-orient", "vertical", "-command", text + " yview"});
+        root->call({"grid", text, "-row", "0", "-column", "0", "-sticky", "nsew"});
+        root->call({"grid", area + ".vscroll", "-row", "0", "-column", "1", "-sticky", "ns"});
+        root->call({"grid", "rowconfigure", area, "0", "-weight", "1"});
+        root->call({"grid", "columnconfigure", area, "0", "-weight", "1"});
+        root->call({text, "insert", "1.0", issue_technical_details(file_result, issue)});
+        root->call({text, "configure", "-state", "disabled"});
+        // Made again after the buttons, the parts would follow them in the Tab order: the
+        // buttons go last again.
+        root->call({"raise", top + ".commands"});
+
+        root->call({previous_button(), "configure", "-state", index > 0 ? "normal" : "disabled"});
+        root->call({next_button(), "configure", "-state", index + 1 < file_result.issues.size() ? "normal" : "disabled"});
+    }
+
+    void wrap(int header_width) {
+        int width = issue_wrap_width(header_width);
+        for (const char* label : {".header.description", ".header.account"})
+            if (root->call({"winfo", "exists", top + label}) == "1")
+                root->call({top + label, "configure", "-wraplength", std::to_string(width)});
+    }
+};
+
+}  // namespace
+
+std::string show_issue_dialog(platform::TkInterpreter& root, std::shared_ptr<const model::FileResult> file_result,
+                              std::size_t index, const std::optional<std::string>& icon) {
+    auto dialog = std::make_shared<IssueDialog>();
+    dialog->root = &root;
+    dialog->result = std::move(file_result);
+    dialog->fonts = current_typography(root);
+    const std::string top = open_dialog_window(root, "issue", "Szczegóły błędu", 930, 615, 640, 420, icon);
+    dialog->top = top;
     root.call({"grid", "columnconfigure", top, "0", "-weight", "1"});
     root.call({"grid", "rowconfigure", top, "2", "-weight", "1"});
-
-    const std::string header = top + ".header";
-    root.call({"ttk::frame", header, "-padding", "18 15 18 12"});
-    root.call({"grid", header, "-row", "0", "-column", "0", "-sticky", "ew"});
-    root.call({"ttk::label", header + ".caption", "-text", issue_caption_line(issue), "-anchor", "w", "-font",
-               font_spec(fonts.body, 10, true), "-foreground", "#736d82"});
-    root.call({"pack", header + ".caption", "-side", "top", "-anchor", "w"});
-    std::string account = issue_account_caption(issue);
-    if (!account.empty()) {
-        root.call({"ttk::label", header + ".account", "-text", account, "-anchor", "w", "-justify", "left", "-font",
-                   font_spec(fonts.heading, 12, true), "-foreground", "#2f2d5c", "-wraplength", "870"});
-        root.call({"pack", header + ".account", "-side", "top", "-anchor", "w", "-pady", "9 0"});
-    }
-    root.call({"ttk::label", header + ".description", "-text", issue_display_description(issue), "-anchor", "w",
-               "-justify", "left", "-font", font_spec(fonts.body, 14, true), "-foreground", "#2f2d5c", "-wraplength",
-               "870"});
-    root.call({"pack", header + ".description", "-side", "top", "-fill", "x", "-anchor", "w", "-pady", "10 1"});
-    root.call({"bind", header, "<Configure>", dialog_command(top, "wrap") + " %w"});
-    std::string description = header + ".description";
-    std::string account_label = account.empty() ? std::string() : header + ".account";
-    root.define(dialog_command(top, "wrap"), [&root, description, account_label](const platform::TclWords& arguments) {
-        if (arguments.size() != 1) return std::string();
-        int width = issue_wrap_width(std::stoi(arguments[0]));
-        if (root.call({"winfo", "exists", description}) != "1") return std::string();
-        root.call({description, "configure", "-wraplength", std::to_string(width)});
-        if (!account_label.empty()) root.call({account_label, "configure", "-wraplength", std::to_string(width)});
-        return std::string();
-    });
-
-    if (const model::Excerpt* excerpt = file_result.excerpt_of(issue); excerpt != nullptr && !excerpt->lines.empty()) {
-        show_excerpt(root, top + ".excerpt", *excerpt, issue, fonts);
-        root.call({"grid", top + ".excerpt", "-row", "1", "-column", "0", "-sticky", "ew"});
-    }
-
-    const std::string area = top + ".area";
-    root.call({"ttk::frame", area, "-padding", "18 0"});
-    root.call({"grid", area, "-row", "2", "-column", "0", "-sticky", "nsew"});
-    const std::string text = area + ".text";
-    root.call({"text", text, "-wrap", "word", "-font", font_spec(fonts.mono, 10), "-padx", "12", "-pady", "12",
-               "-background", "#ffffff", "-borderwidth", "1", "-relief", "solid", "-yscrollcommand",
-               area + ".vscroll set"});
-    root.call({"ttk::scrollbar", area + ".vscroll", "-orient", "vertical", "-command", text + " yview"});
-    root.call({"grid", text, "-row", "0", "-column", "0", "-sticky", "nsew"});
-    root.call({"grid", area + ".vscroll", "-row", "0", "-column", "1", "-sticky", "ns"});
-    root.call({"grid", "rowconfigure", area, "0", "-weight", "1"});
-    root.call({"grid", "columnconfigure", area, "0", "-weight", "1"});
-    root.call({text, "insert", "1.0", issue_technical_details(file_result, issue)});
-    root.call({text, "configure", "-state", "disabled"});
 
     const std::string commands = top + ".commands";
     root.call({"ttk::frame", commands, "-padding", "12 11"});
     root.call({"grid", commands, "-row", "3", "-column", "0", "-sticky", "ew"});
     root.call({"ttk::button", commands + ".close", "-text", "Zamknij", "-command", platform::make_tcl_list({"destroy", top})});
-    root.define(dialog_command(top, "copy"), [&root, copy = issue_copy_text(file_result, issue)](const platform::TclWords&) {
-        root.call({"clipboard", "clear"});
-        root.call({"clipboard", "append", "--", copy});
-        return std::string();
-    });
     root.call({"ttk::button", commands + ".copy", "-text", "Kopiuj szczegóły", "-command", dialog_command(top, "copy")});
+    root.call({"ttk::button", dialog->previous_button(), "-text", "Poprzedni", "-command", dialog_command(top, "previous")});
+    root.call({"ttk::button", dialog->next_button(), "-text", "Następny", "-command", dialog_command(top, "next")});
     root.call({"pack", commands + ".close", "-side", "right"});
     root.call({"pack", commands + ".copy", "-side", "right", "-padx", "0 8"});
+    root.call({"pack", dialog->previous_button(), "-side", "left", "-padx", "0 8"});
+    root.call({"pack", dialog->next_button(), "-side", "left"});
+
+    root.define(dialog_command(top, "copy"), [dialog](const platform::TclWords&) {
+        if (!dialog->result) return std::string();
+        const std::string copy = issue_copy_text(*dialog->result, dialog->result->issues[dialog->index]);
+        dialog->root->call({"clipboard", "clear"});
+        dialog->root->call({"clipboard", "append", "--", copy});
+        return std::string();
+    });
+    root.define(dialog_command(top, "previous"), [dialog](const platform::TclWords&) {
+        if (dialog->result && dialog->index > 0) dialog->show(dialog->index - 1);
+        return std::string();
+    });
+    root.define(dialog_command(top, "next"), [dialog](const platform::TclWords&) {
+        if (dialog->result && dialog->index + 1 < dialog->result->issues.size()) dialog->show(dialog->index + 1);
+        return std::string();
+    });
+    root.define(dialog_command(top, "wrap"), [dialog](const platform::TclWords& arguments) {
+        if (arguments.size() == 1 && dialog->result) dialog->wrap(std::stoi(arguments[0]));
+        return std::string();
+    });
+    // The toplevel's binding also sees its children go; only the dialog's own end counts.
+    root.call({"bind", top, "<Destroy>", dialog_command(top, "closed") + " %W"});
+    root.define(dialog_command(top, "closed"), [dialog](const platform::TclWords& arguments) {
+        if (arguments.size() == 1 && arguments[0] == dialog->top) dialog->result.reset();
+        return std::string();
+    });
+
+    dialog->show(index);
+    bind_dialog_keys(root, top, commands + ".close", platform::make_tcl_list({"destroy", top}));
     return top;
 }
 

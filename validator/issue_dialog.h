@@ -5,6 +5,8 @@
 #include "model/result.h"
 #include "platform/tk_interpreter.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,9 +28,10 @@ inline int issue_wrap_width(int header_width) {
     return header_width - 36 > 320 ? header_width - 36 : 320;
 }
 
-// Opens the dialog over the main window and returns its path at once; not modal. `icon`
-// is the main window's icon image.
-std::string show_issue_dialog(platform::TkInterpreter& root, const model::FileResult& file_result,
-                              const model::Issue& issue, const std::optional<std::string>& icon = std::nullopt);
+// Opens the dialog over the main window on the finding at `index` of `file_result` and returns
+// its path at once; not modal. "Poprzedni" and "Następny" walk the file's findings in the
+// dialog. `icon` is the main window's icon image.
+std::string show_issue_dialog(platform::TkInterpreter& root, std::shared_ptr<const model::FileResult> file_result,
+                              std::size_t index, const std::optional<std::string>& icon = std::nullopt);
 
 }  // namespace veltrona::validator

@@ -299,6 +299,7 @@ void App::build_ui() {
 
     build_tables(outer);
     build_menu();
+    bind_keys();
 }
 
 void App::build_header(const std::string& outer) {
@@ -469,6 +470,8 @@ void App::set_state(const std::string& widget, bool enabled) {
 }
 
 void App::add_files() {
+    // Ctrl+O reaches here while the button is disabled.
+    if (busy) return;
     auto chosen = root->call({"tk_getOpenFile", "-parent", ".", "-multiple", "1", "-title", "Wybierz pliki JPK_KR_PD",
                               "-filetypes",
                               // Both letter cases: names are compared as written on most systems.
@@ -602,11 +605,15 @@ std::optional<int> App::selected_file_row() {
 }
 
 const model::FileResult* App::selected_result() {
+    return selected_shared_result().get();
+}
+
+SharedResult App::selected_shared_result() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
     if (selection.empty()) return nullptr;
-    if (const CrossFileRow* row = cross_file_row(selection.front())) return row->view.get();
+    if (const CrossFileRow* row = cross_file_row(selection.front())) return row->view;
     auto found = results_by_row.find(std::stoi(selection.front()));
-    return found == results_by_row.end() ? nullptr : found->second.get();
+    return found == results_by_row.end() ? nullptr : found->second;
 }
 
 const App::CrossFileRow* App::cross_file_row(const std::string& id) const {

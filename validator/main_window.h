@@ -102,6 +102,9 @@ public:
     void add_folder();
     void insert_files(const std::vector<std::filesystem::path>& paths);
     void clear_files();
+    // Takes the chosen files off the list (Delete, or the list's context menu); not during a run.
+    // The results go, as when files are added: the checks across files depend on the whole list.
+    void remove_selected_files();
     // The previous year's file of the same taxpayer: validated first, the others compared with it.
     void choose_previous_year();
     void clear_previous_year();
@@ -146,6 +149,7 @@ public:
     const std::string file_tree = ".outer.panes.files.tree";
     const std::string issue_tree = ".outer.panes.issues.tree";
     const std::string help_menu = ".menubar.help";
+    const std::string file_menu = ".outer.panes.files.tree.menu";  // the file list's right-click menu
     const std::string issue_detail = ".outer.panes.issues.detail";  // the whole message of the chosen issue
     const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
     const std::string previous_entry = ".outer.options.previous.file";
@@ -214,6 +218,9 @@ private:
     void build_header(const std::string& outer);
     void build_tables(const std::string& outer);
     void build_menu();
+    // Ctrl+O, F5, Delete and the file list's context menu, all calling the existing actions.
+    void bind_keys();
+    void show_file_menu(int x, int y, int screen_x, int screen_y);
     void define_commands();
     void show_about();
     void set_status(const std::string& text);
@@ -235,6 +242,7 @@ private:
     void set_summary_of_results();
     std::optional<int> selected_file_row();
     const model::FileResult* selected_result();
+    SharedResult selected_shared_result();  // the same, shared: the details dialog keeps it
     void put_previous_year_first();
     void show_cross_file_result(const model::CrossFileResult& result);
     const CrossFileRow* cross_file_row(const std::string& id) const;

@@ -46,8 +46,12 @@ void App::setup_style() {
     map("Accent.TButton", {"-background", make_tcl_list({"disabled", "#aaa6bd", "active", "#4b467b"}), "-foreground",
                            make_tcl_list({"disabled", "#eeeeee", "active", "#ffffff"})});
     map("Brand.TCheckbutton", {"-background", make_tcl_list({"active", bg}), "-foreground", make_tcl_list({"active", navy})});
-    map("Treeview", {"-background", make_tcl_list({"selected", "#ece5d5"}), "-foreground",
-                     make_tcl_list({"selected", navy})});
+    // The list with the keyboard's focus shows its current row darker, and that row even when
+    // it is not chosen: which of the two lists the keys move is visible.
+    map("Treeview", {"-background",
+                     make_tcl_list({make_tcl_list({"selected", "focus"}), "#d9c79c", "selected", "#ece5d5", "focus",
+                                    "#ebe8f3"}),
+                     "-foreground", make_tcl_list({"selected", navy})});
 }
 
 }  // namespace veltrona::validator

@@ -222,7 +222,8 @@ std::string show_update_dialog(platform::TkInterpreter& root, const updates::Upd
         return std::string(dialog->downloading ? "1" : "0");
     });
     root.call({"wm", "protocol", top, "WM_DELETE_WINDOW", dialog_command(top, "close")});
-    root.call({"focus", "-force", top});
+    // Enter downloads (through the save dialog), Escape is "Później".
+    bind_dialog_keys(root, top, dialog->download(), dialog_command(top, "close"));
     return top;
 }
 

@@ -430,14 +430,14 @@ void App::show_issues() {
 }
 
 void App::open_issue_details() {
-    const model::FileResult* result = selected_result();
+    SharedResult result = selected_shared_result();
     auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
     if (result == nullptr || selected.empty()) return;
     const std::string& id = selected.front();
     if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return;
     std::size_t index = std::stoul(id);
     if (index >= result->issues.size()) return;
-    show_issue_dialog(*root, *result, result->issues[index], app_icon);
+    show_issue_dialog(*root, std::move(result), index, app_icon);
 }
 
 void App::save_reports() {

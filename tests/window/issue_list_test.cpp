@@ -65,6 +65,9 @@ TEST_F(IssueList, TheWholeMessageShowsUnderTheListAndEnterOpensTheDetails) {
     for (const std::string key : {"<Key-Return>", "<Key-KP_Enter>"}) {
         SCOPED_TRACE(key);
         const std::size_t before = dialogs().size();
+        // Each dialog takes the focus when it opens: the list gets it back for the next key.
+        tk().call({"focus", "-force", window.issue_tree});
+        tk().call({"update"});
         tk().call({"event", "generate", window.issue_tree, key, "-when", "now"});
         tk().call({"update"});
         ASSERT_EQ(dialogs().size(), before + 1);
