@@ -37,8 +37,10 @@ void append_bar_picture(std::string& out, const std::string& title, const std::v
         out += " <svg width=\"10\" height=\"10\" aria-hidden=\"true\"><rect width=\"10\" height=\"10\" fill=\"" +
                escape_html(entry.colour) + "\"/></svg> " + escape_html(entry.text);
     }
-    out += "</figcaption><svg role=\"img\" aria-label=\"" + escape_html(title) + "\" width=\"" + std::to_string(WIDTH) +
-           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " +
+    // As wide as the page allows up to its own width, its height following: a narrow screen
+    // or paper shrinks the picture instead of widening the page.
+    out += "</figcaption><svg role=\"img\" aria-label=\"" + escape_html(title) + "\" width=\"100%\" style=\"max-width:" +
+           std::to_string(WIDTH) + "px;height:auto\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " +
            std::to_string(height) + "\" font-family=\"Segoe UI,Arial,sans-serif\" font-size=\"11\">";
     int y = 2;
     for (const BarRow& row : rows) {
