@@ -34,13 +34,21 @@ std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) 
     return platform::polish_count(count) + " " + std::string(platform::plural_form(count, noun));
 }
 
+// "31.12.2024": a day as Polish texts write it.
+std::string polish_day(int day, int month, int year) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    return text;
+}
+
+std::string polish_day(const std::tm& moment) {
+    return polish_day(moment.tm_mday, moment.tm_mon + 1, moment.tm_year + 1900);
+}
+
 // "31.12.2024" from "2024-12-31"; any other text as it stands.
 std::string polish_date(std::string_view iso) {
     const auto date = platform::parse_iso_date(iso);
-    if (!date) return std::string(iso);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date->day, date->month, date->year);
-    return text;
+    return date ? polish_day(date->day, date->month, date->year) : std::string(iso);
 }
 
 // The local date of a moment written as "2026-12-17T10:15:00Z" (UTC); the date as written
@@ -52,10 +60,7 @@ std::string local_date_of_utc(const std::string& moment) {
         return polish_date(std::string_view(moment).substr(0, 10));
     const std::time_t seconds =
         static_cast<std::time_t>(platform::days_since_epoch(*date)) * 86400 + hour * 3600 + minute * 60 + second;
-    const std::tm local = platform::local_calendar(seconds);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    return text;
+    return polish_day(platform::local_calendar(seconds));
 }
 
 std::string schema_sentence(const RunDescription& run) {
@@ -203,10 +208,9 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
         out += " ";
     }
     const std::tm local = platform::local_calendar(std::chrono::system_clock::to_time_t(now));
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "Raport sporządzono %02d.%02d.%04d o %02d:%02d (czas lokalny).", local.tm_mday,
-                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min);
-    out += stamp;
+    char time_of_day[32];
+    std::snprintf(time_of_day, sizeof time_of_day, "%02d:%02d", local.tm_hour, local.tm_min);
+    out += "Raport sporządzono " + polish_day(local) + " o " + time_of_day + " (czas lokalny).";
     out += "</p>";
     std::size_t number = 0;
     for (const model::FileResult& result : results) {
