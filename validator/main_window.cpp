@@ -136,6 +136,7 @@ App::App(WindowServices services) : services_(std::move(services)) {
     define_commands();
     setup_style();
     build_ui();
+    prepare_compact_layout();
     tk.call({"after", "120", "::veltrona::poll"});
     tk.call({"after", "1800", "::veltrona::check_updates_automatic"});
 }
@@ -405,6 +406,9 @@ void App::size_status_columns() {
             tk.call({tree, "column", key, "-width", std::to_string(width)});
         }
     };
+    // Every heading fits its column, in the heading font at the screen's scaling.
+    for (const auto& column : kFileColumns) fit(file_tree, kFileColumns, column.key, {});
+    for (const auto& column : kIssueColumns) fit(issue_tree, kIssueColumns, column.key, {});
     fit(file_tree, kFileColumns, "status", kStatusTexts);
     fit(file_tree, kFileColumns, "xsd", kXsdTexts);
     fit(file_tree, kFileColumns, "errors", kCountTexts);

@@ -185,6 +185,7 @@ public:
     bool saving_report = false;        // a report is being written
     bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
     bool comparing = false;            // a correction is being compared with its original
+    bool compact = false;              // the window is too short for the full layout (compact_layout.cpp)
     std::optional<std::filesystem::path> local_schema;  // chosen by the user for the next runs
     std::optional<std::filesystem::path> previous_year;  // the previous year's file, when chosen
     // A row under the files for each check across files of the last run: the comparison with
@@ -231,6 +232,10 @@ private:
     void set_schema_note(const std::string& text);
     void show_issue_detail();
     void size_status_columns();
+    void prepare_compact_layout();
+    void set_compact(bool compact);
+    void show_progress_row();  // hidden between runs in a compact window
+    void share_panes();
     void finish_report(const WindowMessage& message);
     void finish_comparison(const WindowMessage& message);
     void show_browser_error(const std::string& uri);
@@ -257,6 +262,8 @@ private:
     std::jthread schema_worker_;  // the schema download asked for from the menu
     std::jthread compare_worker_;  // a correction compared with its original
     BackgroundRelease release_;   // drops the results of earlier runs
+    int full_layout_height_ = 0;  // below this height the window is compact
+    int compact_height_ = 0;      // the height the compact panes were last shared for
 };
 
 // Builds the window with `files` in its list and runs it until the user closes it. Windows

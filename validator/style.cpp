@@ -1,4 +1,5 @@
 // The window's theme and named styles in the brand colours.
+#include "validator/list_rows.h"
 #include "validator/main_window.h"
 
 namespace veltrona::validator {
@@ -30,7 +31,8 @@ void App::setup_style() {
                                  "-bordercolor", navy, "-lightcolor", navy, "-darkcolor", navy, "-padding", "18 8"});
     configure("Brand.TCheckbutton", {"-background", bg, "-foreground", navy, "-font", body10, "-padding", "6 4"});
     configure("Treeview", {"-background", "#ffffff", "-foreground", text_color, "-font", body10, "-fieldbackground",
-                           "#ffffff", "-bordercolor", "#e8e5ed", "-rowheight", "29"});
+                           "#ffffff", "-bordercolor", "#e8e5ed", "-rowheight",
+                           std::to_string(list_row_height(tk, body10, false))});
     configure("Brand.Horizontal.TProgressbar", {"-background", navy, "-troughcolor", "#ece9f1", "-bordercolor", "#d9d5e1",
                                                 "-lightcolor", navy, "-darkcolor", navy});
     configure("Treeview.Heading", {"-background", "#f2f0f5", "-foreground", navy, "-font",

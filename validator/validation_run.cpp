@@ -182,6 +182,7 @@ void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     if (busy) return;
     set_busy(true);
     running = true;
+    show_progress_row();
     set_state(stop_btn, true);
     root->call({progress_bar, "configure", "-value", "0"});
     root->set(kProgressVariable, "");
@@ -308,6 +309,7 @@ void App::set_summary_of_results() {
 // The run's worker has ended, whichever way.
 void App::end_run() {
     running = false;
+    show_progress_row();
     set_busy(false);
     set_state(stop_btn, false);
     root->set(kProgressVariable, "");

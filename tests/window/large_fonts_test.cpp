@@ -1,0 +1,109 @@
+// The lists at the screen's scaling: rows as tall as their font needs, headings that fit their
+// columns, and, in the smallest window, rows enough in both lists to work with.
+#include "window/window_fixture.h"
+
+namespace veltrona::testing {
+namespace {
+
+using platform::split_tcl_list;
+using namespace std::chrono_literals;
+
+using LargeFonts = WindowTest;
+
+int number(platform::TkInterpreter& tk, const platform::TclWords& words) {
+    return std::stoi(tk.call(words));
+}
+
+// Rows of `tree` drawn whole inside it.
+int whole_rows(platform::TkInterpreter& tk, const std::string& tree) {
+    const int height = number(tk, {"winfo", "height", tree});
+    int whole = 0;
+    for (const auto& row : split_tcl_list(tk.call({tree, "children", ""}))) {
+        auto box = split_tcl_list(tk.call({tree, "bbox", row}));
+        if (box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= height) ++whole;
+    }
+    return whole;
+}
+
+TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
+    struct Case {
+        const char* scaling;
+        int rows_kept;  // whole rows each list shows at least at 920 x 650
+    };
+    // Tk keeps the scaling per display: it is put back before the test ends.
+    std::string display_scaling;
+    for (const auto& [scaling, rows_kept] : {Case{"1.0", 5}, Case{"1.5", 5}, Case{"2.0", 3}}) {
+        SCOPED_TRACE(std::string("tk scaling ") + scaling);
+        services.prepare_interpreter = [&display_scaling, scaling](platform::TkInterpreter& tk) {
+            if (display_scaling.empty()) display_scaling = tk.call({"tk", "scaling"});
+            tk.call({"tk", "scaling", scaling});
+        };
+        auto& window = open();
+        tk().call({"wm", "geometry", ".", "920x650"});
+        std::vector<std::filesystem::path> listed;
+        for (int i = 0; i < 12; ++i) listed.push_back(folder.path() / ("plik_" + std::to_string(i) + ".xml"));
+        window.insert_files(listed);
+        for (int i = 0; i < 12; ++i)
+            tk().call({window.issue_tree, "insert", "", "end", "-values",
+                       platform::make_tcl_list({"OSTRZEŻENIE", "12", "KONTRAHENT", "Opis"})});
+        pump_for(tk(), 300ms);
+        ASSERT_EQ(tk().call({"winfo", "height", "."}), "650");
+        EXPECT_TRUE(window.compact);
+
+        const std::string row_font = tk().call({"ttk::style", "lookup", "Treeview", "-font"});
+        const std::string heading_font = tk().call({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+        const int line = number(tk(), {"font", "metrics", row_font, "-displayof", ".", "-linespace"});
+        EXPECT_GE(number(tk(), {"ttk::style", "lookup", "Treeview", "-rowheight"}), line + 4);
+        for (const auto& tree : {window.file_tree, window.issue_tree}) {
+            SCOPED_TRACE(tree);
+            EXPECT_GE(whole_rows(tk(), tree), rows_kept);
+            // The heading band holds its text: the first row starts below the heading's line height.
+            auto first = split_tcl_list(tk().call({tree, "bbox", split_tcl_list(tk().call({tree, "children", ""}))[0]}));
+            ASSERT_EQ(first.size(), 4u);
+            EXPECT_GE(std::stoi(first[1]), number(tk(), {"font", "metrics", heading_font, "-displayof", ".", "-linespace"}) + 4);
+            EXPECT_EQ(std::stoi(first[3]), number(tk(), {"ttk::style", "lookup", "Treeview", "-rowheight"}));
+            for (const auto& key : split_tcl_list(tk().call({tree, "cget", "-columns"}))) {
+                const std::string heading = tk().call({tree, "heading", key, "-text"});
+                EXPECT_GE(number(tk(), {tree, "column", key, "-width"}),
+                          number(tk(), {"font", "measure", heading_font, "-displayof", ".", heading}) + 12)
+                    << heading;
+            }
+        }
+        screenshot(".", std::string("main_window_920x650_scaling_") + scaling + ".png");
+        app.reset();
+    }
+    // The next windows of the process draw at the display's own scaling.
+    services.prepare_interpreter = nullptr;
+    open();
+    tk().call({"tk", "scaling", display_scaling});
+}
+
+TEST_F(LargeFonts, AWindowTallEnoughKeepsTheFullLayout) {
+    auto& window = open();
+    pump_for(tk(), 200ms);
+    EXPECT_FALSE(window.compact);
+    EXPECT_EQ(tk().call({"ttk::style", "lookup", "Treeview", "-rowheight"}), "29");
+    EXPECT_EQ(tk().call({"winfo", "manager", ".outer.header"}), "pack");
+    EXPECT_EQ(tk().call({"winfo", "manager", ".outer.progress"}), "pack");
+
+    // Made small, it gives up the header band and the idle progress row; made tall again, it
+    // takes them back in their places.
+    tk().call({"wm", "geometry", ".", "920x650"});
+    pump_for(tk(), 200ms);
+    EXPECT_TRUE(window.compact);
+    EXPECT_EQ(tk().call({"winfo", "manager", ".outer.header"}), "");
+    EXPECT_EQ(tk().call({"winfo", "manager", ".outer.progress"}), "");
+    tk().call({"wm", "geometry", ".", "1150x850"});
+    pump_for(tk(), 200ms);
+    EXPECT_FALSE(window.compact);
+    EXPECT_EQ(tk().call({"ttk::style", "lookup", "Treeview", "-rowheight"}), "29");
+    auto packed = split_tcl_list(tk().call({"pack", "slaves", ".outer"}));
+    auto at = [&](const std::string& widget) { return std::find(packed.begin(), packed.end(), widget) - packed.begin(); };
+    EXPECT_LT(at(".outer.header"), at(".outer.actions"));
+    EXPECT_EQ(at(".outer.progress"), at(".outer.reports") + 1);
+    EXPECT_EQ(tk().call({window.file_tree, "cget", "-height"}), "9");
+    EXPECT_EQ(tk().call({window.issue_tree, "cget", "-height"}), "7");
+}
+
+}  // namespace
+}  // namespace veltrona::testing

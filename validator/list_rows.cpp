@@ -1,0 +1,21 @@
+#include "validator/list_rows.h"
+
+#include <algorithm>
+
+namespace veltrona::validator {
+namespace {
+
+// Room above and below a row's text: the full layout's 29 pixels leave about this much
+// around the 10-point body font on a screen at 100 %.
+constexpr int kRowRoom = 12;
+constexpr int kCompactRowRoom = 6;
+
+}  // namespace
+
+int list_row_height(platform::TkInterpreter& tk, const std::string& font, bool compact) {
+    const int line = std::stoi(tk.call({"font", "metrics", font, "-displayof", ".", "-linespace"}));
+    if (compact) return line + kCompactRowRoom;
+    return std::max(kListRowHeight, line + kRowRoom);
+}
+
+}  // namespace veltrona::validator
