@@ -1,7 +1,7 @@
 // A window too short for the full layout: the lists keep their rows by giving up the header
-// band, the idle progress row and the whole-message line, and by rows that keep less room
-// around their text. Whether the window is short is measured once, on the full layout with
-// five rows in each list, so that the switch never feeds back on itself.
+// band, the idle progress row and the whole-message line, by less padding, and by rows that
+// keep less room around their text. Whether the window is short is measured once, on the full
+// layout with four rows in each list, so that the switch never feeds back on itself.
 #include "validator/list_rows.h"
 #include "validator/main_window.h"
 
@@ -10,19 +10,28 @@
 namespace veltrona::validator {
 namespace {
 
-// The rows each list shows at least before the layout gives anything up.
+// The full layout stays while each list shows four whole rows; the compact one keeps five.
+constexpr const char* kRowsOfFullLayout = "4";
 constexpr const char* kRowsKept = "5";
 
 }  // namespace
 
 void App::prepare_compact_layout() {
     auto& tk = *root;
+    const std::string panes = ".outer.panes";
+    auto requested = [&](const std::string& window) { return std::stoi(tk.call({"winfo", "reqheight", window})); };
+    tk.call({"update", "idletasks"});
+    // The split pane asks for what its panes asked for when it was built: the panes themselves
+    // tell what four rows in each list need.
+    const int others = requested(".") - requested(panes);
     const std::string file_rows = tk.call({file_tree, "cget", "-height"});
     const std::string issue_rows = tk.call({issue_tree, "cget", "-height"});
-    tk.call({file_tree, "configure", "-height", kRowsKept});
-    tk.call({issue_tree, "configure", "-height", kRowsKept});
+    tk.call({file_tree, "configure", "-height", kRowsOfFullLayout});
+    tk.call({issue_tree, "configure", "-height", kRowsOfFullLayout});
     tk.call({"update", "idletasks"});
-    full_layout_height_ = std::stoi(tk.call({"winfo", "reqheight", "."}));
+    const std::string sash = tk.call({"ttk::style", "lookup", "Sash", "-sashthickness"});
+    full_layout_height_ = others + requested(panes + ".files") + requested(panes + ".issues") +
+                          (sash.empty() ? 5 : std::stoi(sash));
     tk.call({file_tree, "configure", "-height", file_rows});
     tk.call({issue_tree, "configure", "-height", issue_rows});
     tk.define("::veltrona::fit_layout", [this](const platform::TclWords& arguments) {
@@ -70,6 +79,10 @@ void App::set_compact(bool value) {
     // Equal requests: the room the lists lack is then shared by them as the panes' weights say.
     tk.call({file_tree, "configure", "-height", compact ? kRowsKept : "9"});
     tk.call({issue_tree, "configure", "-height", compact ? kRowsKept : "7"});
+    // Less room above and below the window's content and the panes' lists.
+    tk.call({".outer", "configure", "-padding", compact ? "20 4" : "20 12"});
+    for (const auto& pane : {".outer.panes.files", ".outer.panes.issues"})
+        tk.call({pane, "configure", "-padding", compact ? "8 4" : "8"});
     if (compact) {
         tk.call({"pack", "forget", ".outer.header", ".outer.rule"});
         tk.call({"grid", "remove", issue_detail});

@@ -373,16 +373,19 @@ void App::build_tables(const std::string& outer) {
     tk.call({"ttk::scrollbar", issues_pane + ".vscroll", "-orient", "vertical", "-command", issue_tree + " yview"});
     tk.call({"grid", issues_pane + ".caption", "-row", "0", "-column", "0", "-columnspan", "2", "-sticky", "w",
              "-pady", "0 5"});
-    tk.call({"grid", issue_tree, "-row", "1", "-column", "0", "-sticky", "nsew"});
-    tk.call({"grid", issues_pane + ".vscroll", "-row", "1", "-column", "1", "-sticky", "ns"});
-    tk.call({"grid", "rowconfigure", issues_pane, "1", "-weight", "1"});
+    build_findings_bar(issues_pane + ".bar");
+    tk.call({"grid", issues_pane + ".bar", "-row", "1", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady",
+             "0 5"});
+    tk.call({"grid", issue_tree, "-row", "2", "-column", "0", "-sticky", "nsew"});
+    tk.call({"grid", issues_pane + ".vscroll", "-row", "2", "-column", "1", "-sticky", "ns"});
+    tk.call({"grid", "rowconfigure", issues_pane, "2", "-weight", "1"});
     tk.call({"grid", "columnconfigure", issues_pane, "0", "-weight", "1"});
     configure_columns(tk, issue_tree, kIssueColumns, 0);
     // The whole message of the chosen issue, wrapped to the pane's width: the table's
     // column shows only what fits.
     tk.call({"ttk::label", issue_detail, "-style", "Panel.TLabel", "-font", font_spec(fonts.body, 10), "-foreground",
              text_color, "-justify", "left", "-anchor", "w", "-wraplength", "900"});
-    tk.call({"grid", issue_detail, "-row", "2", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "6 0"});
+    tk.call({"grid", issue_detail, "-row", "3", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "6 0"});
     tk.call({"bind", issues_pane, "<Configure>", "::veltrona::wrap_issue_detail %w"});
     tk.call({"bind", issue_tree, "<<TreeviewSelect>>", "::veltrona::show_issue_detail"});
     tk.call({"bind", issue_tree, "<Return>", "::veltrona::open_issue_details"});
@@ -549,8 +552,7 @@ void App::reset_results() {
     }
     cross_file_rows.clear();
     release_.release(std::move(old));
-    root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
-    show_issue_detail();
+    show_issues();
     for (int index = 0; index < static_cast<int>(files.size()); ++index) set_waiting_row(index);
     set_summary(files.empty() ? "0 plików · brak wyników" : std::to_string(files.size()) + " plików · do weryfikacji");
     set_state(report_btn, false);

@@ -14,6 +14,7 @@
 #include "schema_setup/schema_fetch.h"
 #include "updates/update_check.h"
 #include "validator/background_release.h"
+#include "validator/findings_view.h"
 #include "validator/run_progress.h"
 #include "validator/typography.h"
 
@@ -127,6 +128,9 @@ public:
     void update_file_result(int index, const SharedResult& result);
     void show_issues();
     void open_issue_details();
+    // The chosen file's findings, as the list's filters narrow them, to a CSV file chosen in a
+    // save dialog.
+    void export_findings_csv();
     void save_reports();
     void open_report();
     void check_updates(bool manual);
@@ -151,6 +155,12 @@ public:
     const std::string help_menu = ".menubar.help";
     const std::string file_menu = ".outer.panes.files.tree.menu";  // the file list's right-click menu
     const std::string issue_detail = ".outer.panes.issues.detail";  // the whole message of the chosen issue
+    // Above the findings: their level, category, a searched text, the counts by code, the export.
+    const std::string finding_level_box = ".outer.panes.issues.bar.level";
+    const std::string finding_category_box = ".outer.panes.issues.bar.category";
+    const std::string finding_search_entry = ".outer.panes.issues.bar.search";
+    const std::string findings_by_code_check = ".outer.panes.issues.bar.by_code";
+    const std::string export_csv_btn = ".outer.panes.issues.bar.export";
     const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
     const std::string previous_entry = ".outer.options.previous.file";
     const std::string previous_choose_btn = ".outer.options.previous.choose";
@@ -168,6 +178,10 @@ public:
     static constexpr const char* kWithoutXsdVariable = "::veltrona::without_xsd";
     static constexpr const char* kSchemaVariable = "::veltrona::schema";
     static constexpr const char* kPreviousYearVariable = "::veltrona::previous_year";
+    static constexpr const char* kFindingLevelVariable = "::veltrona::finding_level";
+    static constexpr const char* kFindingCategoryVariable = "::veltrona::finding_category";
+    static constexpr const char* kFindingSearchVariable = "::veltrona::finding_search";
+    static constexpr const char* kFindingsByCodeVariable = "::veltrona::findings_by_code";
     static constexpr const char* kProgressVariable = "::veltrona::progress";  // "Plik 2 z 5 · pozostało ok. 12 s"
     // The progress bar's full length: the bytes are shown in thousandths.
     static constexpr int kProgressSteps = 1000;
@@ -231,6 +245,9 @@ private:
     void set_busy_cursor(bool busy);
     void set_schema_note(const std::string& text);
     void show_issue_detail();
+    void build_findings_bar(const std::string& bar);
+    FindingFilter finding_filter();
+    void show_code_counts(const std::vector<CodeCount>& counts);
     void size_status_columns();
     void prepare_compact_layout();
     void set_compact(bool compact);
@@ -264,6 +281,14 @@ private:
     BackgroundRelease release_;   // drops the results of earlier runs
     int full_layout_height_ = 0;  // below this height the window is compact
     int compact_height_ = 0;      // the height the compact panes were last shared for
+    // The findings the list shows (the chosen result itself, or those of it that the filters
+    // let through), which the details dialog walks; the chosen result's counts by code; the
+    // codes of the rows of counts; the search waiting for the keys to pause.
+    SharedResult shown_findings_;
+    std::weak_ptr<const model::FileResult> counted_;
+    std::vector<CodeCount> code_counts_;
+    std::vector<std::string> shown_codes_;
+    std::string search_pending_;
 };
 
 // Builds the window with `files` in its list and runs it until the user closes it. Windows

@@ -30,6 +30,7 @@ void App::setup_style() {
     configure("Accent.TButton", {"-background", navy, "-foreground", "#ffffff", "-font", font_spec(fonts.heading, 10, true),
                                  "-bordercolor", navy, "-lightcolor", navy, "-darkcolor", navy, "-padding", "18 8"});
     configure("Brand.TCheckbutton", {"-background", bg, "-foreground", navy, "-font", body10, "-padding", "6 4"});
+    configure("Panel.TCheckbutton", {"-background", "#ffffff", "-foreground", navy, "-font", body10});
     configure("Treeview", {"-background", "#ffffff", "-foreground", text_color, "-font", body10, "-fieldbackground",
                            "#ffffff", "-bordercolor", "#e8e5ed", "-rowheight",
                            std::to_string(list_row_height(tk, body10, false))});
@@ -48,6 +49,7 @@ void App::setup_style() {
     map("Accent.TButton", {"-background", make_tcl_list({"disabled", "#aaa6bd", "active", "#4b467b"}), "-foreground",
                            make_tcl_list({"disabled", "#eeeeee", "active", "#ffffff"})});
     map("Brand.TCheckbutton", {"-background", make_tcl_list({"active", bg}), "-foreground", make_tcl_list({"active", navy})});
+    map("Panel.TCheckbutton", {"-background", make_tcl_list({"active", "#ffffff"})});
     // The list with the keyboard's focus shows its current row darker, and that row even when
     // it is not chosen: which of the two lists the keys move is visible.
     map("Treeview", {"-background",

@@ -49,10 +49,6 @@ std::string status_tag(model::Status status) {
     return "warn";
 }
 
-std::string line_text(const std::optional<long>& line) {
-    return line ? std::to_string(*line) : kDash;
-}
-
 // "raport_JPK_KR_PD_20261215_093005.html" at the local time of the click.
 std::string proposed_report_name() {
     return "raport_JPK_KR_PD_" + platform::local_time_text("%Y%m%d_%H%M%S") + ".html";
@@ -400,46 +396,6 @@ void App::update_file_result(int index, const SharedResult& result) {
                                          std::to_string(result->errors()), std::to_string(result->warnings())}),
                 "-tags", status_tag(result->status())});
     if (selected_file_row() == index) show_issues();
-}
-
-void App::show_issues() {
-    root->call({issue_tree, "delete", root->call({issue_tree, "children", ""})});
-    show_issue_detail();
-    const model::FileResult* selected = selected_result();
-    if (selected == nullptr) return;
-    const model::FileResult& result = *selected;
-    if (result.issues.empty()) {
-        root->call({issue_tree, "insert", "", "end", "-values",
-                    platform::make_tcl_list(
-                        {"OK", kDash, kDash, "Nie stwierdzono nieprawidłowości w wykonywanych kontrolach."}),
-                    "-tags", "good"});
-        return;
-    }
-    for (std::size_t i = 0; i < result.issues.size(); ++i) {
-        const model::Issue& issue = result.issues[i];
-        root->call({issue_tree, "insert", "", "end", "-id", std::to_string(i), "-values",
-                    platform::make_tcl_list({model::level_text(issue.level), line_text(issue.line), issue.category, issue.message}),
-                    "-tags", issue.level == model::Level::error ? "bad" : "warn"});
-    }
-    if (result.issue_overflow > 0) {
-        root->call({issue_tree, "insert", "", "end", "-id", "more-report-only", "-values",
-                    platform::make_tcl_list({"INFORMACJA", kDash, "RAPORT",
-                                             "W oknie pokazano " + std::to_string(result.issues.size()) + " z " +
-                                                 std::to_string(result.issues_total()) +
-                                                 " komunikatów. Wszystkie znajdują się w raporcie HTML."}),
-                    "-tags", "good"});
-    }
-}
-
-void App::open_issue_details() {
-    SharedResult result = selected_shared_result();
-    auto selected = platform::split_tcl_list(root->call({issue_tree, "selection"}));
-    if (result == nullptr || selected.empty()) return;
-    const std::string& id = selected.front();
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return;
-    std::size_t index = std::stoul(id);
-    if (index >= result->issues.size()) return;
-    show_issue_dialog(*root, std::move(result), index, app_icon);
 }
 
 void App::save_reports() {

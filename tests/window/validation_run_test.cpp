@@ -231,8 +231,9 @@ TEST_F(ValidationRun, ManyIssuesShowTheFirst400AndTheDetailsDialog) {
 
     auto issue_rows = rows(window.issue_tree);
     ASSERT_EQ(issue_rows.size(), 401u);
-    EXPECT_EQ(issue_rows[399], "399");
-    EXPECT_EQ(issue_rows[400], "more-report-only");
+    // What the list leaves out is said above the findings.
+    EXPECT_EQ(issue_rows[0], "more-report-only");
+    EXPECT_EQ(issue_rows[400], "399");
     EXPECT_EQ(row_values(window.issue_tree, "more-report-only"),
               (std::vector<std::string>{"INFORMACJA", "—", "RAPORT",
                                         "W oknie pokazano 400 z 450 komunikatów. Wszystkie znajdują się w raporcie HTML."}));
