@@ -255,6 +255,7 @@ void App::build_ui() {
     tk.call({"pack", progress_bar, "-side", "left", "-fill", "x", "-expand", "1"});
     tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", "::veltrona::close_window"});
 
+    build_schema_notice();
     build_header(outer);
 
     const std::string actions = outer + ".actions";
@@ -274,7 +275,8 @@ void App::build_ui() {
     tk.call({"ttk::frame", options});
     tk.call({"pack", options, "-side", "top", "-fill", "x", "-pady", "0 7"});
     tk.call({"ttk::checkbutton", xsd_check, "-text", "Tylko kontrole księgowe (bez walidacji XSD)", "-style",
-             "Brand.TCheckbutton", "-variable", kWithoutXsdVariable, "-onvalue", "1", "-offvalue", "0"});
+             "Brand.TCheckbutton", "-variable", kWithoutXsdVariable, "-onvalue", "1", "-offvalue", "0", "-command",
+             "::veltrona::refresh_schema_line"});
     tk.call({"pack", xsd_check, "-side", "right", "-padx", "12 0"});
     const std::string previous = options + ".previous";
     tk.call({"ttk::frame", previous});

@@ -16,6 +16,7 @@
 #include "validator/background_release.h"
 #include "validator/findings_view.h"
 #include "validator/run_progress.h"
+#include "validator/schema_line.h"
 #include "validator/typography.h"
 
 #include <atomic>
@@ -162,6 +163,9 @@ public:
     const std::string findings_by_code_check = ".outer.panes.issues.bar.by_code";
     const std::string export_csv_btn = ".outer.panes.issues.bar.export";
     const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
+    // Why the shipped set serves when the download failed; stays until its button closes it.
+    const std::string schema_notice = ".outer.schema_notice";
+    const std::string schema_notice_close_btn = ".outer.schema_notice.close";
     const std::string previous_entry = ".outer.options.previous.file";
     const std::string previous_choose_btn = ".outer.options.previous.choose";
     const std::string previous_clear_btn = ".outer.options.previous.clear";
@@ -224,6 +228,7 @@ public:
     std::string status();
     std::string summary();
     std::string schema_note();
+    bool schema_notice_shown();
     std::string progress_caption();  // the line beside the progress bar
     bool without_xsd();
 
@@ -244,6 +249,12 @@ private:
     void set_waiting_row(int index);
     void set_busy_cursor(bool busy);
     void set_schema_note(const std::string& text);
+    // The schema line (schema_notice.cpp): which schema the next run uses and since when.
+    void build_schema_notice();
+    void show_schema_notice(const std::string& why);
+    void official_schema_used(const model::SchemaOrigin& origin);
+    void choose_schema_file(const std::filesystem::path& file);
+    void refresh_schema_line();
     void show_issue_detail();
     void build_findings_bar(const std::string& bar);
     FindingFilter finding_filter();
@@ -289,6 +300,8 @@ private:
     std::vector<CodeCount> code_counts_;
     std::vector<std::string> shown_codes_;
     std::string search_pending_;
+    SchemaInUse official_schema_;     // the Ministry's set as last seen on disk or in a run
+    std::string local_schema_since_;  // when the user chose local_schema
 };
 
 // Builds the window with `files` in its list and runs it until the user closes it. Windows

@@ -30,6 +30,8 @@ void App::setup_style() {
     configure("Accent.TButton", {"-background", navy, "-foreground", "#ffffff", "-font", font_spec(fonts.heading, 10, true),
                                  "-bordercolor", navy, "-lightcolor", navy, "-darkcolor", navy, "-padding", "18 8"});
     configure("Brand.TCheckbutton", {"-background", bg, "-foreground", navy, "-font", body10, "-padding", "6 4"});
+    configure("Notice.TFrame", {"-background", "#fbf4e4"});
+    configure("Notice.TLabel", {"-background", "#fbf4e4", "-foreground", "#6b4d09", "-font", body9});
     configure("Panel.TCheckbutton", {"-background", "#ffffff", "-foreground", navy, "-font", body10});
     configure("Treeview", {"-background", "#ffffff", "-foreground", text_color, "-font", body10, "-fieldbackground",
                            "#ffffff", "-bordercolor", "#e8e5ed", "-rowheight",
@@ -50,6 +52,8 @@ void App::setup_style() {
                            make_tcl_list({"disabled", "#eeeeee", "active", "#ffffff"})});
     map("Brand.TCheckbutton", {"-background", make_tcl_list({"active", bg}), "-foreground", make_tcl_list({"active", navy})});
     map("Panel.TCheckbutton", {"-background", make_tcl_list({"active", "#ffffff"})});
+    // The findings list's filters read as fields, not as greyed-out ones.
+    map("TCombobox", {"-fieldbackground", make_tcl_list({"readonly", "#ffffff"})});
     // The list with the keyboard's focus shows its current row darker, and that row even when
     // it is not chosen: which of the two lists the keys move is visible.
     map("Treeview", {"-background",

@@ -224,6 +224,9 @@ void App::handle(const WindowMessage& message) {
         show_cross_file_result(*message.cross_file);
     } else if (message.kind == WindowEvent::schema_used) {
         last_run = message.run;
+        if (message.run.schema && message.run.schema_origin &&
+            message.run.schema_origin->kind != model::SchemaOrigin::Kind::given)
+            official_schema_used(*message.run.schema_origin);
     } else if (message.kind == WindowEvent::progress) {
         if (running) show_progress(message.progress);
     } else if (message.kind == WindowEvent::done) {
@@ -241,13 +244,11 @@ void App::handle(const WindowMessage& message) {
         auto advice = network_failure_text(message.text);
         message_box(*root, ".", "error", "Błąd", advice ? message.text + "\n\n" + *advice : message.text);
     } else if (message.kind == WindowEvent::schema_source) {
-        std::string cause = network_failure_cause(message.text).value_or("serwer MF niedostępny");
-        set_schema_note("Schemat: wbudowany MF " + std::string(schema_setup::BUNDLED_SCHEMA_VERSION));
-        set_status("Nie udało się pobrać schematu MF (" + cause + "); użyto wbudowanego oficjalnego schematu MF w wersji " +
-                   std::string(schema_setup::BUNDLED_SCHEMA_VERSION) + ". Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
+        show_schema_notice(message.text);
     } else if (message.kind == WindowEvent::schema_refreshed) {
         refreshing_schema = false;
-        if (!local_schema) set_schema_note("Schemat: aktualny oficjalny MF");
+        official_schema_ = installed_schema_in_use(platform::path_of_utf8(message.text));
+        refresh_schema_line();
         set_status("Pobrano aktualny schemat MF: " + message.text);
     } else if (message.kind == WindowEvent::schema_refresh_error) {
         refreshing_schema = false;
@@ -511,15 +512,14 @@ void App::choose_local_schema() {
          platform::make_tcl_list({platform::make_tcl_list({"Schemat XSD", "*.xsd *.XSD"}),
                                   platform::make_tcl_list({"Wszystkie pliki", "*"})})});
     if (chosen.empty()) return;
-    local_schema = fs::absolute(platform::path_of_utf8(chosen)).lexically_normal();
-    set_schema_note("Schemat: plik lokalny " + platform::utf8_of(local_schema->filename()));
+    choose_schema_file(fs::absolute(platform::path_of_utf8(chosen)).lexically_normal());
     set_status("Kolejne kontrole użyją lokalnego schematu: " + platform::utf8_of(*local_schema));
     root->call({help_menu, "entryconfigure", "5", "-state", "normal"});
 }
 
 void App::use_official_schema() {
     local_schema.reset();
-    set_schema_note("");
+    refresh_schema_line();
     set_status("Kolejne kontrole użyją oficjalnego schematu MF.");
     root->call({help_menu, "entryconfigure", "5", "-state", "disabled"});
 }

@@ -7,6 +7,8 @@
 #include "support/https_server.h"
 #include "support/official_schema.h"
 
+#include <regex>
+
 namespace veltrona::testing {
 namespace {
 
@@ -17,6 +19,12 @@ using namespace std::chrono_literals;
 
 using OfflineSchema = WindowTest;
 
+
+// `line` is `start` and a local day and time, as "05.01.2027 09:30".
+bool said_since(const std::string& line, const std::string& start) {
+    return line.rfind(start, 0) == 0 &&
+           std::regex_match(line.substr(start.size()), std::regex("[0-9]{2}\\.[0-9]{2}\\.20[0-9]{2} [0-9]{2}:[0-9]{2}"));
+}
 
 // Every value the status line takes from now on, in order.
 void watch_status(platform::TkInterpreter& tk) {
@@ -42,17 +50,33 @@ TEST_F(OfflineSchema, AFirstRunWithoutNetworkUsesTheShippedSetAndSaysSo) {
     EXPECT_TRUE(recorded_calls(tk(), "tk_messageBox").empty());
     EXPECT_EQ(row_values(window.file_tree, "0")[3], "TAK");
     EXPECT_TRUE(fs::exists(schema_setup::default_schema_path()));
-    EXPECT_EQ(window.schema_note(), "Schemat: wbudowany MF 1-1");
+    // The line says which schema serves and since when; the note says why, after the run too.
+    EXPECT_PRED2(said_since, window.schema_note(), "Schemat: wbudowany MF 1-1, w użyciu od ");
     auto statuses = split_tcl_list(tk().get("::statuses"));
-    EXPECT_THAT(statuses, ::testing::Contains(
-                              "Nie udało się pobrać schematu MF (brak połączenia z serwerem MF); użyto wbudowanego "
-                              "oficjalnego schematu MF w wersji 1-1. Odśwież go: Pomoc → „Pobierz aktualny schemat MF”."));
     EXPECT_EQ(statuses.back(), "Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
+    ASSERT_TRUE(window.schema_notice_shown());
+    EXPECT_EQ(tk().call({window.schema_notice + ".text", "cget", "-text"}),
+              "Nie udało się pobrać schematu MF (brak połączenia z serwerem MF); użyto wbudowanego "
+              "oficjalnego schematu MF w wersji 1-1. Odśwież go: Pomoc → „Pobierz aktualny schemat MF”.");
     // The status line stops short of the note.
     int room = std::stoi(split_tcl_list(tk().call({".outer.status", "cget", "-padding"})).at(2));
     tk().call({"update"});
     EXPECT_GE(room, std::stoi(tk().call({"winfo", "reqwidth", window.schema_label})));
     screenshot(".", "main_window_offline_schema.png");
+
+    // A second run leaves the note; only its button closes it.
+    press(window.validate_btn);
+    ASSERT_TRUE(pump_until(tk(), [&] { return !window.busy; }, 120s));
+    EXPECT_TRUE(window.schema_notice_shown());
+    press(window.schema_notice_close_btn);
+    EXPECT_FALSE(window.schema_notice_shown());
+
+    // The next start names the set before any run.
+    const std::string line = window.schema_note();
+    app.reset();
+    open();
+    EXPECT_EQ(app->schema_note(), line);
+    EXPECT_FALSE(app->schema_notice_shown());
 }
 
 TEST_F(OfflineSchema, TheMenuRefreshesTheSetOrSaysWhatToDo) {
@@ -93,7 +117,7 @@ TEST_F(OfflineSchema, TheMenuRefreshesTheSetOrSaysWhatToDo) {
     EXPECT_TRUE(recorded_calls(tk(), "tk_messageBox").empty());
     EXPECT_TRUE(fs::exists(schema_setup::default_schema_path()));
     EXPECT_EQ(app->status(), "Pobrano aktualny schemat MF: " + schema_setup::default_schema_path().string());
-    EXPECT_EQ(app->schema_note(), "Schemat: aktualny oficjalny MF");
+    EXPECT_PRED2(said_since, app->schema_note(), "Schemat: MF 1-1, pobrany dnia ");
 }
 
 TEST_F(OfflineSchema, ALocalXsdServesTheNextRunsUntilTheOfficialOneIsChosenAgain) {
@@ -104,7 +128,7 @@ TEST_F(OfflineSchema, ALocalXsdServesTheNextRunsUntilTheOfficialOneIsChosenAgain
     tk().call({window.help_menu, "invoke", "Wybierz lokalny plik XSD…"});
     auto dialog = recorded_calls(tk(), "tk_getOpenFile").at(0);
     EXPECT_EQ(dialog.option("-title"), "Wybierz lokalny plik schematu XSD");
-    EXPECT_EQ(window.schema_note(), "Schemat: plik lokalny main.xsd");
+    EXPECT_THAT(window.schema_note(), ::testing::StartsWith("Schemat: podany plik main.xsd, od "));
     EXPECT_EQ(window.status(), "Kolejne kontrole użyją lokalnego schematu: " + local.string());
 
     // No download was tried (it would have failed: no network, no shipped set).
@@ -114,9 +138,15 @@ TEST_F(OfflineSchema, ALocalXsdServesTheNextRunsUntilTheOfficialOneIsChosenAgain
     EXPECT_EQ(window.results.at(0)->schema_file, fs::canonical(local).string());
     EXPECT_FALSE(fs::exists(schema_setup::default_schema_path()));
 
+    // Ticking the checks without XSD: the line says so, and says the file again once unticked.
+    press(window.xsd_check);
+    EXPECT_EQ(window.schema_note(), "Schemat: bez XSD (tylko kontrole księgowe)");
+    press(window.xsd_check);
+    EXPECT_THAT(window.schema_note(), ::testing::StartsWith("Schemat: podany plik main.xsd, od "));
+
     // Back to the official schema: the next run needs it and, offline, fails.
     tk().call({window.help_menu, "invoke", "Użyj schematu MF"});
-    EXPECT_EQ(window.schema_note(), "");
+    EXPECT_EQ(window.schema_note(), "Schemat: MF, zostanie pobrany przy pierwszej kontroli");
     EXPECT_EQ(tk().call({window.help_menu, "entrycget", "Użyj schematu MF", "-state"}), "disabled");
     press(window.validate_btn);
     ASSERT_TRUE(pump_until(tk(), [&] { return !window.busy; }, 120s));
