@@ -54,24 +54,37 @@ void App::build_findings_bar(const std::string& bar) {
     tk.set(kFindingSearchVariable, "");
     tk.set(kFindingsByCodeVariable, "0");
     tk.call({"ttk::frame", bar, "-style", "Panel.TFrame"});
-    tk.call({"ttk::combobox", finding_level_box, "-state", "readonly", "-width", "17", "-textvariable",
+    // Two groups: the filters, and the search with the view and the export. They share one row
+    // while it is wide enough, else the second goes under the first (arrange_findings_bar).
+    const std::string filters = bar + ".filters", tools = bar + ".tools";
+    tk.call({"ttk::frame", filters, "-style", "Panel.TFrame"});
+    tk.call({"ttk::frame", tools, "-style", "Panel.TFrame"});
+    tk.call({"ttk::combobox", finding_level_box, "-state", "readonly", "-width", "15", "-textvariable",
              kFindingLevelVariable, "-values", platform::make_tcl_list({kEveryLevel, "BŁĄD", "OSTRZEŻENIE"})});
-    tk.call({"ttk::combobox", finding_category_box, "-state", "readonly", "-width", "22", "-textvariable",
+    tk.call({"ttk::combobox", finding_category_box, "-state", "readonly", "-width", "17", "-textvariable",
              kFindingCategoryVariable, "-values", platform::make_tcl_list({kEveryCategory})});
-    tk.call({"ttk::label", bar + ".search_label", "-text", "Szukaj:", "-style", "Panel.TLabel", "-font",
+    tk.call({"ttk::label", tools + ".search_label", "-text", "Szukaj:", "-style", "Panel.TLabel", "-font",
              font_spec(fonts.body, 10)});
-    tk.call({"ttk::entry", finding_search_entry, "-textvariable", kFindingSearchVariable, "-width", "18"});
+    tk.call({"ttk::entry", finding_search_entry, "-textvariable", kFindingSearchVariable, "-width", "10"});
     tk.call({"ttk::checkbutton", findings_by_code_check, "-text", "Według kodu", "-style", "Panel.TCheckbutton",
-             "-variable", kFindingsByCodeVariable,
-             "-onvalue", "1", "-offvalue", "0", "-command", "::veltrona::show_issues"});
+             "-variable", kFindingsByCodeVariable, "-onvalue", "1", "-offvalue", "0", "-command", "::veltrona::show_issues"});
     tk.call({"ttk::button", export_csv_btn, "-text", "Eksportuj do CSV…", "-command", "::veltrona::export_findings_csv",
              "-state", "disabled"});
     tk.call({"pack", finding_level_box, "-side", "left", "-padx", "0 6"});
     tk.call({"pack", finding_category_box, "-side", "left", "-padx", "0 10"});
-    tk.call({"pack", bar + ".search_label", "-side", "left", "-padx", "0 4"});
+    tk.call({"pack", tools + ".search_label", "-side", "left", "-padx", "0 4"});
     tk.call({"pack", export_csv_btn, "-side", "right", "-padx", "8 0"});
     tk.call({"pack", findings_by_code_check, "-side", "right", "-padx", "8 0"});
     tk.call({"pack", finding_search_entry, "-side", "left", "-fill", "x", "-expand", "1"});
+    tk.call({"grid", "columnconfigure", bar, "1", "-weight", "1"});
+    arrange_findings_bar(false);
+    tk.define("::veltrona::arrange_findings_bar", [this, filters, tools](const platform::TclWords& arguments) {
+        if (arguments.size() != 1) return std::string();
+        auto requested = [&](const std::string& window) { return std::stoi(root->call({"winfo", "reqwidth", window})); };
+        arrange_findings_bar(std::stoi(arguments[0]) < requested(filters) + requested(tools));
+        return std::string();
+    });
+    tk.call({"bind", bar, "<Configure>", "::veltrona::arrange_findings_bar %w"});
     for (const auto& box : {finding_level_box, finding_category_box})
         tk.call({"bind", box, "<<ComboboxSelected>>", "::veltrona::show_issues"});
     // Typing (or pasting) narrows the list once the keys pause, not at every key.
@@ -90,6 +103,19 @@ void App::build_findings_bar(const std::string& bar) {
         export_findings_csv();
         return std::string();
     });
+}
+
+void App::arrange_findings_bar(bool two_rows) {
+    if (findings_bar_rows_ == (two_rows ? 2 : 1)) return;
+    findings_bar_rows_ = two_rows ? 2 : 1;
+    auto& tk = *root;
+    const std::string bar = ".outer.panes.issues.bar";
+    tk.call({"grid", bar + ".filters", "-row", "0", "-column", "0", "-sticky", "w"});
+    if (two_rows) {
+        tk.call({"grid", bar + ".tools", "-row", "1", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "5 0"});
+    } else {
+        tk.call({"grid", bar + ".tools", "-row", "0", "-column", "1", "-columnspan", "1", "-sticky", "ew", "-pady", "0"});
+    }
 }
 
 FindingFilter App::finding_filter() {
@@ -125,15 +151,15 @@ void App::show_issues() {
             tk.set(kFindingCategoryVariable, kEveryCategory);
     }
     const FindingFilter filter = finding_filter();
-    if (by_code) {
-        show_code_counts(filter.narrows() ? count_by_code(*selected, filter) : code_counts_);
-        return;
-    }
     const model::FileResult& result = *selected;
     if (!filter.narrows() && result.issues.empty()) {
         tk.call({issue_tree, "insert", "", "end", "-values",
                  platform::make_tcl_list({"OK", kDash, kDash, "Nie stwierdzono nieprawidłowości w wykonywanych kontrolach."}),
                  "-tags", "good"});
+        return;
+    }
+    if (by_code) {
+        show_code_counts(filter.narrows() ? count_by_code(result, filter) : code_counts_);
         return;
     }
     std::int64_t total = result.issues_total();

@@ -157,11 +157,11 @@ public:
     const std::string file_menu = ".outer.panes.files.tree.menu";  // the file list's right-click menu
     const std::string issue_detail = ".outer.panes.issues.detail";  // the whole message of the chosen issue
     // Above the findings: their level, category, a searched text, the counts by code, the export.
-    const std::string finding_level_box = ".outer.panes.issues.bar.level";
-    const std::string finding_category_box = ".outer.panes.issues.bar.category";
-    const std::string finding_search_entry = ".outer.panes.issues.bar.search";
-    const std::string findings_by_code_check = ".outer.panes.issues.bar.by_code";
-    const std::string export_csv_btn = ".outer.panes.issues.bar.export";
+    const std::string finding_level_box = ".outer.panes.issues.bar.filters.level";
+    const std::string finding_category_box = ".outer.panes.issues.bar.filters.category";
+    const std::string finding_search_entry = ".outer.panes.issues.bar.tools.search";
+    const std::string findings_by_code_check = ".outer.panes.issues.bar.tools.by_code";
+    const std::string export_csv_btn = ".outer.panes.issues.bar.tools.export";
     const std::string schema_label = ".outer.statusbar.schema";      // which schema the runs use
     // Why the shipped set serves when the download failed; stays until its button closes it.
     const std::string schema_notice = ".outer.schema_notice";
@@ -257,6 +257,7 @@ private:
     void refresh_schema_line();
     void show_issue_detail();
     void build_findings_bar(const std::string& bar);
+    void arrange_findings_bar(bool two_rows);
     FindingFilter finding_filter();
     void show_code_counts(const std::vector<CodeCount>& counts);
     void size_status_columns();
@@ -300,6 +301,7 @@ private:
     std::vector<CodeCount> code_counts_;
     std::vector<std::string> shown_codes_;
     std::string search_pending_;
+    int findings_bar_rows_ = 0;
     SchemaInUse official_schema_;     // the Ministry's set as last seen on disk or in a run
     std::string local_schema_since_;  // when the user chose local_schema
 };

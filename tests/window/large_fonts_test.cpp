@@ -32,7 +32,7 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
     };
     // Tk keeps the scaling per display: it is put back before the test ends.
     std::string display_scaling;
-    for (const auto& [scaling, rows_kept] : {Case{"1.0", 5}, Case{"1.5", 5}, Case{"2.0", 3}}) {
+    for (const auto& [scaling, rows_kept] : {Case{"1.0", 5}, Case{"1.5", 5}, Case{"2.0", 2}}) {
         SCOPED_TRACE(std::string("tk scaling ") + scaling);
         services.prepare_interpreter = [&display_scaling, scaling](platform::TkInterpreter& tk) {
             if (display_scaling.empty()) display_scaling = tk.call({"tk", "scaling"});
@@ -68,6 +68,16 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
                           number(tk(), {"font", "measure", heading_font, "-displayof", ".", heading}) + 12)
                     << heading;
             }
+        }
+        // The findings' filters, search, view and export are there whole, on one row or two.
+        for (const auto& widget : {window.finding_level_box, window.finding_category_box, window.finding_search_entry,
+                                   window.findings_by_code_check, window.export_csv_btn}) {
+            SCOPED_TRACE(widget);
+            EXPECT_EQ(tk().call({"winfo", "ismapped", widget}), "1");
+            EXPECT_GE(number(tk(), {"winfo", "width", widget}), number(tk(), {"winfo", "reqwidth", widget}));
+            EXPECT_LE(number(tk(), {"winfo", "rootx", widget}) + number(tk(), {"winfo", "width", widget}),
+                      number(tk(), {"winfo", "rootx", ".outer.panes.issues"}) +
+                          number(tk(), {"winfo", "width", ".outer.panes.issues"}));
         }
         screenshot(".", std::string("main_window_920x650_scaling_") + scaling + ".png");
         app.reset();
