@@ -47,9 +47,10 @@ std::int64_t write_findings_csv(const model::FileResult& result, const FindingFi
     }
     out += "\r\n";
     std::int64_t written = 0;
+    const FindingMatcher matches(filter);
     auto reader = result.iter_all_issues();
     while (auto finding = reader.next()) {
-        if (!matches(*finding, filter)) continue;
+        if (!matches(*finding)) continue;
         ++written;
         const std::string number = std::to_string(written);
         const std::string line = finding->line && *finding->line > 0 ? std::to_string(*finding->line) : "";

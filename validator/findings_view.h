@@ -20,7 +20,16 @@ struct FindingFilter {
     bool narrows() const { return level.has_value() || !category.empty() || !search.empty(); }
 };
 
-bool matches(const model::Issue& finding, const FindingFilter& filter);
+// Whether a finding passes a filter; the searched text is folded once, not for every finding.
+class FindingMatcher {
+public:
+    explicit FindingMatcher(const FindingFilter& filter);
+    bool operator()(const model::Issue& finding) const;
+
+private:
+    FindingFilter filter_;
+    std::string folded_search_;
+};
 
 // The first `limit` findings that match, in the order they were found, and how many match in all.
 struct FindingSelection {

@@ -89,6 +89,7 @@ TEST(FindingsView, FiltersReachTheSpooledFindings) {
              {"an account's name", {.search = "rozrachunki"}, 1, "SALDO_NIEZGODNE"},
              {"a message's words", {.search = "D_3=K999 "}, 1, "BRAK_KONTRAHENTA"},
              {"a field in the message", {.search = "c_3:"}, 1, "NIEZGODNE_CTRL"},
+             {"Polish letters in another letter case", {.search = "spójność"}, 1000, "BRAK_KONTRAHENTA"},
              {"level and category together", {.level = Level::warning, .category = "SUMY KONTROLNE"}, 0, ""},
          }) {
         SCOPED_TRACE(name);
