@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -131,6 +132,9 @@ XlsxTable::XlsxTable(XlsxBook& book, std::string name, std::vector<Column> colum
       columns_(std::move(columns)),
       preamble_(std::move(preamble)),
       rows_per_sheet_(rows_per_sheet == 0 || rows_per_sheet > LXW_ROW_MAX ? LXW_ROW_MAX : rows_per_sheet) {
+    // Room for the preamble, its blank row, the header and one row at least.
+    const auto least = static_cast<std::uint32_t>(preamble_.size() + (preamble_.empty() ? 0 : 1) + 2);
+    rows_per_sheet_ = std::max(rows_per_sheet_, least);
     start_sheet();
 }
 
