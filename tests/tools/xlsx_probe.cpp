@@ -2,8 +2,9 @@
 // number of rows per sheet, so that xlsx_workbook_check.py can see tables go on in further
 // sheets without a million findings:
 //   xlsx_probe OUT.xlsx FINDINGS RECONCILIATION_ROWS ROWS_PER_SHEET
-// Finding i has the message "ustalenie {i}" and line i + 1; reconciliation row i has the
-// account "K{i}" and the difference i + 0.25.
+// Finding i has the message "ustalenie {i}" and line i + 1, the first one also a technical
+// text longer than a cell takes, with a control character and a byte that is not UTF-8;
+// reconciliation row i has the account "K{i}" and the difference i + 0.25.
 
 #include "outputs/xlsx_workbook.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
             issue.code = "PROBA";
             issue.message = "ustalenie " + std::to_string(i);
             issue.line = i + 1;
+            if (i == 0) issue.technical = "a\x01" "b\xff" + std::string(40'000, 'x');
             result.add(std::move(issue));
         }
         for (long i = 0; i < std::atol(argv[3]); ++i) {

@@ -17,7 +17,9 @@ shipped official schema) with --json and --xlsx and checks that
     (status 2, nothing validated) and a workbook that cannot be written is status 1 with a
     Polish line, leaving neither the file nor the program's temporary folder behind.
 Then the probe writes a result with more findings and rows than its sheets take: the tables go
-on in sheets "{name} (2)", ... each with its header, frozen and filtered, and no row is lost.
+on in sheets "{name} (2)", ... each with its header, frozen and filtered, and no row is lost;
+a text longer than a cell is cut, and characters XML cannot carry become U+FFFD. A file name in
+Latin-2 bytes and a file full of hostile text still give a workbook that opens.
 Exit status 1 on any failure.
 """
 
@@ -153,6 +155,9 @@ def probe_checks(probe, work):
     if outcome.returncode != 0:
         return [f"probe: status {outcome.returncode}: {outcome.stderr.decode(errors='replace')}"]
     workbook = openpyxl.load_workbook(path)
+    technical = workbook["Ustalenia"]["M2"].value
+    if not technical.startswith("a\ufffdb\ufffdxxx") or len(technical) != 32_001 or not technical.endswith("x…"):
+        failures.append(f"probe: the long technical text is {technical[:12]!r}… of {len(technical)} characters")
     for name, count, first_column, prefix in (("Ustalenia", 11, 5, "ustalenie "), ("Uzgodnienia ZOiS", 7, 2, "K")):
         sheets = [name] + [f"{name} ({n})" for n in range(2, 5) if f"{name} ({n})" in workbook.sheetnames]
         values = []
@@ -216,6 +221,21 @@ def main():
             failures.append(f"unwritable: status {failed.returncode}, {failed.stderr.decode()!r}")
         if os.listdir(scratch):
             failures.append(f"temporary files left behind: {os.listdir(scratch)}")
+
+        # Texts that are no UTF-8 or that XML cannot carry.
+        latin2 = os.path.join(work.encode(), b"ksi\xeaga.xml")
+        shutil.copy(os.path.join(work, examples[1]), latin2)
+        with open(os.path.join(work, "wrogi.xml"), "w", encoding="utf-8") as handle:
+            handle.write('<?xml version="1.0"?><JPK>"\\</script>[exec rm]\u2028\x01</JPK>')
+        odd = subprocess.run([binary, "--xml", latin2, "wrogi.xml", "--xsd", official, "--no-report", "--xlsx",
+                              "dziwne.xlsx"], cwd=work, capture_output=True, env=environment)
+        try:
+            names = [row[1] for row in openpyxl.load_workbook(os.path.join(work, "dziwne.xlsx"))["Podsumowanie"]
+                     .iter_rows(min_row=6, values_only=True)]
+            if names != ["ksi\ufffdga.xml", "wrogi.xml"]:
+                failures.append(f"odd names: {names}")
+        except Exception as error:  # the workbook does not open
+            failures.append(f"odd names: status {odd.returncode}, {type(error).__name__}: {error}")
 
         failures += probe_checks(probe, work)
 
