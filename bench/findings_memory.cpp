@@ -1,10 +1,14 @@
 // Peak memory of a result that receives many findings: only 400 stay in memory, the
 // rest goes to the spool file, so 10,000 and 200,000 findings should cost about the same.
-// Each count runs in its own child process so that its peak is its own.
+// Each count runs in its own child process so that its peak is its own. With --xlsx each
+// result is also written as a workbook (outputs/xlsx_workbook.h), every finding streamed from
+// the spool into it, so that the peak shows what the workbook adds.
 //
-//   build/bench/findings_memory [count ...]
+//   build/bench/findings_memory [--xlsx] [count ...]
 
 #include "model/result.h"
+#include "outputs/xlsx_workbook.h"
+#include "platform/temp_folder.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +28,7 @@ long peak_kib() {
     return usage.ru_maxrss;
 }
 
-void fill(long count) {
+void fill(long count, bool workbook) {
     veltrona::model::FileResult result("/tmp/bench.xml");
     for (long i = 0; i < count; ++i) {
         result.add(veltrona::model::finding::KONTRAHENT_BEZ_POWIAZANIA,
@@ -37,16 +41,22 @@ void fill(long count) {
     auto reader = result.iter_all_issues();
     while (reader.next()) ++read_back;
     if (read_back != count) std::abort();
+    if (!workbook) return;
+    const auto path = veltrona::platform::temporary_folder() / ("findings_memory_" + std::to_string(getpid()) + ".xlsx");
+    veltrona::outputs::write_xlsx_workbook({std::cref(result)}, {.started = std::chrono::system_clock::now()}, path);
+    std::filesystem::remove(path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long> counts = {10000, 200000};
-    if (argc > 1) {
-        counts.clear();
-        for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+    std::vector<long> counts;
+    bool workbook = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--xlsx") workbook = true;
+        else counts.push_back(std::atol(argv[i]));
     }
+    if (counts.empty()) counts = {10000, 200000};
     std::printf("%12s %14s %10s\n", "findings", "peak memory", "seconds");
     for (long count : counts) {
         int pipe_fds[2];
@@ -54,7 +64,7 @@ int main(int argc, char** argv) {
         pid_t child = fork();
         if (child == 0) {
             auto start = std::chrono::steady_clock::now();
-            fill(count);
+            fill(count, workbook);
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             long values[2] = {peak_kib(), static_cast<long>(seconds * 1e6)};
             if (write(pipe_fds[1], values, sizeof values) != sizeof values) _exit(1);

@@ -63,25 +63,11 @@ std::string local_date_of_utc(const std::string& moment) {
     return polish_day(platform::local_calendar(seconds));
 }
 
-std::string schema_sentence(const RunDescription& run) {
-    if (!run.schema) return "Schemat: bez schematu XSD (zgodności ze schematem nie sprawdzano).";
-    if (!run.schema_origin || run.schema_origin->kind == model::SchemaOrigin::Kind::given) {
-        return "Schemat: plik wskazany przy uruchomieniu (" + escape_html(platform::utf8_of(*run.schema)) + ").";
-    }
-    const model::SchemaOrigin& origin = *run.schema_origin;
-    std::string text = "Schemat: oficjalny zestaw Ministerstwa Finansów";
-    if (!origin.version.empty()) text += " (" + escape_html(origin.version) + ")";
-    if (origin.kind == model::SchemaOrigin::Kind::bundled) return text + ", dostarczony z programem.";
-    text += ", pobrany ze strony Ministerstwa";
-    if (!origin.obtained_at.empty()) text += " " + local_date_of_utc(origin.obtained_at);
-    return text + ".";
-}
-
 std::string purpose_words(std::string_view code) {
     if (code == "1") return "złożenie JPK po raz pierwszy";
     if (code == "2") return "złożenie korekty JPK";
     if (code.empty()) return "nie podano";
-    return escape_html(code) + " (wartość spoza schematu)";
+    return std::string(code) + " (wartość spoza schematu)";
 }
 
 void append_fact(std::string& out, std::string_view name, const std::string& html) {
@@ -92,65 +78,46 @@ void append_fact(std::string& out, std::string_view name, const std::string& htm
     out += "</td></tr>";
 }
 
-// The journal's turnover: the computed sum of the entries' amounts, when the file has one.
-std::optional<std::string> journal_turnover(const model::FileResult& result) {
-    for (const model::ControlSum& sum : result.control_sums) {
-        if (sum.field != "C_2") continue;
-        if (const auto amount = platform::Decimal::parse(sum.computed)) return platform::polish_amount(*amount) + " zł";
-    }
-    return std::nullopt;
-}
-
 void append_facts(std::string& out, const model::FileResult& result) {
+    const SummaryFacts facts = summary_facts(result);
     out += "<table><tbody>";
-    if (const auto& header = result.header) {
-        std::string taxpayer = header->PelnaNazwa.empty() ? std::string("(nazwa nie podana)") : escape_html(header->PelnaNazwa);
-        taxpayer += ", NIP " + (header->NIP.empty() ? std::string("nie podany") : escape_html(header->NIP));
-        append_fact(out, "Podatnik", taxpayer);
-        append_fact(out, "Okres", escape_html(polish_date(header->DataOd)) + " – " + escape_html(polish_date(header->DataDo)));
-        const std::string_view office = model::tax_office_name(header->KodUrzedu);
-        append_fact(out, "Urząd skarbowy",
-                    office.empty() ? "kod " + escape_html(header->KodUrzedu) + " (nie ma go w urzędowym wykazie)"
-                                   : escape_html(office) + " (" + escape_html(header->KodUrzedu) + ")");
-        append_fact(out, "Cel złożenia", purpose_words(header->CelZlozenia));
+    if (facts.header_read) {
+        append_fact(out, "Podatnik",
+                    escape_html(facts.taxpayer) + ", NIP " + (facts.nip.empty() ? std::string("nie podany") : escape_html(facts.nip)));
+        append_fact(out, "Okres", escape_html(facts.period));
+        append_fact(out, "Urząd skarbowy", escape_html(facts.tax_office));
+        append_fact(out, "Cel złożenia", escape_html(facts.purpose));
     } else {
         append_fact(out, "Nagłówek", "nie odczytano nagłówka pliku");
     }
-    append_fact(out, "Rozmiar pliku", platform::polish_size(result.size_bytes));
-    if (const auto turnover = journal_turnover(result)) append_fact(out, "Obroty dziennika", escape_html(*turnover));
+    append_fact(out, "Rozmiar pliku", facts.file_size);
+    if (facts.journal_turnover)
+        append_fact(out, "Obroty dziennika", escape_html(platform::polish_amount(*facts.journal_turnover) + " zł"));
     out += "</tbody></table>";
 }
 
 // Findings counted by category, errors and warnings apart, the largest categories first.
 void append_counts(std::string& out, const model::FileResult& result) {
-    std::map<std::string, std::pair<std::int64_t, std::int64_t>> by_category;
-    for (auto issues = result.iter_all_issues(); auto issue = issues.next();) {
-        auto& [errors, warnings] = by_category[issue->category];
-        (issue->level == model::Level::error ? errors : warnings) += 1;
-    }
-    if (by_category.empty()) {
+    const std::vector<CategoryCount> rows = findings_by_category(result);
+    if (rows.empty()) {
         out += "<p>Brak ustaleń.</p>";
         return;
     }
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> rows(by_category.begin(), by_category.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.second.first + a.second.second > b.second.first + b.second.second;
-    });
     out += "<table><thead><tr><th>Kategoria</th><th>Błędy</th><th>Ostrzeżenia</th></tr></thead><tbody>";
     std::int64_t all_errors = 0, all_warnings = 0;
-    for (const auto& [category, counts] : rows) {
-        out += "<tr><td>" + escape_html(category) + "</td><td>" + platform::polish_count(counts.first) + "</td><td>" +
-               platform::polish_count(counts.second) + "</td></tr>";
-        all_errors += counts.first;
-        all_warnings += counts.second;
+    for (const CategoryCount& row : rows) {
+        out += "<tr><td>" + escape_html(row.category) + "</td><td>" + platform::polish_count(row.errors) + "</td><td>" +
+               platform::polish_count(row.warnings) + "</td></tr>";
+        all_errors += row.errors;
+        all_warnings += row.warnings;
     }
     out += "<tr><th>Razem</th><th>" + platform::polish_count(all_errors) + "</th><th>" + platform::polish_count(all_warnings) +
            "</th></tr></tbody></table>";
     std::vector<BarRow> bars;
-    for (const auto& [category, counts] : rows) {
-        bars.push_back({category,
-                        {{static_cast<double>(counts.first), platform::polish_count(counts.first), ERROR_COLOUR},
-                         {static_cast<double>(counts.second), platform::polish_count(counts.second), WARNING_COLOUR}}});
+    for (const CategoryCount& row : rows) {
+        bars.push_back({row.category,
+                        {{static_cast<double>(row.errors), platform::polish_count(row.errors), ERROR_COLOUR},
+                         {static_cast<double>(row.warnings), platform::polish_count(row.warnings), WARNING_COLOUR}}});
     }
     append_bar_picture(out, "Ustalenia według kategorii", {{ERROR_COLOUR, "błędy"}, {WARNING_COLOUR, "ostrzeżenia"}}, bars);
 }
@@ -172,6 +139,53 @@ void append_tax_picture(std::string& out, const model::FileResult& result) {
 }
 
 }  // namespace
+
+std::string schema_sentence(const RunDescription& run) {
+    if (!run.schema) return "Schemat: bez schematu XSD (zgodności ze schematem nie sprawdzano).";
+    if (!run.schema_origin || run.schema_origin->kind == model::SchemaOrigin::Kind::given) {
+        return "Schemat: plik wskazany przy uruchomieniu (" + platform::utf8_of(*run.schema) + ").";
+    }
+    const model::SchemaOrigin& origin = *run.schema_origin;
+    std::string text = "Schemat: oficjalny zestaw Ministerstwa Finansów";
+    if (!origin.version.empty()) text += " (" + origin.version + ")";
+    if (origin.kind == model::SchemaOrigin::Kind::bundled) return text + ", dostarczony z programem.";
+    text += ", pobrany ze strony Ministerstwa";
+    if (!origin.obtained_at.empty()) text += " " + local_date_of_utc(origin.obtained_at);
+    return text + ".";
+}
+
+SummaryFacts summary_facts(const model::FileResult& result) {
+    SummaryFacts facts;
+    if (const auto& header = result.header) {
+        facts.header_read = true;
+        facts.taxpayer = header->PelnaNazwa.empty() ? std::string("(nazwa nie podana)") : header->PelnaNazwa;
+        facts.nip = header->NIP;
+        facts.period = polish_date(header->DataOd) + " – " + polish_date(header->DataDo);
+        const std::string_view office = model::tax_office_name(header->KodUrzedu);
+        facts.tax_office = office.empty() ? "kod " + header->KodUrzedu + " (nie ma go w urzędowym wykazie)"
+                                          : std::string(office) + " (" + header->KodUrzedu + ")";
+        facts.purpose = purpose_words(header->CelZlozenia);
+    }
+    facts.file_size = platform::polish_size(result.size_bytes);
+    // The journal's turnover: the computed sum of the entries' amounts, when the file has one.
+    for (const model::ControlSum& sum : result.control_sums)
+        if (sum.field == "C_2" && !facts.journal_turnover) facts.journal_turnover = platform::Decimal::parse(sum.computed);
+    return facts;
+}
+
+std::vector<CategoryCount> findings_by_category(const model::FileResult& result) {
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> by_category;
+    for (auto issues = result.iter_all_issues(); auto issue = issues.next();) {
+        auto& [errors, warnings] = by_category[issue->category];
+        (issue->level == model::Level::error ? errors : warnings) += 1;
+    }
+    std::vector<CategoryCount> rows;
+    for (const auto& [category, counts] : by_category) rows.push_back({category, counts.first, counts.second});
+    std::stable_sort(rows.begin(), rows.end(), [](const CategoryCount& a, const CategoryCount& b) {
+        return a.errors + a.warnings > b.errors + b.warnings;
+    });
+    return rows;
+}
 
 std::string verdict_sentence(const model::FileResult& result) {
     const std::string errors = grouped_count(result.errors(), ERRORS);
@@ -202,7 +216,7 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
     out += model::APP_VERSION;
     out += ". ";
     if (run != nullptr) {
-        out += schema_sentence(*run);
+        out += escape_html(schema_sentence(*run));
         const std::string& hash = run->schema_set_sha256.empty() ? run->schema_sha256 : run->schema_set_sha256;
         if (!hash.empty()) out += " SHA-256: <span class=\"wrap\">" + escape_html(hash) + "</span>.";
         out += " ";

@@ -10,8 +10,8 @@ packages=(
   nlohmann-json3-dev
   libutf8proc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 python3-jsonschema
-  libcurl4-openssl-dev libzip-dev libcpp-httplib-dev openssl
+  python3 python3-jsonschema python3-openpyxl
+  libcurl4-openssl-dev libzip-dev libxlsxwriter-dev libcpp-httplib-dev openssl
   chromium poppler-utils
   tcl8.6-dev tk8.6-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev ninja-build time strace

@@ -51,6 +51,9 @@ constexpr OptionSpec kOptions[] = {
     {"--json", "JSON", Arity::One,
      "Zapisz takze wynik w formacie JSON do pliku; '-' wypisuje go na standardowe wyjscie (wiersze o plikach "
      "trafiaja wtedy na standardowe wyjscie bledow)."},
+    {"--xlsx", "PLIK.xlsx", Arity::One,
+     "Zapisz także skoroszyt Excela: podsumowanie, wszystkie ustalenia (z filtrem), uzgodnienia ZOiS, kontrole "
+     "sum, dane audytu i znaczniki PD/RPD; kwoty jako liczby."},
     {"--show-issues", "SHOW_ISSUES", Arity::One, "Liczba bledow pokazywanych w terminalu na plik."},
     {"--jobs", "JOBS", Arity::One, "Liczba plikow sprawdzanych naraz; domyslnie liczba rdzeni procesora."},
     {"--gui", nullptr, Arity::Switch, "Uruchom okno graficzne."},
@@ -69,7 +72,7 @@ constexpr const char* kExitStatuses =
     "     po samym pobraniu schematu (--download-xsd bez plików) oraz po wypisaniu pomocy, wersji\n"
     "     lub katalogu kodów\n"
     "  1  co najmniej jeden plik ma status „BŁĄD” albo porównanie plików wykazało błąd; także każdy\n"
-    "     inny błąd w trakcie pracy (np. nie można zapisać raportu lub wyniku JSON)\n"
+    "     inny błąd w trakcie pracy (np. nie można zapisać raportu, wyniku JSON lub skoroszytu)\n"
     "  2  błąd użycia lub sprzeczne opcje; schematu nie można pobrać ani skompilować; nie można\n"
     "     odczytać plików kontrolnych ani tolerancji; albo żaden plik nie ma błędu, ale co najmniej\n"
     "     jeden sprawdzono bez XSD\n";
@@ -222,6 +225,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments, std::
             options.compare_correction = values[1];
         } else if (key == "--out") options.out = values[0];
         else if (key == "--json") options.json = values[0];
+        else if (key == "--xlsx") options.xlsx = values[0];
         else if (key == "--download-xsd") options.download_xsd = true;
         else if (key == "--without-xsd") options.without_xsd = true;
         else if (key == "--gui") options.gui = true;

@@ -28,6 +28,7 @@ struct CliOptions {
     bool without_xsd = false;
     std::optional<std::string> out;
     std::optional<std::string> json;  // "-": standard output
+    std::optional<std::string> xlsx;  // the workbook for a spreadsheet
     long show_issues = 8;
     std::optional<int> jobs;  // files validated at once; none: one per core
     bool gui = false;

@@ -5,6 +5,7 @@
 #include "compare/correction_comparison.h"
 #include "outputs/json_result.h"
 #include "outputs/report.h"
+#include "outputs/xlsx_workbook.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/stage_timer.h"
 #include "platform/errors.h"
@@ -142,29 +143,39 @@ std::optional<std::string> output_refusal(const fs::path& target, const std::str
     return "Nie można zapisać " + what + " w „" + platform::utf8_of(target) + "”: " + reason + ".";
 }
 
+// Whether two paths name the same file, now or once written.
+bool same_target(const fs::path& a, const fs::path& b) {
+    const auto identity = platform::file_identity(a);
+    return absolute_normal(a) == absolute_normal(b) || (identity && identity == platform::file_identity(b));
+}
+
 // The refusal of the first output that cannot be written, or nothing.
 std::optional<std::string> outputs_refusal(const CliOptions& options, const std::vector<fs::path>& files) {
     std::vector<platform::FileIdentity> inputs;
     for (const auto& file : files)
         if (auto identity = platform::file_identity(file)) inputs.push_back(*identity);
-    if (options.out) {
-        const fs::path out = platform::path_of_utf8(*options.out);
-        if (outputs::names_report_file(out))
-            if (auto refusal = output_refusal(out, "raportu HTML", inputs)) return refusal;
-    }
-    if (!options.json || *options.json == "-") return std::nullopt;
-    const fs::path json = platform::path_of_utf8(*options.json);
-    if (options.out) {
+    // The report file, when --out names one rather than a folder.
+    std::optional<fs::path> report;
+    if (options.out && outputs::names_report_file(platform::path_of_utf8(*options.out)))
+        report = platform::path_of_utf8(*options.out);
+    if (report)
+        if (auto refusal = output_refusal(*report, "raportu HTML", inputs)) return refusal;
+    std::optional<fs::path> json;
+    if (options.json && *options.json != "-") {
+        json = platform::path_of_utf8(*options.json);
         // The JSON would replace the report it was written after.
-        const fs::path out = platform::path_of_utf8(*options.out);
-        const auto out_identity = platform::file_identity(out);
-        const bool same = absolute_normal(out) == absolute_normal(json) ||
-                          (out_identity && out_identity == platform::file_identity(json));
-        if (outputs::names_report_file(out) && same)
-            return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(json) +
-                   "”: tam zapisywany jest raport HTML.";
+        if (report && same_target(*report, *json))
+            return "Nie można zapisać wyniku JSON w „" + platform::utf8_of(*json) + "”: tam zapisywany jest raport HTML.";
+        if (auto refusal = output_refusal(*json, "wyniku JSON", inputs)) return refusal;
     }
-    return output_refusal(json, "wyniku JSON", inputs);
+    if (options.xlsx) {
+        const fs::path xlsx = platform::path_of_utf8(*options.xlsx);
+        const std::string refused = "Nie można zapisać skoroszytu Excela w „" + platform::utf8_of(xlsx) + "”: ";
+        if (report && same_target(*report, xlsx)) return refused + "tam zapisywany jest raport HTML.";
+        if (json && same_target(*json, xlsx)) return refused + "tam zapisywany jest wynik JSON.";
+        if (auto refusal = output_refusal(xlsx, "skoroszytu Excela", inputs)) return refusal;
+    }
+    return std::nullopt;
 }
 
 // "[Errno 28] No space left on device", as the other failures name a system error.
@@ -447,8 +458,8 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     for (const auto& compared : cross_file) out << cross_file_line(compared) << "\n";
     out << std::flush;
 
-    // The report and the JSON result are written whatever happens to the other: a failure
-    // of either is said once on the error stream and ends the run with status 1, as an
+    // The report, the JSON result and the workbook are written whatever happens to the others: a
+    // failure of any is said once on the error stream and ends the run with status 1, as an
     // error does, whatever the files' results (those are in the output that was written).
     bool output_failed = false;
     outputs::RunDescription run{.started = started,
@@ -489,6 +500,16 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
                 err << terminal_text("Nie udało się zapisać wyniku JSON: " + std::string(error.what())) << "\n";
                 output_failed = true;
             }
+        }
+    }
+    if (options.xlsx) {
+        const fs::path xlsx_path = platform::path_of_utf8(*options.xlsx);
+        try {
+            pipeline::timed_stage("xlsx", [&] { outputs::write_xlsx_workbook(refs, run, xlsx_path); });
+            out << "Skoroszyt Excela:\n  " << terminal_text(*options.xlsx) << "\n";
+        } catch (const std::exception& error) {
+            err << terminal_text("Nie udało się zapisać skoroszytu Excela: " + std::string(error.what())) << "\n";
+            output_failed = true;
         }
     }
     const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {

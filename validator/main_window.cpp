@@ -177,6 +177,7 @@ void App::define_commands() {
     tk.define("::veltrona::open_issue_details", action(&App::open_issue_details));
     tk.define("::veltrona::save_reports", action(&App::save_reports));
     tk.define("::veltrona::open_report", action(&App::open_report));
+    tk.define("::veltrona::save_workbook", action(&App::save_workbook));
     tk.define("::veltrona::about", action(&App::show_about));
     tk.define("::veltrona::check_updates_manual", [this](const TclWords&) {
         check_updates(true);
@@ -239,6 +240,9 @@ void App::build_ui() {
              "::veltrona::compare_with_original", "-state", "disabled"});
     tk.call({"pack", open_btn, "-side", "left"});
     tk.call({"pack", compare_btn, "-side", "left", "-padx", "6 0"});
+    tk.call({"ttk::button", workbook_btn, "-text", "Zapisz do Excela", "-command", "::veltrona::save_workbook", "-state",
+             "disabled"});
+    tk.call({"pack", workbook_btn, "-side", "left", "-padx", "6 0"});
     tk.call({"pack", reports + ".privacy", "-side", "right"});
 
     // How far the run is, above the report buttons: the files being read, the files done and
@@ -560,6 +564,7 @@ void App::reset_results() {
     set_state(report_btn, false);
     set_state(open_btn, false);
     set_state(compare_btn, false);
+    set_state(workbook_btn, false);
     last_reports.clear();
 }
 

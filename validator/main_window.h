@@ -54,6 +54,7 @@ enum class WindowEvent {
     update_result, update_error,                 // the update check
     schema_source, schema_refreshed, schema_refresh_error,
     report_saved, report_error, browser_error,
+    workbook_saved, workbook_error,             // the workbook for a spreadsheet
     comparison_result, comparison_error,        // a correction compared with its original
 };
 
@@ -134,6 +135,8 @@ public:
     void export_findings_csv();
     void save_reports();
     void open_report();
+    // "Zapisz do Excela": the results of the run as one workbook, written on a worker.
+    void save_workbook();
     void check_updates(bool manual);
     // The schema: a fresh copy of the Ministry's set, or a local file for the next runs.
     void refresh_schema();
@@ -150,6 +153,7 @@ public:
     const std::string xsd_check = ".outer.options.without_xsd";
     const std::string report_btn = ".outer.reports.save";
     const std::string open_btn = ".outer.reports.open";
+    const std::string workbook_btn = ".outer.reports.xlsx";
     const std::string compare_btn = ".outer.reports.compare";
     const std::string file_tree = ".outer.panes.files.tree";
     const std::string issue_tree = ".outer.panes.issues.tree";
@@ -201,6 +205,7 @@ public:
     bool update_in_progress = false;
     bool update_requested_manually = false;
     bool saving_report = false;        // a report is being written
+    bool saving_workbook = false;      // a workbook is being written
     bool refreshing_schema = false;    // the Ministry's set is being downloaded from the menu
     bool comparing = false;            // a correction is being compared with its original
     bool compact = false;              // the window is too short for the full layout (compact_layout.cpp)
@@ -266,6 +271,7 @@ private:
     void show_progress_row();  // hidden between runs in a compact window
     void share_panes();
     void finish_report(const WindowMessage& message);
+    void finish_workbook(const WindowMessage& message);
     void finish_comparison(const WindowMessage& message);
     void show_browser_error(const std::string& uri);
     void handle(const WindowMessage& message);
@@ -288,6 +294,7 @@ private:
     std::shared_ptr<std::atomic<bool>> stop_answered_ = std::make_shared<std::atomic<bool>>(false);
     std::jthread update_worker_;  // the update check, when one was started
     std::jthread report_worker_;  // the report being written, when one was started
+    std::jthread workbook_worker_;  // the workbook being written, when one was started
     std::jthread schema_worker_;  // the schema download asked for from the menu
     std::jthread compare_worker_;  // a correction compared with its original
     BackgroundRelease release_;   // drops the results of earlier runs

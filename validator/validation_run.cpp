@@ -184,6 +184,7 @@ void App::start(std::function<std::vector<SharedResult>(std::stop_token)> job) {
     root->set(kProgressVariable, "");
     set_state(report_btn, false);
     set_state(open_btn, false);
+    set_state(workbook_btn, false);
     last_reports.clear();
     stop_answered_ = std::make_shared<std::atomic<bool>>(false);
     // The previous run has posted its last message (busy was cleared by it), so replacing
@@ -258,6 +259,8 @@ void App::handle(const WindowMessage& message) {
                     advice ? *advice + "\n\nSzczegóły techniczne:\n" + message.text : message.text);
     } else if (message.kind == WindowEvent::report_saved || message.kind == WindowEvent::report_error) {
         finish_report(message);
+    } else if (message.kind == WindowEvent::workbook_saved || message.kind == WindowEvent::workbook_error) {
+        finish_workbook(message);
     } else if (message.kind == WindowEvent::comparison_result || message.kind == WindowEvent::comparison_error) {
         finish_comparison(message);
     } else if (message.kind == WindowEvent::browser_error) {
@@ -289,6 +292,7 @@ void App::finish_run(std::vector<SharedResult> finished) {
     set_summary_of_results();
     set_state(report_btn, true);
     set_state(compare_btn, true);
+    set_state(workbook_btn, true);
     set_status("Kontrola zakończona. Możesz zapisać zbiorczy raport HTML.");
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows programs need, for 64-bit Windows with MinGW-w64, from
-# Debian's own source packages: libxml2, utf8proc, libzip (with MinGW's zlib), curl (Schannel,
-# so HTTPS trusts the Windows certificate store) and Tcl/Tk 8.6 (their win/ builds).
+# Debian's own source packages: libxml2, utf8proc, libzip and libxlsxwriter (both with MinGW's
+# zlib), curl (Schannel, so HTTPS trusts the Windows certificate store) and Tcl/Tk 8.6 (their
+# win/ builds).
 #
 #   scripts/windows/build-deps.sh            prints the folder that holds them when done
 #
@@ -13,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/toolchain.cmake"
 cache=${VELTRONA_WINDOWS_CACHE:-"$HOME/.cache/veltrona-windows"}
-packages=(libxml2 utf8proc libzip curl tcl8.6 tk8.6)
+packages=(libxml2 utf8proc libzip libxlsxwriter curl tcl8.6 tk8.6)
 
 versions=""
 for package in "${packages[@]}"; do
@@ -49,6 +50,7 @@ unpack() {  # unpack PACKAGE FOLDER: Debian's source with Debian's patches appli
 unpack libxml2 libxml2
 unpack utf8proc utf8proc
 unpack libzip libzip
+unpack libxlsxwriter libxlsxwriter
 unpack curl curl
 unpack tcl8.6 tcl
 unpack tk8.6 tk
@@ -70,6 +72,8 @@ cmake_build utf8proc -DUTF8PROC_ENABLE_TESTING=OFF
 cmake_build libzip -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF \
   -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=ON \
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+# The workbook library with its own copy of minizip, on MinGW's zlib.
+cmake_build libxlsxwriter -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DUSE_OPENSSL_MD5=OFF
 cmake_build curl -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
   -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DHTTP_ONLY=ON \
   -DENABLE_UNIX_SOCKETS=OFF -DCURL_DISABLE_LDAP=ON

@@ -11,7 +11,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 mkdir podfolder
-touch ksiegi.xml KSIEGI2.XML mapa.csv schemat.xsd notatka.txt raport.html
+touch ksiegi.xml KSIEGI2.XML mapa.csv schemat.xsd notatka.txt raport.html wyniki.xlsx
 
 failures=0
 # complete WORDS... -> the sorted offers, one line
@@ -32,7 +32,7 @@ expect() {
     fi
 }
 
-expect "--xml --xsd" --x
+expect "--xlsx --xml --xsd" --x
 expect "--pd-map --poprzedni-rok --porownaj" --p
 expect "podfolder schemat.xsd" --xsd ""
 expect "mapa.csv podfolder" --pd-map ""
@@ -43,6 +43,7 @@ expect "KSIEGI2.XML ksiegi.xml podfolder" --poprzedni-rok ""
 expect "KSIEGI2.XML ksiegi.xml podfolder" --porownaj ksiegi.xml ""
 expect "podfolder" --folder ""
 expect "podfolder raport.html" --out ""
+expect "podfolder wyniki.xlsx" --xlsx ""
 expect "" --jobs ""
 expect "--recursive" --folder podfolder --rec
 
