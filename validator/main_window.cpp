@@ -617,10 +617,6 @@ std::optional<int> App::selected_file_row() {
     return std::stoi(selection.front());
 }
 
-const model::FileResult* App::selected_result() {
-    return selected_shared_result().get();
-}
-
 SharedResult App::selected_shared_result() {
     auto selection = platform::split_tcl_list(root->call({file_tree, "selection"}));
     if (selection.empty()) return nullptr;

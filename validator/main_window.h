@@ -281,8 +281,7 @@ private:
     void show_progress(const RunFigures& figures);
     void set_summary_of_results();
     std::optional<int> selected_file_row();
-    const model::FileResult* selected_result();
-    SharedResult selected_shared_result();  // the same, shared: the details dialog keeps it
+    SharedResult selected_shared_result();  // the chosen file's result, shared: the details dialog keeps it
     void put_previous_year_first();
     void show_cross_file_result(const model::CrossFileResult& result);
     const CrossFileRow* cross_file_row(const std::string& id) const;
