@@ -77,6 +77,7 @@ TEST_F(Crowded, CountsByCodeCoverEveryFindingAndOpenTheirFindings) {
     EXPECT_THAT(row_values(window.issue_tree, shown[2])[3],
                 ::testing::StartsWith("NIEZGODNE_CTRL — Suma kontrolna podana w pliku"));
     EXPECT_EQ(row_tag(window.issue_tree, shown[2]), "bad");
+    screenshot(".", "main_window_findings_by_code.png");
 
     // A code's row lists that code's findings, which only the spool holds.
     tk().call({window.issue_tree, "selection", "set", shown[2]});
