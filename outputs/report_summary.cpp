@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "model/tax_offices.h"
 #include "outputs/html_escape.h"
+#include "outputs/report_paper.h"
 #include "outputs/report_pictures.h"
 #include "outputs/report_format.h"
 #include "platform/calendar.h"
@@ -21,34 +22,14 @@
 namespace veltrona::outputs {
 namespace {
 
-constexpr platform::PolishNoun ERRORS = {"błąd", "błędy", "błędów"};
-constexpr platform::PolishNoun WARNINGS = {"ostrzeżenie", "ostrzeżenia", "ostrzeżeń"};
-
 constexpr const char* ERROR_COLOUR = "#c0392b";
 constexpr const char* WARNING_COLOUR = "#e0a020";
 constexpr const char* RPD_COLOUR = "#215ea2";
 constexpr const char* MARKED_COLOUR = "#8fbce6";
 
-// "21 000 błędów": the number grouped, the noun in the form that follows it.
-std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) {
-    return platform::polish_count(count) + " " + std::string(platform::plural_form(count, noun));
-}
-
-// "31.12.2024": a day as Polish texts write it.
-std::string polish_day(int day, int month, int year) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
-    return text;
-}
-
-std::string polish_day(const std::tm& moment) {
+// The day of a calendar moment as polish_day writes it.
+std::string day_of(const std::tm& moment) {
     return polish_day(moment.tm_mday, moment.tm_mon + 1, moment.tm_year + 1900);
-}
-
-// "31.12.2024" from "2024-12-31"; any other text as it stands.
-std::string polish_date(std::string_view iso) {
-    const auto date = platform::parse_iso_date(iso);
-    return date ? polish_day(date->day, date->month, date->year) : std::string(iso);
 }
 
 // The local date of a moment written as "2026-12-17T10:15:00Z" (UTC); the date as written
@@ -60,7 +41,7 @@ std::string local_date_of_utc(const std::string& moment) {
         return polish_date(std::string_view(moment).substr(0, 10));
     const std::time_t seconds =
         static_cast<std::time_t>(platform::days_since_epoch(*date)) * 86400 + hour * 3600 + minute * 60 + second;
-    return polish_day(platform::local_calendar(seconds));
+    return day_of(platform::local_calendar(seconds));
 }
 
 std::string schema_sentence(const RunDescription& run) {
@@ -174,8 +155,8 @@ void append_tax_picture(std::string& out, const model::FileResult& result) {
 }  // namespace
 
 std::string verdict_sentence(const model::FileResult& result) {
-    const std::string errors = grouped_count(result.errors(), ERRORS);
-    const std::string warnings = grouped_count(result.warnings(), WARNINGS);
+    const std::string errors = grouped_count(result.errors(), ERROR_NOUN);
+    const std::string warnings = grouped_count(result.warnings(), WARNING_NOUN);
     switch (result.status()) {
     case model::Status::ok:
         return "Plik jest zgodny ze schematem, a kontrole nie wykazały nieprawidłowości.";
@@ -210,8 +191,9 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
     const std::tm local = platform::local_calendar(std::chrono::system_clock::to_time_t(now));
     char time_of_day[32];
     std::snprintf(time_of_day, sizeof time_of_day, "%02d:%02d", local.tm_hour, local.tm_min);
-    out += "Raport sporządzono " + polish_day(local) + " o " + time_of_day + " (czas lokalny).";
+    out += "Raport sporządzono " + day_of(local) + " o " + time_of_day + " (czas lokalny).";
     out += "</p>";
+    append_print_choice(out);
     std::size_t number = 0;
     for (const model::FileResult& result : results) {
         const std::string n = std::to_string(++number);

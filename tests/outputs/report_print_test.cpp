@@ -265,10 +265,11 @@ TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnP
               "</etd:PelnaNazwa> ¦ 26      <etd:NIP>123456789</etd:NIP> ¦ 123456789");
     for (const auto& row : rows) EXPECT_TRUE(row.starts_with("zamkniety ¦ Fragment pliku (wiersz")) << row;
 
-    // Printed, every excerpt is open.
+    // Printed, every excerpt is open, each line beside its number.
     const std::string printed = unspaced(printed_text(report));
     EXPECT_EQ(count_of(printed, unspaced("Fragment pliku")), rows.size());
-    EXPECT_NE(printed.find(unspaced("26 <etd:NIP>123456789</etd:NIP>")), std::string::npos) << printed;
+    const std::string laid_out = unspaced(testing::pdf_layout_text(folder_.path() / "wydruk.pdf"));
+    EXPECT_NE(laid_out.find(unspaced("26 <etd:NIP>123456789</etd:NIP>")), std::string::npos) << laid_out;
 }
 
 TEST_F(ReportInBrowser, HostileLinesStayText) {
