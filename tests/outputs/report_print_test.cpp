@@ -55,6 +55,17 @@ protected:
         return write_reports(results, folder_.path() / "raport.html").at("html");
     }
 
+    // The report of the named examples, each validated against the official schema.
+    fs::path examples_report(const std::vector<std::string>& names) {
+        std::vector<model::FileResult> results;
+        for (const auto& name : names) {
+            const fs::path example = folder_.path() / name;
+            testing::write_text(example, testing::example_text(name));
+            results.push_back(pipeline::validate_file(example, testing::official_schema()));
+        }
+        return write(std::move(results));
+    }
+
     std::string printed_text(const fs::path& page) {
         const fs::path pdf = folder_.path() / "wydruk.pdf";
         auto printed = browser_->print_to_pdf(page, pdf);
@@ -251,11 +262,7 @@ std::vector<std::string> excerpt_rows(testing::HeadlessChromium& browser, const 
 }
 
 TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnPaper) {
-    const fs::path example = folder_.path() / "przyklad_z_bledami.xml";
-    testing::write_text(example, testing::example_text("przyklad_z_bledami.xml"));
-    std::vector<model::FileResult> results;
-    results.push_back(pipeline::validate_file(example, testing::official_schema()));
-    const fs::path report = write(std::move(results));
+    const fs::path report = examples_report({"przyklad_z_bledami.xml"});
 
     const auto rows = excerpt_rows(*browser_, report, folder_.path() / "z_sonda.html");
     ASSERT_GE(rows.size(), 5u);
@@ -360,11 +367,7 @@ TEST_F(ReportInBrowser, EachFileHasItsOwnPagesUnderItsHeaderWithItsFindingsGroup
 }
 
 TEST_F(ReportInBrowser, AClientsCopyLeavesTheTechnicalMessagesAndTheFilesLinesOffThePaper) {
-    const fs::path example = folder_.path() / "przyklad_z_bledami.xml";
-    testing::write_text(example, testing::example_text("przyklad_z_bledami.xml"));
-    std::vector<model::FileResult> results;
-    results.push_back(pipeline::validate_file(example, testing::official_schema()));
-    const fs::path report = write(std::move(results));
+    const fs::path report = examples_report({"przyklad_z_bledami.xml"});
     const std::string html = read_text(report);
     const std::string ticked = "<input type=\"checkbox\" id=\"drukuj-szczegoly\" checked>";
     ASSERT_EQ(count_of(html, ticked), 1u);
@@ -389,13 +392,7 @@ TEST_F(ReportInBrowser, AClientsCopyLeavesTheTechnicalMessagesAndTheFilesLinesOf
 }
 
 TEST_F(ReportInBrowser, TheSummaryOfTheExamplesReadsInTheBrowser) {
-    std::vector<model::FileResult> results;
-    for (const char* name : {"przyklad_poprawny.xml", "przyklad_z_bledami.xml"}) {
-        const fs::path example = folder_.path() / name;
-        testing::write_text(example, testing::example_text(name));
-        results.push_back(pipeline::validate_file(example, testing::official_schema()));
-    }
-    const fs::path report = write(std::move(results));
+    const fs::path report = examples_report({"przyklad_poprawny.xml", "przyklad_z_bledami.xml"});
     const std::string text = unspaced(printed_text(report));
     const auto summary_end = text.find(unspaced("Zestawienie plików"));
     ASSERT_NE(summary_end, std::string::npos);
