@@ -26,6 +26,9 @@ constexpr const char* ERROR_COLOUR = "#c0392b";
 constexpr const char* WARNING_COLOUR = "#e0a020";
 constexpr const char* RPD_COLOUR = "#215ea2";
 constexpr const char* MARKED_COLOUR = "#8fbce6";
+constexpr const char* BALANCE_COLOUR = "#5b8fc7";
+
+constexpr platform::PolishNoun ACCOUNT_NOUN = {"konto", "konta", "kont"};
 
 // The day of a calendar moment as polish_day writes it.
 std::string day_of(const std::tm& moment) {
@@ -152,7 +155,47 @@ void append_tax_picture(std::string& out, const model::FileResult& result) {
                        {{RPD_COLOUR, "kwota w RPD"}, {MARKED_COLOUR, "obroty netto oznaczonych kont"}}, rows);
 }
 
+// Each drawn account's closing balance, debit or credit, those whose reconciliation failed in red.
+void append_balance_picture(std::string& out, const model::FileResult& result) {
+    if (!result.balances || result.balances->drawn.empty()) return;
+    const model::BalanceOverview& balances = *result.balances;
+    std::vector<BarRow> rows;
+    for (const model::AccountBalance& account : balances.drawn) {
+        const auto balance = platform::Decimal::parse(account.balance);
+        if (!balance) continue;
+        const std::string side = balance->is_negative() ? " Ma" : " Wn";
+        rows.push_back({account.account,
+                        {{std::stod(balance->abs().to_string()), platform::polish_amount(balance->abs()) + " zł" + side,
+                          account.failed ? ERROR_COLOUR : BALANCE_COLOUR}}});
+    }
+    append_bar_picture(out, "Salda końcowe kont (S_10 − S_11)",
+                       {{ERROR_COLOUR, "konto z niezgodnym uzgodnieniem"}, {BALANCE_COLOUR, "pozostałe konta"}}, rows);
+    out += "<p class=\"muted small\">" + balance_note(balances) + "</p>";
+}
+
 }  // namespace
+
+std::string balance_note(const model::BalanceOverview& balances) {
+    const std::int64_t drawn = static_cast<std::int64_t>(balances.drawn.size());
+    std::int64_t failed_drawn = 0;
+    for (const model::AccountBalance& account : balances.drawn) failed_drawn += account.failed ? 1 : 0;
+    std::string text;
+    if (drawn == balances.accounts) {
+        text = "Wykres obejmuje wszystkie konta z saldem końcowym (" + platform::polish_count(drawn) + ")";
+        if (balances.failed_accounts == 0) return text + "; żadne nie ma niezgodnego uzgodnienia.";
+        return text + "; konta z niezgodnym uzgodnieniem (" + platform::polish_count(balances.failed_accounts) +
+               ") zaznaczono na czerwono.";
+    }
+    text = "Wykres obejmuje " + grouped_count(drawn, ACCOUNT_NOUN) + " z " + platform::polish_count(balances.accounts) +
+           " z saldem końcowym: " + platform::polish_count(balances.largest) + " o największych saldach";
+    if (balances.failed_accounts == 0) return text + "; żadne konto nie ma niezgodnego uzgodnienia.";
+    if (failed_drawn == balances.failed_accounts) {
+        return text + " oraz wszystkie z niezgodnym uzgodnieniem (" + platform::polish_count(balances.failed_accounts) +
+               "), zaznaczone na czerwono.";
+    }
+    return text + " oraz " + platform::polish_count(failed_drawn) + " o największych saldach spośród " +
+           platform::polish_count(balances.failed_accounts) + " z niezgodnym uzgodnieniem, zaznaczone na czerwono.";
+}
 
 std::string verdict_sentence(const model::FileResult& result) {
     const std::string errors = grouped_count(result.errors(), ERROR_NOUN);
@@ -202,6 +245,7 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
         append_facts(out, result);
         append_counts(out, result);
         append_tax_picture(out, result);
+        append_balance_picture(out, result);
         out += "</div>";
     }
     out += "</section>";

@@ -22,4 +22,9 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
 // wysłaniem: 2 błędy i 1 ostrzeżenie."
 std::string verdict_sentence(const model::FileResult& result);
 
+// What the picture of balances shows of all accounts, e.g. "Wykres obejmuje 23 konta z 3 412 z
+// saldem końcowym: 20 o największych saldach oraz wszystkie z niezgodnym uzgodnieniem (4),
+// zaznaczone na czerwono."
+std::string balance_note(const model::BalanceOverview& balances);
+
 }  // namespace veltrona::outputs
