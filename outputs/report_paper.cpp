@@ -65,9 +65,11 @@ struct CodeGroup {
     std::string category;
     std::int64_t errors = 0;
     std::int64_t warnings = 0;
+    std::vector<model::Issue> first;  // the first PRINTED_FINDINGS_PER_CODE findings
 };
 
-// The codes of a file's findings in the order of their first finding, with their counts.
+// The codes of a file's findings in the order of their first finding, with their counts and
+// first findings, in one reading.
 std::vector<CodeGroup> code_groups(const model::FileResult& result) {
     std::vector<CodeGroup> groups;
     std::unordered_map<std::string, std::size_t> index;
@@ -76,6 +78,7 @@ std::vector<CodeGroup> code_groups(const model::FileResult& result) {
         if (added) groups.push_back({issue->code, issue->category});
         CodeGroup& group = groups[at->second];
         (issue->level == model::Level::error ? group.errors : group.warnings) += 1;
+        if (group.first.size() < static_cast<std::size_t>(PRINTED_FINDINGS_PER_CODE)) group.first.push_back(std::move(*issue));
     }
     return groups;
 }
@@ -149,32 +152,38 @@ void append_group(std::string& out, const model::FileResult& result, const CodeG
         out += "</p>";
     }
     out += "<ol>";
-    std::int64_t written = 0;
+    for (const model::Issue& issue : group.first) append_printed_finding(out, issue, result.excerpt_of(issue));
+    out += "</ol>";
+    const std::int64_t written = static_cast<std::int64_t>(group.first.size());
+    if (written == total) {
+        out += "</div>";
+        return;
+    }
+    // The others by their lines: one more reading, only for a code with more findings.
+    std::int64_t skipped = 0;
     std::int64_t without_line = 0;
     bool lines_started = false;
     for (auto issues = result.iter_all_issues(); auto issue = issues.next();) {
-        if (issue->code != group.code) continue;
-        if (written < PRINTED_FINDINGS_PER_CODE) {
-            append_printed_finding(out, *issue, result.excerpt_of(*issue));
-            if (++written == PRINTED_FINDINGS_PER_CODE || written == total) out += "</ol>";
-        } else if (!issue->line) {
+        if (issue->code != group.code || ++skipped <= written) continue;
+        if (!issue->line) {
             ++without_line;
-        } else {
-            if (!lines_started) {
-                out += "<p class=\"places\">Dalsze " + grouped_count(total - written, FINDING_NOUN) +
-                       " z tym kodem, w wierszach: ";
-                lines_started = true;
-            } else {
-                out += ", ";
-            }
-            out += std::to_string(*issue->line);
+            continue;
         }
+        if (!lines_started) {
+            out += "<p class=\"places\">Dalsze " + grouped_count(total - written, FINDING_NOUN) +
+                   " z tym kodem, w wierszach: ";
+            lines_started = true;
+        } else {
+            out += ", ";
+        }
+        out += std::to_string(*issue->line);
         if (out.size() >= PIECE_SIZE) emit();
     }
     if (lines_started) out += ".</p>";
     if (without_line != 0) {
-        out += "<p class=\"places\">" + std::string(lines_started ? "Spośród nich bez numeru wiersza: " : "Dalsze z tym kodem, bez numeru wiersza: ") +
-               platform::polish_count(without_line) + ".</p>";
+        out += lines_started ? "<p class=\"places\">Spośród nich bez numeru wiersza: "
+                             : "<p class=\"places\">Dalsze z tym kodem, bez numeru wiersza: ";
+        out += platform::polish_count(without_line) + ".</p>";
     }
     out += "</div>";
 }

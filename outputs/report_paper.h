@@ -25,8 +25,9 @@ void append_page_rules(std::string& out, const std::vector<std::reference_wrappe
 void append_print_choice(std::string& out);
 
 // The findings of `result` grouped by code, shown only on paper, where they replace the table
-// of findings that follows them. Reads the findings once to count them and once per code;
-// `emit` is called whenever `out` holds a piece worth passing on.
+// of findings that follows them. Reads the findings once, keeping the first findings of each
+// code, and once more for each code with more than those; `emit` is called whenever `out`
+// holds a piece worth passing on.
 void append_print_groups(std::string& out, const model::FileResult& result, const std::function<void()>& emit);
 
 }  // namespace veltrona::outputs
