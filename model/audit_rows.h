@@ -48,6 +48,26 @@ struct TaxSummaryRow {
     bool operator==(const TaxSummaryRow&) const = default;
 };
 
+// An account's closing balance as the report draws it.
+struct AccountBalance {
+    std::string account;   // S_1
+    std::string balance;   // S_10 - S_11 in decimal text form: debit above 0, credit below
+    bool failed = false;   // a reconciliation of the account found a difference
+
+    bool operator==(const AccountBalance&) const = default;
+};
+
+// The closing balances the report draws for a file: a few accounts picked out of all, so that
+// a chart of thousands stays readable.
+struct BalanceOverview {
+    std::int64_t accounts = 0;          // accounts with a closing balance (S_10 or S_11)
+    std::int64_t failed_accounts = 0;   // of them, those whose reconciliation failed
+    std::int64_t largest = 0;           // of the drawn, those picked for the size of their balance
+    std::vector<AccountBalance> drawn;  // the largest balance first
+
+    bool operator==(const BalanceOverview&) const = default;
+};
+
 // The JSON forms, under the keys the report and the JSON result have always used.
 nlohmann::ordered_json control_sums_to_json(const std::vector<ControlSum>& sums);
 nlohmann::ordered_json row_to_json(const ReconciliationRow& row);

@@ -132,6 +132,9 @@ public:
     std::optional<ExtraCheckFigures> extra_figures;
     std::vector<ReconciliationRow> reconciliation;
     std::vector<TaxSummaryRow> tax_summary;
+    // The closing balances the report draws; no value until the audit has reconciled the
+    // accounts. Not part of to_dict().
+    std::optional<BalanceOverview> balances;
     std::vector<Issue> issues;
     std::int64_t issue_overflow = 0;
     std::int64_t overflow_errors = 0;

@@ -1,6 +1,7 @@
 #include "outputs/report.h"
 
 #include "outputs/report_cross_file.h"
+#include "outputs/report_paper.h"
 #include "outputs/report_sections.h"
 #include "outputs/report_summary.h"
 #include "platform/local_time.h"
@@ -58,7 +59,9 @@ void write_document(platform::OutputFile& file, const ResultRefs& results, Clock
         file.write(piece);
         piece.clear();
     };
-    append_document_start(piece, generated_at(now));
+    std::string page_rules;
+    append_page_rules(page_rules, results);
+    append_document_start(piece, generated_at(now), page_rules);
     emit();
     append_summary(piece, results, run, now);
     emit();
@@ -78,6 +81,8 @@ void write_document(platform::OutputFile& file, const ResultRefs& results, Clock
             append_reconciliation_end(piece);
         }
         append_tax_summary(piece, result);
+        append_issues_heading(piece, result);
+        append_print_groups(piece, result, emit);
         append_issues_start(piece, result);
         emit();
         auto issues = result.iter_all_issues();

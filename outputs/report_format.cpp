@@ -1,8 +1,11 @@
 #include "outputs/report_format.h"
 
+#include "platform/calendar.h"
+#include "platform/polish_amount.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace veltrona::outputs {
@@ -78,6 +81,27 @@ std::string base_name(std::string_view path) {
     auto name = whole.filename();
     if (name.empty()) name = whole.parent_path().filename();
     return platform::utf8_of(name);
+}
+
+std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) {
+    return platform::polish_count(count) + " " + std::string(platform::plural_form(count, noun));
+}
+
+std::string_view finding_place(const model::Issue& issue) {
+    if (!issue.field_path.empty()) return issue.field_path;
+    if (!issue.path.empty()) return issue.path;
+    return "-";
+}
+
+std::string polish_day(int day, int month, int year) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    return text;
+}
+
+std::string polish_date(std::string_view iso) {
+    const auto date = platform::parse_iso_date(iso);
+    return date ? polish_day(date->day, date->month, date->year) : std::string(iso);
 }
 
 }  // namespace veltrona::outputs

@@ -3,6 +3,7 @@
 // The texts returned here are not yet HTML-escaped.
 
 #include "model/result.h"
+#include "platform/polish_plural.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,5 +30,20 @@ std::string_view section_xsd_word(std::optional<bool> xsd_valid);
 
 // The file's name without its folders.
 std::string base_name(std::string_view path);
+
+inline constexpr platform::PolishNoun ERROR_NOUN = {"błąd", "błędy", "błędów"};
+inline constexpr platform::PolishNoun WARNING_NOUN = {"ostrzeżenie", "ostrzeżenia", "ostrzeżeń"};
+inline constexpr platform::PolishNoun FINDING_NOUN = {"ustalenie", "ustalenia", "ustaleń"};
+
+// "21 000 błędów": the number grouped, the noun in the form that follows it.
+std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun);
+
+// Where a finding is: its field path, else its path, else "-".
+std::string_view finding_place(const model::Issue& issue);
+
+// "31.12.2024": a day as Polish texts write it.
+std::string polish_day(int day, int month, int year);
+// "31.12.2024" from "2024-12-31"; any other text as it stands.
+std::string polish_date(std::string_view iso);
 
 }  // namespace veltrona::outputs

@@ -72,7 +72,7 @@ void append_control_sums(std::string& out, const std::vector<model::ControlSum>&
 
 }  // namespace
 
-void append_document_start(std::string& out, std::string_view generated_at) {
+void append_document_start(std::string& out, std::string_view generated_at, std::string_view page_rules) {
     for (std::string_view line : {"<!DOCTYPE html><html lang=\"pl\"><head>", "<meta charset=\"UTF-8\">",
                                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                                   "<title>Raport JPK_KR_PD</title>", "<style>"}) {
@@ -80,6 +80,7 @@ void append_document_start(std::string& out, std::string_view generated_at) {
         out += LINE_END;
     }
     out += report_stylesheet();
+    out += page_rules;
     out += "</style>";
     out += LINE_END;
     out += "</head><body><main>";
@@ -189,10 +190,13 @@ void append_tax_summary(std::string& out, const model::FileResult& result) {
     out += "</tbody></table>";
 }
 
-void append_issues_start(std::string& out, const model::FileResult& result) {
+void append_issues_heading(std::string& out, const model::FileResult& result) {
     out += "<h3>Nieprawidłowości - ";
     append_number(out, result.issues_total());
     out += " pozycji</h3>";
+}
+
+void append_issues_start(std::string& out, const model::FileResult& result) {
     if (result.issues_total() != 0) {
         append_head_row(out, {"Poziom / kod", "Miejsce", "Opis"});
     } else {
@@ -200,16 +204,16 @@ void append_issues_start(std::string& out, const model::FileResult& result) {
     }
 }
 
-namespace {
-
-// The lines as in an editor: numbers, the finding's own line marked, its value highlighted,
-// "…" where a long line goes on.
-void append_excerpt(std::string& out, const model::Excerpt& excerpt, const model::Issue& issue) {
+std::string excerpt_title(const model::Excerpt& excerpt) {
     const long first = excerpt.lines.front().number;
     const long last = excerpt.lines.back().number;
-    out += "<details><summary>Fragment pliku (";
-    out += first == last ? "wiersz " + std::to_string(first) : "wiersze " + std::to_string(first) + "–" + std::to_string(last);
-    out += ")</summary><pre class=\"excerpt\">";
+    return "Fragment pliku (" +
+           (first == last ? "wiersz " + std::to_string(first)
+                          : "wiersze " + std::to_string(first) + "–" + std::to_string(last)) +
+           ")";
+}
+
+void append_excerpt_lines(std::string& out, const model::Excerpt& excerpt, const model::Issue& issue) {
     for (const auto& line : excerpt.lines) {
         const bool own = issue.line && line.number == *issue.line;
         out += own ? "<span class=\"line hit\">" : "<span class=\"line\">";
@@ -227,6 +231,15 @@ void append_excerpt(std::string& out, const model::Excerpt& excerpt, const model
         if (line.piece.cut_after) out += "…";
         out += "</span>";
     }
+}
+
+namespace {
+
+// The lines as in an editor: numbers, the finding's own line marked, its value highlighted,
+// "…" where a long line goes on.
+void append_excerpt(std::string& out, const model::Excerpt& excerpt, const model::Issue& issue) {
+    out += "<details><summary>" + excerpt_title(excerpt) + "</summary><pre class=\"excerpt\">";
+    append_excerpt_lines(out, excerpt, issue);
     out += "</pre></details>";
 }
 
@@ -236,8 +249,7 @@ void append_issue_row(std::string& out, const model::Issue& issue, const model::
     append_element(out, "<tr><td>", model::level_text(issue.level), "<div class=\"muted small\">");
     append_escaped(out, issue.category);
     append_element(out, " | ", issue.code, "</div></td><td>");
-    const std::string& place = !issue.field_path.empty() ? issue.field_path : issue.path;
-    append_escaped(out, place.empty() ? std::string_view("-") : std::string_view(place));
+    append_escaped(out, finding_place(issue));
     if (issue.line) {
         out += "<div class=\"muted small\">Wiersz: " + std::to_string(*issue.line);
         if (issue.column) out += ", kolumna: " + std::to_string(*issue.column);

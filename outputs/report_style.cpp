@@ -8,7 +8,7 @@
 namespace veltrona::outputs {
 namespace {
 
-constexpr std::array<std::string_view, 32> RULES = {
+constexpr std::array<std::string_view, 40> RULES = {
     ":root{color-scheme:light}",
     "*{box-sizing:border-box}",
     "body{font-family:\"Segoe UI\",Arial,sans-serif;color:#213049;background:#f3f6fa;margin:0}",
@@ -44,6 +44,19 @@ constexpr std::array<std::string_view, 32> RULES = {
     ".excerpt .hit{background:#fff0c2}",
     ".excerpt .ln{display:inline-block;min-width:6ch;margin-right:1ch;color:#6b7b8e;text-align:right;user-select:none}",
     ".excerpt mark{background:#f7c948;color:inherit;border-radius:2px}",
+    // The findings grouped by code and the print choice: for paper only, and the choice
+    // only on screen.
+    ".print-groups{display:none}",
+    ".print-choice{font-size:13px}",
+    ".print-group h4{font-size:13px;margin:14px 0 4px}",
+    ".print-group ol{margin:4px 0 8px;padding-left:26px;font-size:12px}",
+    ".print-group li{margin:3px 0}",
+    ".places{font-size:11px;overflow-wrap:anywhere}",
+    "@page{margin:16mm 12mm 14mm;@bottom-right{content:\"Strona \" counter(page) \" z \" counter(pages);"
+    "font-size:9px;color:#53667c}}",
+    "@media print{.card{break-before:page}.print-choice{display:none}.print-groups{display:block}"
+    ".print-groups+table{display:none}.print-group h4{break-after:avoid}.print-group li{break-inside:avoid}"
+    "body:has(#drukuj-szczegoly:not(:checked)) .print-details{display:none}}",
     "@media print{body{background:#fff}main{margin:0;padding:0;max-width:none}"
     ".card,.overview{border:none;box-shadow:none;break-inside:auto}tr{break-inside:avoid}"
     "a{color:inherit;text-decoration:none}details,details .technical{display:block}"

@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "model/tax_offices.h"
 #include "outputs/html_escape.h"
+#include "outputs/report_paper.h"
 #include "outputs/report_pictures.h"
 #include "outputs/report_format.h"
 #include "platform/calendar.h"
@@ -21,34 +22,17 @@
 namespace veltrona::outputs {
 namespace {
 
-constexpr platform::PolishNoun ERRORS = {"błąd", "błędy", "błędów"};
-constexpr platform::PolishNoun WARNINGS = {"ostrzeżenie", "ostrzeżenia", "ostrzeżeń"};
-
 constexpr const char* ERROR_COLOUR = "#c0392b";
 constexpr const char* WARNING_COLOUR = "#e0a020";
 constexpr const char* RPD_COLOUR = "#215ea2";
 constexpr const char* MARKED_COLOUR = "#8fbce6";
+constexpr const char* BALANCE_COLOUR = "#5b8fc7";
 
-// "21 000 błędów": the number grouped, the noun in the form that follows it.
-std::string grouped_count(std::int64_t count, const platform::PolishNoun& noun) {
-    return platform::polish_count(count) + " " + std::string(platform::plural_form(count, noun));
-}
+constexpr platform::PolishNoun ACCOUNT_NOUN = {"konto", "konta", "kont"};
 
-// "31.12.2024": a day as Polish texts write it.
-std::string polish_day(int day, int month, int year) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
-    return text;
-}
-
-std::string polish_day(const std::tm& moment) {
+// The day of a calendar moment as polish_day writes it.
+std::string day_of(const std::tm& moment) {
     return polish_day(moment.tm_mday, moment.tm_mon + 1, moment.tm_year + 1900);
-}
-
-// "31.12.2024" from "2024-12-31"; any other text as it stands.
-std::string polish_date(std::string_view iso) {
-    const auto date = platform::parse_iso_date(iso);
-    return date ? polish_day(date->day, date->month, date->year) : std::string(iso);
 }
 
 // The local date of a moment written as "2026-12-17T10:15:00Z" (UTC); the date as written
@@ -60,7 +44,7 @@ std::string local_date_of_utc(const std::string& moment) {
         return polish_date(std::string_view(moment).substr(0, 10));
     const std::time_t seconds =
         static_cast<std::time_t>(platform::days_since_epoch(*date)) * 86400 + hour * 3600 + minute * 60 + second;
-    return polish_day(platform::local_calendar(seconds));
+    return day_of(platform::local_calendar(seconds));
 }
 
 std::string purpose_words(std::string_view code) {
@@ -138,6 +122,24 @@ void append_tax_picture(std::string& out, const model::FileResult& result) {
                        {{RPD_COLOUR, "kwota w RPD"}, {MARKED_COLOUR, "obroty netto oznaczonych kont"}}, rows);
 }
 
+// Each drawn account's closing balance, debit or credit, those whose reconciliation failed in red.
+void append_balance_picture(std::string& out, const model::FileResult& result) {
+    if (!result.balances || result.balances->drawn.empty()) return;
+    const model::BalanceOverview& balances = *result.balances;
+    std::vector<BarRow> rows;
+    for (const model::AccountBalance& account : balances.drawn) {
+        const auto balance = platform::Decimal::parse(account.balance);
+        if (!balance) continue;
+        const std::string side = balance->is_negative() ? " Ma" : " Wn";
+        rows.push_back({account.account,
+                        {{std::stod(balance->abs().to_string()), platform::polish_amount(balance->abs()) + " zł" + side,
+                          account.failed ? ERROR_COLOUR : BALANCE_COLOUR}}});
+    }
+    append_bar_picture(out, "Salda końcowe kont (S_10 − S_11)",
+                       {{ERROR_COLOUR, "konto z niezgodnym uzgodnieniem"}, {BALANCE_COLOUR, "pozostałe konta"}}, rows);
+    out += "<p class=\"muted small\">" + balance_note(balances) + "</p>";
+}
+
 }  // namespace
 
 std::string schema_sentence(const RunDescription& run) {
@@ -187,9 +189,31 @@ std::vector<CategoryCount> findings_by_category(const model::FileResult& result)
     return rows;
 }
 
+std::string balance_note(const model::BalanceOverview& balances) {
+    const std::int64_t drawn = static_cast<std::int64_t>(balances.drawn.size());
+    std::int64_t failed_drawn = 0;
+    for (const model::AccountBalance& account : balances.drawn) failed_drawn += account.failed ? 1 : 0;
+    std::string text;
+    if (drawn == balances.accounts) {
+        text = "Wykres obejmuje wszystkie konta z saldem końcowym (" + platform::polish_count(drawn) + ")";
+        if (balances.failed_accounts == 0) return text + "; żadne nie ma niezgodnego uzgodnienia.";
+        return text + "; konta z niezgodnym uzgodnieniem (" + platform::polish_count(balances.failed_accounts) +
+               ") zaznaczono na czerwono.";
+    }
+    text = "Wykres obejmuje " + grouped_count(drawn, ACCOUNT_NOUN) + " z " + platform::polish_count(balances.accounts) +
+           " z saldem końcowym: " + platform::polish_count(balances.largest) + " o największych saldach";
+    if (balances.failed_accounts == 0) return text + "; żadne konto nie ma niezgodnego uzgodnienia.";
+    if (failed_drawn == balances.failed_accounts) {
+        return text + " oraz wszystkie z niezgodnym uzgodnieniem (" + platform::polish_count(balances.failed_accounts) +
+               "), zaznaczone na czerwono.";
+    }
+    return text + " oraz " + platform::polish_count(failed_drawn) + " o największych saldach spośród " +
+           platform::polish_count(balances.failed_accounts) + " z niezgodnym uzgodnieniem, zaznaczone na czerwono.";
+}
+
 std::string verdict_sentence(const model::FileResult& result) {
-    const std::string errors = grouped_count(result.errors(), ERRORS);
-    const std::string warnings = grouped_count(result.warnings(), WARNINGS);
+    const std::string errors = grouped_count(result.errors(), ERROR_NOUN);
+    const std::string warnings = grouped_count(result.warnings(), WARNING_NOUN);
     switch (result.status()) {
     case model::Status::ok:
         return "Plik jest zgodny ze schematem, a kontrole nie wykazały nieprawidłowości.";
@@ -224,8 +248,9 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
     const std::tm local = platform::local_calendar(std::chrono::system_clock::to_time_t(now));
     char time_of_day[32];
     std::snprintf(time_of_day, sizeof time_of_day, "%02d:%02d", local.tm_hour, local.tm_min);
-    out += "Raport sporządzono " + polish_day(local) + " o " + time_of_day + " (czas lokalny).";
+    out += "Raport sporządzono " + day_of(local) + " o " + time_of_day + " (czas lokalny).";
     out += "</p>";
+    append_print_choice(out);
     std::size_t number = 0;
     for (const model::FileResult& result : results) {
         const std::string n = std::to_string(++number);
@@ -234,6 +259,7 @@ void append_summary(std::string& out, const std::vector<std::reference_wrapper<c
         append_facts(out, result);
         append_counts(out, result);
         append_tax_picture(out, result);
+        append_balance_picture(out, result);
         out += "</div>";
     }
     out += "</section>";

@@ -52,4 +52,9 @@ std::vector<CategoryCount> findings_by_category(const model::FileResult& result)
 // wysłaniem: 2 błędy i 1 ostrzeżenie."
 std::string verdict_sentence(const model::FileResult& result);
 
+// What the picture of balances shows of all accounts, e.g. "Wykres obejmuje 23 konta z 3 412 z
+// saldem końcowym: 20 o największych saldach oraz wszystkie z niezgodnym uzgodnieniem (4),
+// zaznaczone na czerwono."
+std::string balance_note(const model::BalanceOverview& balances);
+
 }  // namespace veltrona::outputs

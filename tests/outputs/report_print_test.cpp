@@ -55,6 +55,17 @@ protected:
         return write_reports(results, folder_.path() / "raport.html").at("html");
     }
 
+    // The report of the named examples, each validated against the official schema.
+    fs::path examples_report(const std::vector<std::string>& names) {
+        std::vector<model::FileResult> results;
+        for (const auto& name : names) {
+            const fs::path example = folder_.path() / name;
+            testing::write_text(example, testing::example_text(name));
+            results.push_back(pipeline::validate_file(example, testing::official_schema()));
+        }
+        return write(std::move(results));
+    }
+
     std::string printed_text(const fs::path& page) {
         const fs::path pdf = folder_.path() / "wydruk.pdf";
         auto printed = browser_->print_to_pdf(page, pdf);
@@ -251,11 +262,7 @@ std::vector<std::string> excerpt_rows(testing::HeadlessChromium& browser, const 
 }
 
 TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnPaper) {
-    const fs::path example = folder_.path() / "przyklad_z_bledami.xml";
-    testing::write_text(example, testing::example_text("przyklad_z_bledami.xml"));
-    std::vector<model::FileResult> results;
-    results.push_back(pipeline::validate_file(example, testing::official_schema()));
-    const fs::path report = write(std::move(results));
+    const fs::path report = examples_report({"przyklad_z_bledami.xml"});
 
     const auto rows = excerpt_rows(*browser_, report, folder_.path() / "z_sonda.html");
     ASSERT_GE(rows.size(), 5u);
@@ -265,10 +272,11 @@ TEST_F(ReportInBrowser, TheExampleWithErrorsShowsItsLinesClosedUntilOpenedAndOnP
               "</etd:PelnaNazwa> ¦ 26      <etd:NIP>123456789</etd:NIP> ¦ 123456789");
     for (const auto& row : rows) EXPECT_TRUE(row.starts_with("zamkniety ¦ Fragment pliku (wiersz")) << row;
 
-    // Printed, every excerpt is open.
+    // Printed, every excerpt is open, each line beside its number.
     const std::string printed = unspaced(printed_text(report));
     EXPECT_EQ(count_of(printed, unspaced("Fragment pliku")), rows.size());
-    EXPECT_NE(printed.find(unspaced("26 <etd:NIP>123456789</etd:NIP>")), std::string::npos) << printed;
+    const std::string laid_out = unspaced(testing::pdf_layout_text(folder_.path() / "wydruk.pdf"));
+    EXPECT_NE(laid_out.find(unspaced("26 <etd:NIP>123456789</etd:NIP>")), std::string::npos) << laid_out;
 }
 
 TEST_F(ReportInBrowser, HostileLinesStayText) {
@@ -284,6 +292,128 @@ TEST_F(ReportInBrowser, HostileLinesStayText) {
               std::string::npos)
         << rows[0];
     EXPECT_EQ(read_text(report).find("<script>document"), std::string::npos);
+}
+
+// The pages of a PDF's text, as pdftotext separates them.
+std::vector<std::string> pages_of(const std::string& text) {
+    std::vector<std::string> pages;
+    std::size_t from = 0;
+    for (auto at = text.find('\f'); at != std::string::npos; from = at + 1, at = text.find('\f', from)) {
+        pages.push_back(text.substr(from, at - from));
+    }
+    return pages;
+}
+
+model::FileResult paper_result(const std::string& name, const std::string& nip, int findings) {
+    model::FileResult result("/dane/" + name, "/schematy/JPK_KR_PD.xsd");
+    result.xml_valid = true;
+    result.xsd_valid = false;
+    result.header = model::HeaderData{.DataOd = "2024-01-01", .DataDo = "2024-12-31", .NIP = nip};
+    for (int i = 1; i <= findings; ++i) {
+        testing::add_raw_finding(result, model::LEVEL_ERROR, "XSD", "NIEZGODNE_Z_XSD",
+                                 "Zła kwota nr " + std::to_string(i) + " w pliku " + name + ".",
+                                 {.line = 100 + i, .technical = "techniczny opis " + std::to_string(i) + " " + name});
+    }
+    testing::add_raw_finding(result, model::LEVEL_WARNING, "SPÓJNOŚĆ", "BRAK_CTRL", "Nie znaleziono sekcji Ctrl.");
+    return result;
+}
+
+TEST_F(ReportInBrowser, EachFileHasItsOwnPagesUnderItsHeaderWithItsFindingsGroupedByCode) {
+    std::vector<model::FileResult> results;
+    results.push_back(paper_result("pierwszy.xml", "5260250274", 60));
+    results.push_back(paper_result("drugi.xml", "6772314807", 3));
+    const fs::path report = write(std::move(results));
+    const std::vector<std::string> pages = pages_of(printed_text(report));
+    ASSERT_GT(pages.size(), 3u);
+
+    const std::string first_header = unspaced("pierwszy.xml · NIP 5260250274 · 01.01.2024 – 31.12.2024");
+    const std::string second_header = unspaced("drugi.xml · NIP 6772314807 · 01.01.2024 – 31.12.2024");
+    std::vector<std::string> headers;  // which file's header each page carries: "1", "2" or "-"
+    for (const auto& page : pages) {
+        const std::string text = unspaced(page);
+        headers.push_back(text.starts_with(first_header) ? "1" : text.starts_with(second_header) ? "2" : "-");
+    }
+    // The summary and the overview come first, without a file's header; then each file from
+    // the top of a page of its own, every one of its pages under its header.
+    const auto first = std::find(headers.begin(), headers.end(), "1") - headers.begin();
+    const auto second = std::find(headers.begin(), headers.end(), "2") - headers.begin();
+    ASSERT_LT(first, second) << ::testing::PrintToString(headers);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string expected = static_cast<long>(i) < first ? "-" : static_cast<long>(i) < second ? "1" : "2";
+        EXPECT_EQ(headers[i], expected) << "page " << i + 1 << ": " << pages[i].substr(0, 200);
+    }
+    EXPECT_NE(unspaced(pages[first]).find(unspaced("1. pierwszy.xml")), std::string::npos) << pages[first];
+    EXPECT_NE(unspaced(pages[second]).find(unspaced("2. drugi.xml")), std::string::npos) << pages[second];
+    EXPECT_EQ(unspaced(pages[second]).find(unspaced("pierwszy.xml.")), std::string::npos) << pages[second];
+    EXPECT_NE(unspaced(pages.back()).find(unspaced("Strona " + std::to_string(pages.size()) + " z " +
+                                                   std::to_string(pages.size()))),
+              std::string::npos);
+
+    // Grouped by code: the code's count by level, its first 50 findings whole, then the lines
+    // of the rest; the table's own rows stay off the paper.
+    std::string text;
+    for (const auto& page : pages) text += unspaced(page);
+    EXPECT_EQ(count_of(text, unspaced("NIEZGODNE_Z_XSD · XSD · 60 błędów")), 1u);
+    EXPECT_EQ(count_of(text, unspaced("NIEZGODNE_Z_XSD · XSD · 3 błędy")), 1u);
+    EXPECT_EQ(count_of(text, unspaced("BRAK_CTRL · SPÓJNOŚĆ · 1 ostrzeżenie")), 2u);
+    EXPECT_EQ(count_of(text, unspaced("Zła kwota nr 50 w pliku pierwszy.xml.")), 1u);
+    EXPECT_EQ(count_of(text, unspaced("techniczny opis 50 pierwszy.xml")), 1u);
+    EXPECT_EQ(count_of(text, unspaced("Zła kwota nr 51 w pliku pierwszy.xml.")), 0u);
+    EXPECT_EQ(count_of(text, unspaced("Dalsze 10 ustaleń z tym kodem, w wierszach: 151, 152, 153, 154, 155, 156, 157, "
+                                      "158, 159, 160.")),
+              1u);
+    EXPECT_EQ(count_of(text, unspaced("Poziom / kod")), 0u);
+    EXPECT_EQ(count_of(text, unspaced("Drukuj szczegóły techniczne i wiersze XML")), 0u);
+}
+
+TEST_F(ReportInBrowser, AClientsCopyLeavesTheTechnicalMessagesAndTheFilesLinesOffThePaper) {
+    const fs::path report = examples_report({"przyklad_z_bledami.xml"});
+    const std::string html = read_text(report);
+    const std::string ticked = "<input type=\"checkbox\" id=\"drukuj-szczegoly\" checked>";
+    ASSERT_EQ(count_of(html, ticked), 1u);
+
+    const std::string full = unspaced(printed_text(report));
+    const fs::path copy = folder_.path() / "kopia_dla_klienta.html";
+    std::string unticked = html;
+    unticked.replace(unticked.find(ticked), ticked.size(), "<input type=\"checkbox\" id=\"drukuj-szczegoly\">");
+    testing::write_text(copy, unticked);
+    const std::string client = unspaced(printed_text(copy));
+
+    for (const std::string part : {"Oryginalny komunikat techniczny", "Fragment pliku (wiersze 25–27)",
+                                   "[facet 'pattern'] The value '123456789'", "<etd:NIP>123456789</etd:NIP>"}) {
+        EXPECT_NE(full.find(unspaced(part)), std::string::npos) << part;
+        EXPECT_EQ(client.find(unspaced(part)), std::string::npos) << part;
+    }
+    for (const std::string part : {"NIP ma 9 cyfr zamiast wymaganych 10.", "NIEZGODNE_Z_XSD · XSD · 5 błędów",
+                                   "Drukarnia Wisła Sp. z o.o., NIP 123456789"}) {
+        EXPECT_NE(full.find(unspaced(part)), std::string::npos) << part;
+        EXPECT_NE(client.find(unspaced(part)), std::string::npos) << part;
+    }
+}
+
+TEST_F(ReportInBrowser, TheSummaryOfTheExamplesReadsInTheBrowser) {
+    const fs::path report = examples_report({"przyklad_poprawny.xml", "przyklad_z_bledami.xml"});
+    const std::string text = unspaced(printed_text(report));
+    const auto summary_end = text.find(unspaced("Zestawienie plików"));
+    ASSERT_NE(summary_end, std::string::npos);
+    const std::string summary = text.substr(0, summary_end);
+    const auto second = summary.find(unspaced("2. przyklad_z_bledami.xml"));
+    ASSERT_NE(second, std::string::npos) << summary;
+    const std::string correct = summary.substr(0, second);
+    const std::string with_errors = summary.substr(second);
+    for (const std::string part : {"1. przyklad_poprawny.xml",
+                                   "Plik jest zgodny ze schematem, a kontrole nie wykazały nieprawidłowości.",
+                                   "Podatnik Drukarnia Wisła Sp. z o.o., NIP 6772314807", "Okres 01.01.2024 – 31.12.2024",
+                                   "Urząd skarbowy DRUGI URZĄD SKARBOWY KRAKÓW (1228)",
+                                   "Cel złożenia złożenie JPK po raz pierwszy", "Obroty dziennika 36 900,00 zł"}) {
+        EXPECT_NE(correct.find(unspaced(part)), std::string::npos) << part << "\n---\n" << correct;
+    }
+    for (const std::string part :
+         {"Plik jest niezgodny ze schematem XSD i przed wysłaniem wymaga poprawienia: 10 błędów.",
+          "Podatnik Drukarnia Wisła Sp. z o.o., NIP 123456789", "Okres 01.01.2024 – 31.12.2024",
+          "Urząd skarbowy DRUGI URZĄD SKARBOWY KRAKÓW (1228)", "Ustalenia według kategorii"}) {
+        EXPECT_NE(with_errors.find(unspaced(part)), std::string::npos) << part << "\n---\n" << with_errors;
+    }
 }
 
 }  // namespace

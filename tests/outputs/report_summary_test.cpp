@@ -11,6 +11,8 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -151,6 +153,59 @@ TEST(ReportSummary, PicturesDrawTheCountsAndTheRpdBesideTheMarks) {
                         "kont K_1 – PD1 14 000,00 zł 14 000,00 zł K_4 – PD4 3 000,00 zł 3 000,00 zł"),
               std::string::npos)
         << text;
+}
+
+TEST(ReportSummary, BalanceNoteSaysHowManyAccountsOfHowManyAreDrawn) {
+    struct Case {
+        std::int64_t accounts, failed_accounts, largest;
+        int drawn, failed_drawn;
+        std::string note;
+    };
+    for (const Case& c : std::vector<Case>{
+             {13, 1, 13, 13, 1,
+              "Wykres obejmuje wszystkie konta z saldem końcowym (13); konta z niezgodnym uzgodnieniem (1) zaznaczono na "
+              "czerwono."},
+             {1, 0, 1, 1, 0, "Wykres obejmuje wszystkie konta z saldem końcowym (1); żadne nie ma niezgodnego uzgodnienia."},
+             {3412, 0, 20, 20, 0,
+              "Wykres obejmuje 20 kont z 3 412 z saldem końcowym: 20 o największych saldach; żadne konto nie ma "
+              "niezgodnego uzgodnienia."},
+             {3412, 4, 20, 22, 4,
+              "Wykres obejmuje 22 konta z 3 412 z saldem końcowym: 20 o największych saldach oraz wszystkie z "
+              "niezgodnym uzgodnieniem (4), zaznaczone na czerwono."},
+             {21000, 2500, 20, 31, 20,
+              "Wykres obejmuje 31 kont z 21 000 z saldem końcowym: 20 o największych saldach oraz 20 o największych "
+              "saldach spośród 2 500 z niezgodnym uzgodnieniem, zaznaczone na czerwono."},
+         }) {
+        model::BalanceOverview balances{.accounts = c.accounts, .failed_accounts = c.failed_accounts, .largest = c.largest};
+        for (int i = 0; i < c.drawn; ++i) balances.drawn.push_back({"K" + std::to_string(i), "1.00", i < c.failed_drawn});
+        EXPECT_EQ(balance_note(balances), c.note);
+    }
+}
+
+// The example's account 202, whose turnover differs from its postings, is drawn in red among
+// the others, each balance with its side (S_11 of 6150.00: a credit balance).
+TEST(ReportSummary, BalancesPictureMarksTheAccountsWhoseReconciliationFailed) {
+    const model::FileResult example =
+        pipeline::validate_file(testing::source_path("examples/przyklad_z_bledami.xml"), testing::official_schema());
+    ASSERT_TRUE(example.balances.has_value());
+    const std::string html = summary_of({std::cref(example)}, nullptr);
+    const auto figure = html.find("<figcaption>Salda końcowe kont (S_10 − S_11)");
+    ASSERT_NE(figure, std::string::npos) << html;
+    const std::string picture = html.substr(figure, html.find("</figure>", figure) - figure);
+    std::map<std::string, std::string> fill_of;
+    const std::regex bar("<text[^>]*>([^<]*)</text><rect[^>]*fill=\"(#[0-9a-f]+)\"/><text[^>]*>([^<]*)</text>");
+    std::vector<std::string> texts;
+    for (std::sregex_iterator it(picture.begin(), picture.end(), bar), end; it != end; ++it) {
+        fill_of[(*it)[1]] = (*it)[2];
+        texts.push_back((*it)[1].str() + " " + (*it)[3].str());
+    }
+    ASSERT_EQ(fill_of.size(), 13u) << picture;
+    for (const auto& [account, fill] : fill_of) EXPECT_EQ(fill, account == "202" ? "#c0392b" : "#5b8fc7") << account;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "202 6 150,00 zł Ma"), texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_NE(visible_text(html).find("Wykres obejmuje wszystkie konta z saldem końcowym (13); konta z niezgodnym "
+                                      "uzgodnieniem (1) zaznaczono na czerwono."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -343,6 +343,7 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
                   "p.muted small|Różnice oznaczeń PD/RPD nie przesądzają o błędzie podatkowym.",
                   "table",
                   "h3|Nieprawidłowości - 450 pozycji",
+                  "div.print-groups",
                   "table",
                   "p.muted small|W oknie programu pokazano 400 z 450 komunikatów. Ten raport zawiera wszystkie.",
               }));
@@ -359,7 +360,7 @@ TEST(ReportDocument, PartsFollowInOrderWithTheirHeadingsAndClasses) {
               (std::vector<std::string>{
                   back, "h2|3. zly.xml BŁĄD", "p.file-path|/dane/zly.xml",
                   "p|XSD: NIEZGODNY | Błędy: 2 | Ostrzeżenia: 0 | Rozbieżności uzgodnień: 0 | Rozmiar: 1,000 B",
-                  "p.file-path|Schemat XSD: /schematy/inny.xsd", "h3|Nieprawidłowości - 2 pozycji", "table"}));
+                  "p.file-path|Schemat XSD: /schematy/inny.xsd", "h3|Nieprawidłowości - 2 pozycji", "div.print-groups", "table"}));
     EXPECT_EQ(summaries(sections[8]),
               (std::vector<std::string>{
                   back, "h2|4. ok.xml OK", "p.file-path|/dane/ok.xml",
@@ -523,7 +524,18 @@ std::map<std::string, std::set<std::string>> parse_rules(const std::string& css)
     };
     std::stringstream lines(css);
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("@media print{")) {
+        if (line.starts_with("@page")) {
+            // "@page name{declarations;@box{declarations}}": the page's own declarations
+            // under "@page name", each margin box's under "@page name @box".
+            const std::string name = line.substr(0, line.find('{'));
+            const std::string body = line.substr(name.size() + 1, line.size() - name.size() - 2);
+            const std::string own = body.substr(0, body.find('@'));
+            std::set<std::string> declarations;
+            std::stringstream parts(own);
+            for (std::string declaration; std::getline(parts, declaration, ';');) declarations.insert(declaration);
+            if (!declarations.empty()) rules[name] = declarations;
+            if (own.size() < body.size()) add_rules(body.substr(own.size()), name + " ");
+        } else if (line.starts_with("@media print{")) {
             add_rules(line.substr(13, line.size() - 14), "print ");
         } else {
             add_rules(line, "");
@@ -596,6 +608,33 @@ TEST(ReportDocument, HeadCarriesTheStylesheetAndTheBodyHasNoWhiteSpaceBetweenEle
         {"print a", {"color:inherit", "text-decoration:none"}},
         {"print details,details .technical", {"display:block"}},
         {"print details::details-content", {"content-visibility:visible", "display:block"}},
+        // Paper: every file on pages of its own under its header, page numbers, the findings
+        // grouped by code instead of the table, the technical details as the reader chose.
+        {".print-groups", {"display:none"}},
+        {".print-choice", {"font-size:13px"}},
+        {".print-group h4", {"font-size:13px", "margin:14px 0 4px"}},
+        {".print-group ol", {"margin:4px 0 8px", "padding-left:26px", "font-size:12px"}},
+        {".print-group li", {"margin:3px 0"}},
+        {".places", {"font-size:11px", "overflow-wrap:anywhere"}},
+        {"@page", {"margin:16mm 12mm 14mm"}},
+        {"@page @bottom-right",
+         {"content:\"Strona \" counter(page) \" z \" counter(pages)", "font-size:9px", "color:#53667c"}},
+        {"print .card", {"break-before:page"}},
+        {"print .print-choice", {"display:none"}},
+        {"print .print-groups", {"display:block"}},
+        {"print .print-groups+table", {"display:none"}},
+        {"print .print-group h4", {"break-after:avoid"}},
+        {"print .print-group li", {"break-inside:avoid"}},
+        {"print body:has(#drukuj-szczegoly:not(:checked)) .print-details", {"display:none"}},
+        {"print #plik-1", {"page:plik-1"}},
+        {"print #plik-2", {"page:plik-2"}},
+        {"print #plik-3", {"page:plik-3"}},
+        {"print #plik-4", {"page:plik-4"}},
+        {"@page plik-1 @top-left",
+         {"content:\"plik_pelny.xml · NIP 5260250274 · 01.01.2024 – (brak)\"", "font-size:9px", "color:#53667c"}},
+        {"@page plik-2 @top-left", {"content:\"bez_xsd.xml\"", "font-size:9px", "color:#53667c"}},
+        {"@page plik-3 @top-left", {"content:\"zly.xml\"", "font-size:9px", "color:#53667c"}},
+        {"@page plik-4 @top-left", {"content:\"ok.xml\"", "font-size:9px", "color:#53667c"}},
     };
     EXPECT_EQ(parse_rules(css), expected);
 }

@@ -52,12 +52,21 @@ ProcessOutcome HeadlessChromium::print_to_pdf(const fs::path& page, const fs::pa
     return open(page, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
 }
 
-std::string pdf_text(const fs::path& pdf) {
+namespace {
+
+std::string pdf_text_with(const std::filesystem::path& pdf, std::vector<std::string> options) {
     std::string pdftotext = find_program({"pdftotext"});
     if (pdftotext.empty()) throw std::runtime_error("pdftotext is not installed (Debian package 'poppler-utils')");
-    ProcessOutcome read = run_process(pdftotext, {"-enc", "UTF-8", pdf.string(), "-"});
+    options.insert(options.end(), {"-enc", "UTF-8", pdf.string(), "-"});
+    ProcessOutcome read = run_process(pdftotext, options);
     if (read.status != 0) throw std::runtime_error("pdftotext failed: " + read.err);
     return read.out;
 }
+
+}  // namespace
+
+std::string pdf_text(const std::filesystem::path& pdf) { return pdf_text_with(pdf, {}); }
+
+std::string pdf_layout_text(const std::filesystem::path& pdf) { return pdf_text_with(pdf, {"-layout"}); }
 
 }  // namespace veltrona::testing

@@ -32,5 +32,8 @@ private:
 
 // The text of a PDF as pdftotext reads it, in reading order; throws when it cannot be read.
 std::string pdf_text(const std::filesystem::path& pdf);
+// The same with each line of the page kept as one line, its words in their places
+// (pdftotext -layout): a column of numbers beside a column of text reads row by row.
+std::string pdf_layout_text(const std::filesystem::path& pdf);
 
 }  // namespace veltrona::testing

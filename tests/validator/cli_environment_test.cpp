@@ -66,6 +66,16 @@ private:
     bool mounted_ = false;
 };
 
+// The report without the copy of the first findings of each code that only paper shows (before
+// the table of findings), so that a finding's message counts once.
+std::string without_paper_copy(std::string html) {
+    for (auto at = html.find("<div class=\"print-groups\">"); at != std::string::npos;
+         at = html.find("<div class=\"print-groups\">", at)) {
+        html.erase(at, html.find("<table><thead><tr><th>Poziom / kod</th>", at) - at);
+    }
+    return html;
+}
+
 struct ProgramRun {
     testing::ProcessOutcome process;
     std::string report;
@@ -80,7 +90,7 @@ ProgramRun validate(const testing::TempFolder& folder, const fs::path& document,
                                         "--show-issues", "3", "--out", report.string()},
                                        folder.path().string(),
                                        {{"TMPDIR", temporary}, {"LOCALAPPDATA", (folder.path() / "appdata").string()}});
-    if (fs::exists(report)) run.report = testing::read_text(report);
+    if (fs::exists(report)) run.report = without_paper_copy(testing::read_text(report));
     return run;
 }
 

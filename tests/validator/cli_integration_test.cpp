@@ -173,9 +173,11 @@ TEST_F(TerminalProgram, FilesValidatedAtOnceGiveTheSameLinesAndReport) {
     folder.write("pliki/d_dtd.xml", "<!DOCTYPE JPK []><JPK/>");
     folder.write("pliki/e_bledy.xml", testing::read_text(std::filesystem::path(VELTRONA_SOURCE_DIR) / "examples/przyklad_z_bledami.xml"));
     for (int i = 0; i < 5; ++i) folder.write("pliki/f_poprawny_" + std::to_string(i) + ".xml", text);
-    // The report without its time stamp, which may differ between two runs.
+    // The report without its time stamps (header and summary), which may differ between two runs.
     auto report_of = [&](const std::string& name) {
-        return std::regex_replace(testing::read_text(folder.path() / name), std::regex("Wygenerowano: [^|]*\\|"), "");
+        const std::string text = std::regex_replace(testing::read_text(folder.path() / name),
+                                                    std::regex("Wygenerowano: [^|]*\\|"), "");
+        return std::regex_replace(text, std::regex("Raport sporządzono [^(]*\\(czas lokalny\\)"), "");
     };
     auto one = run({"--xsd", schema, "--folder", "pliki", "--jobs", "1", "--out", "jeden.html"});
     auto many = run({"--xsd", schema, "--folder", "pliki", "--jobs", "4", "--out", "wiele.html"});
