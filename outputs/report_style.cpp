@@ -55,7 +55,7 @@ constexpr std::array<std::string_view, 40> RULES = {
     "@page{margin:16mm 12mm 14mm;@bottom-right{content:\"Strona \" counter(page) \" z \" counter(pages);"
     "font-size:9px;color:#53667c}}",
     "@media print{.card{break-before:page}.print-choice{display:none}.print-groups{display:block}"
-    ".print-groups+table{display:none}.print-group h4{break-after:avoid}.print-group li{break-inside:avoid}"
+    ".print-groups+table{display:none}.print-group h4{break-after:avoid}.print-group li{break-inside:avoid}figure{break-inside:avoid}"
     "body:has(#drukuj-szczegoly:not(:checked)) .print-details{display:none}}",
     "@media print{body{background:#fff}main{margin:0;padding:0;max-width:none}"
     ".card,.overview{border:none;box-shadow:none;break-inside:auto}tr{break-inside:avoid}"

@@ -625,6 +625,7 @@ TEST(ReportDocument, HeadCarriesTheStylesheetAndTheBodyHasNoWhiteSpaceBetweenEle
         {"print .print-groups+table", {"display:none"}},
         {"print .print-group h4", {"break-after:avoid"}},
         {"print .print-group li", {"break-inside:avoid"}},
+        {"print figure", {"break-inside:avoid"}},
         {"print body:has(#drukuj-szczegoly:not(:checked)) .print-details", {"display:none"}},
         {"print #plik-1", {"page:plik-1"}},
         {"print #plik-2", {"page:plik-2"}},
