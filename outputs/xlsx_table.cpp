@@ -1,5 +1,6 @@
 #include "outputs/xlsx_table.h"
 
+#include "platform/narrow_path.h"
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 
@@ -85,12 +86,18 @@ Cell line_cell(const std::optional<long>& line) {
     return Whole{*line};
 }
 
-XlsxBook::XlsxBook(const std::filesystem::path& file, const std::filesystem::path& scratch) {
-    const std::string scratch_text = platform::utf8_of(scratch);
+XlsxBook::XlsxBook(const std::filesystem::path& scratch, const std::string& file_name) {
+    // The library opens its files with the C runtime's narrow calls.
+    const std::optional<std::string> folder = platform::narrow_folder_name(scratch);
+    if (!folder) {
+        throw XlsxError("nie można utworzyć pliku skoroszytu w folderze tymczasowym " + platform::utf8_of(scratch) +
+                        " (jego nazwy nie da się podać bibliotece libxlsxwriter).");
+    }
+    const std::string file = *folder + "/" + file_name;  // "/" divides names on Windows too;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = const_cast<char*>(scratch_text.c_str());
-    book_ = workbook_new_opt(platform::utf8_of(file).c_str(), &options);
+    options.tmpdir = const_cast<char*>(folder->c_str());
+    book_ = workbook_new_opt(file.c_str(), &options);
     if (book_ == nullptr) throw XlsxError(library_failure(LXW_ERROR_CREATING_XLSX_FILE));
     title_ = workbook_add_format(book_);
     format_set_bold(title_);

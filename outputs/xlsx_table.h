@@ -28,8 +28,9 @@ public:
 
 class XlsxBook {
 public:
-    // Creates `file`; the library's temporary files go to `scratch`. Throws XlsxError.
-    XlsxBook(const std::filesystem::path& file, const std::filesystem::path& scratch);
+    // Creates the file `file_name` (plain ASCII) in the existing folder `scratch`, where the
+    // library's temporary files go too. Throws XlsxError.
+    XlsxBook(const std::filesystem::path& scratch, const std::string& file_name);
     ~XlsxBook();
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;

@@ -222,9 +222,10 @@ void detail::write_xlsx_workbook(const ResultRefs& results, const RunDescription
     // own, removed on every way out; the finished file then goes to the user's place as the
     // other outputs do.
     platform::OwnTemporaryFolder scratch(platform::temporary_folder(), "veltrona-xlsx-");
-    const fs::path workbook = scratch.path() / "skoroszyt.xlsx";
+    const std::string workbook_name = "skoroszyt.xlsx";
+    const fs::path workbook = scratch.path() / workbook_name;
     {
-        XlsxBook book(workbook, scratch.path());
+        XlsxBook book(scratch.path(), workbook_name);
         write_summary(book, results, run, rows_per_sheet);
         write_findings(book, results, rows_per_sheet);
         write_categories(book, results, rows_per_sheet);

@@ -112,6 +112,44 @@ else
   fail "held_report: status $(cat "$held/held.status"), report '$(head -c 40 "$held/held.html")', $leftovers temporary files"
 fi
 
+# The workbook of a user whose temporary folder has Polish letters (as "C:\Users\Łukasz\..."
+# has): written under a Polish name, with the findings sheet the Linux program writes.
+workbook_test() {
+  local temp="$work/temp Zażółć" place="$work/workbook"
+  mkdir -p "$temp" "$place/linux" "$place/windows"
+  local variable
+  for variable in TMP TEMP; do
+    "$wine" reg add 'HKCU\Environment' /v "$variable" /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
+  done
+  "$wineserver" -w
+  local side
+  for side in linux windows; do
+    cp "$root/examples/przyklad_z_bledami.xml" "$place/$side/"
+    cp -r "$package/schemas" "$place/$side/"
+  done
+  (cd "$place/linux" && LOCALAPPDATA="$place/linux/appdata" "$linux_build/veltrona" --xml przyklad_z_bledami.xml \
+    --xsd "$schema_relative" --no-report --xlsx "Skoroszyt ąę.xlsx" >stdout 2>stderr)
+  (cd "$place/windows" && "$wine" "$package/veltrona.exe" --xml przyklad_z_bledami.xml --xsd "$schema_relative" \
+    --no-report --xlsx "Skoroszyt ąę.xlsx" >stdout 2>stderr)
+  local status=$?
+  # The findings sheet is the second one; the Linux program's is the expected content.
+  local sheet="xl/worksheets/sheet2.xml"
+  local read='import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))'
+  local expected actual
+  expected=$(python3 -c "$read" "$place/linux/Skoroszyt ąę.xlsx" "$sheet" 2>/dev/null | md5sum)
+  actual=$(python3 -c "$read" "$place/windows/Skoroszyt ąę.xlsx" "$sheet" 2>/dev/null | md5sum)
+  local left
+  left=$(find "$temp" -mindepth 1 -maxdepth 1 ! -name '*:*' | wc -l)
+  if [ "$status" = 1 ] && [ -f "$place/windows/Skoroszyt ąę.xlsx" ] && [ "$expected" = "$actual" ] &&
+     grep -q "NIEZGODNE_Z_XSD" < <(python3 -c "$read" "$place/windows/Skoroszyt ąę.xlsx" "$sheet") && [ "$left" = 0 ]; then
+    pass "workbook: written through a temporary folder with Polish letters, its findings as on Linux, nothing left there"
+  else
+    fail "workbook: status $status, findings sheet ${actual%% *} against ${expected%% *}, $left left in the temporary folder"
+    head -5 "$place/windows/stderr"
+  fi
+}
+workbook_test
+
 # The window: started with an example (as when a file is dropped on its icon), it validates
 # on the button, shows the file in red as "BŁĄD", and logs its start and its normal close.
 window_test() {
@@ -133,9 +171,13 @@ window_test() {
   fi
   sleep 2
   import -window root "$shots/wine_main_window_before.png"
-  # The button ZWERYFIKUJ sits at the right end of the toolbar row.
+  # The button ZWERYFIKUJ sits at the right end of the toolbar row, in the window's navy: the
+  # last navy run down the column 90 pixels from the right edge (a tall window's header band
+  # above it is navy too; a short one has none).
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  local button_x=$((WIDTH - 90)) button_y=$((HEIGHT * 127 / 710))
+  local button_x=$((WIDTH - 90)) button_y
+  button_y=$(convert "$shots/wine_main_window_before.png" -crop "1x${HEIGHT}+$((X + button_x))+${Y}" +repage txt:- |
+    awk -F'[,:]' '/#2F2D5C/ { y = $2; if (y != last + 1) { start = y } last = y } END { print int((start + last) / 2) }')
   xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
   sleep 5
   import -window root "$shots/wine_main_window.png"
