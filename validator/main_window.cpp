@@ -244,6 +244,13 @@ void App::build_ui() {
              "disabled"});
     tk.call({"pack", workbook_btn, "-side", "left", "-padx", "6 0"});
     tk.call({"pack", reports + ".privacy", "-side", "right"});
+    // The second row of report buttons, used only when one row can't hold them.
+    tk.call({"ttk::frame", reports + ".second"});
+    tk.define("::veltrona::arrange_report_bar", [this](const TclWords& arguments) {
+        if (arguments.size() == 2 && arguments[0] == ".outer.reports") arrange_report_bar(std::stoi(arguments[1]));
+        return std::string();
+    });
+    tk.call({"bind", reports, "<Configure>", "::veltrona::arrange_report_bar %W %w"});
 
     // How far the run is, above the report buttons: the files being read, the files done and
     // the time left, and the button that stops the run.
@@ -476,6 +483,7 @@ void App::set_status(const std::string& text) {
 
 void App::set_summary(const std::string& text) {
     root->set(kSummaryVariable, text);
+    fit_caption_row();
 }
 
 void App::set_state(const std::string& widget, bool enabled) {

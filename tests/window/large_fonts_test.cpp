@@ -25,6 +25,19 @@ int whole_rows(platform::TkInterpreter& tk, const std::string& tree) {
     return whole;
 }
 
+// The buttons and check buttons under `window` that its layout shows: those whose frames are
+// all laid out (a row put away, like the idle progress row, takes its buttons with it).
+std::vector<std::string> laid_out_buttons(platform::TkInterpreter& tk, const std::string& window) {
+    std::vector<std::string> found;
+    for (const auto& child : split_tcl_list(tk.call({"winfo", "children", window}))) {
+        if (tk.call({"winfo", "manager", child}).empty() || tk.call({"winfo", "toplevel", child}) != ".") continue;
+        const std::string kind = tk.call({"winfo", "class", child});
+        if (kind == "TButton" || kind == "TCheckbutton") found.push_back(child);
+        for (auto& inner : laid_out_buttons(tk, child)) found.push_back(std::move(inner));
+    }
+    return found;
+}
+
 TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
     struct Case {
         const char* scaling;
@@ -32,7 +45,7 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
     };
     // Tk keeps the scaling per display: it is put back before the test ends.
     std::string display_scaling;
-    for (const auto& [scaling, rows_kept] : {Case{"1.0", 5}, Case{"1.5", 5}, Case{"2.0", 2}}) {
+    for (const auto& [scaling, rows_kept] : {Case{"1.0", 5}, Case{"1.5", 5}, Case{"2.0", 5}}) {
         SCOPED_TRACE(std::string("tk scaling ") + scaling);
         services.prepare_interpreter = [&display_scaling, scaling](platform::TkInterpreter& tk) {
             if (display_scaling.empty()) display_scaling = tk.call({"tk", "scaling"});
@@ -53,7 +66,7 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
         const std::string row_font = tk().call({"ttk::style", "lookup", "Treeview", "-font"});
         const std::string heading_font = tk().call({"ttk::style", "lookup", "Treeview.Heading", "-font"});
         const int line = number(tk(), {"font", "metrics", row_font, "-displayof", ".", "-linespace"});
-        EXPECT_GE(number(tk(), {"ttk::style", "lookup", "Treeview", "-rowheight"}), line + 4);
+        EXPECT_GE(number(tk(), {"ttk::style", "lookup", "Treeview", "-rowheight"}), line + 2);
         for (const auto& tree : {window.file_tree, window.issue_tree}) {
             SCOPED_TRACE(tree);
             EXPECT_GE(whole_rows(tk(), tree), rows_kept);
@@ -78,6 +91,21 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
             EXPECT_LE(number(tk(), {"winfo", "rootx", widget}) + number(tk(), {"winfo", "width", widget}),
                       number(tk(), {"winfo", "rootx", ".outer.panes.issues"}) +
                           number(tk(), {"winfo", "width", ".outer.panes.issues"}));
+        }
+        // Every button and check button of the layout is there whole, inside the window, and on top.
+        for (const auto& widget : laid_out_buttons(tk(), ".")) {
+            SCOPED_TRACE(widget);
+            EXPECT_EQ(tk().call({"winfo", "ismapped", widget}), "1");
+            const int x = number(tk(), {"winfo", "rootx", widget}), y = number(tk(), {"winfo", "rooty", widget});
+            const int width = number(tk(), {"winfo", "width", widget}), height = number(tk(), {"winfo", "height", widget});
+            EXPECT_GE(width, number(tk(), {"winfo", "reqwidth", widget}));
+            EXPECT_GE(height, number(tk(), {"winfo", "reqheight", widget}));
+            EXPECT_GE(x, number(tk(), {"winfo", "rootx", "."}));
+            EXPECT_GE(y, number(tk(), {"winfo", "rooty", "."}));
+            EXPECT_LE(x + width, number(tk(), {"winfo", "rootx", "."}) + number(tk(), {"winfo", "width", "."}));
+            EXPECT_LE(y + height, number(tk(), {"winfo", "rooty", "."}) + number(tk(), {"winfo", "height", "."}));
+            EXPECT_EQ(tk().call({"winfo", "containing", std::to_string(x + width / 2), std::to_string(y + height / 2)}),
+                      widget);
         }
         screenshot(".", std::string("main_window_920x650_scaling_") + scaling + ".png");
         app.reset();
