@@ -110,8 +110,6 @@ void App::set_compact(bool value) {
     tk.call({"pack", "configure", ".outer.reports", "-pady", compact ? "2 0" : "8 2"});
     tk.call({"pack", "configure", ".outer.status", "-pady", compact ? "2 0" : "5 0"});
     tk.call({"grid", "configure", ".outer.panes.issues.bar", "-pady", compact ? "0 2" : "0 5"});
-    // The previous year's file keeps a short field, so that its buttons stay whole.
-    tk.call({previous_entry, "configure", "-width", compact ? "8" : "36"});
     arrange_options_rows();
     if (compact) {
         tk.call({"pack", "forget", ".outer.header", ".outer.rule"});

@@ -296,10 +296,11 @@ void App::build_ui() {
     tk.call({"ttk::entry", previous_entry, "-textvariable", kPreviousYearVariable, "-state", "readonly", "-width", "36"});
     tk.call({"ttk::button", previous_choose_btn, "-text", "Wybierz…", "-command", "::veltrona::choose_previous_year"});
     tk.call({"ttk::button", previous_clear_btn, "-text", "Wyczyść", "-command", "::veltrona::clear_previous_year"});
+    // The buttons are packed before the field, so that a row too narrow narrows the field, not them.
     tk.call({"pack", previous + ".label", "-side", "left", "-padx", "0 6"});
+    tk.call({"pack", previous_clear_btn, "-side", "right"});
+    tk.call({"pack", previous_choose_btn, "-side", "right", "-padx", "0 6"});
     tk.call({"pack", previous_entry, "-side", "left", "-fill", "x", "-expand", "1", "-padx", "0 6"});
-    tk.call({"pack", previous_choose_btn, "-side", "left", "-padx", "0 6"});
-    tk.call({"pack", previous_clear_btn, "-side", "left"});
     set_state(previous_clear_btn, false);
 
     const std::string caption = outer + ".caption";
