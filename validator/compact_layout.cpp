@@ -1,6 +1,6 @@
 // A window too short for the full layout: the lists keep their rows by giving up the header
-// band, the idle progress row, the findings' caption and the whole-message line, by less padding, and by rows that
-// keep less room around their text. Whether the window is short is measured once, on the full
+// band, the idle progress row, the findings' caption and the whole-message line, by less
+// padding, and by rows that keep less room around their text. Whether the window is short is measured once, on the full
 // layout with four rows in each list, so that the switch never feeds back on itself.
 #include "validator/list_rows.h"
 #include "validator/main_window.h"
@@ -120,6 +120,10 @@ void App::set_compact(bool value) {
         tk.call({"grid", issue_detail, ".outer.panes.issues.caption"});
     }
     show_progress_row();
+    // The buttons take their new padding when the toolkit is next idle; the rows that hold them
+    // are measured again after that.
+    tk.call({"after", "idle", "::veltrona::arrange_report_bar .outer.reports"});
+    tk.call({"after", "idle", "::veltrona::fit_caption_row"});
 }
 
 // The full layout has the previous year's file and the check button on one row and the

@@ -246,11 +246,12 @@ void App::build_ui() {
     tk.call({"pack", reports + ".privacy", "-side", "right"});
     // The second row of report buttons, used only when one row can't hold them.
     tk.call({"ttk::frame", reports + ".second"});
-    tk.define("::veltrona::arrange_report_bar", [this](const TclWords& arguments) {
-        if (arguments.size() == 2 && arguments[0] == ".outer.reports") arrange_report_bar(std::stoi(arguments[1]));
+    tk.define("::veltrona::arrange_report_bar", [this, reports](const TclWords& arguments) {
+        if (arguments.size() == 1 && arguments[0] == reports)
+            arrange_report_bar(std::stoi(root->call({"winfo", "width", reports})));
         return std::string();
     });
-    tk.call({"bind", reports, "<Configure>", "::veltrona::arrange_report_bar %W %w"});
+    tk.call({"bind", reports, "<Configure>", "::veltrona::arrange_report_bar %W"});
 
     // How far the run is, above the report buttons: the files being read, the files done and
     // the time left, and the button that stops the run.

@@ -133,6 +133,35 @@ TEST_F(LargeFonts, TheSmallestWindowShowsWholeRowsAndHeadingsAtEveryScaling) {
     tk().call({"tk", "scaling", display_scaling});
 }
 
+TEST_F(LargeFonts, TheReportButtonsTakeASecondRowOnlyWhileOneCantHoldThem) {
+    std::string display_scaling;
+    services.prepare_interpreter = [&display_scaling](platform::TkInterpreter& tk) {
+        display_scaling = tk.call({"tk", "scaling"});
+        tk.call({"tk", "scaling", "2.0"});
+    };
+    auto& window = open();
+    auto row_of = [&](const std::string& widget) { return number(tk(), {"winfo", "rooty", widget}); };
+    const std::string privacy = ".outer.reports.privacy";
+    struct Case {
+        const char* geometry;
+        bool one_row, note;
+    };
+    // Narrow, wide, and narrow again: the bar follows the width both ways.
+    for (const auto& [geometry, one_row, note] :
+         {Case{"920x650", false, false}, Case{"1900x650", true, true}, Case{"920x650", false, false}}) {
+        SCOPED_TRACE(geometry);
+        tk().call({"wm", "geometry", ".", geometry});
+        pump_for(tk(), 200ms);
+        EXPECT_EQ(row_of(window.compare_btn) == row_of(window.report_btn), one_row);
+        EXPECT_EQ(row_of(window.workbook_btn), row_of(window.compare_btn));
+        EXPECT_EQ(tk().call({"winfo", "ismapped", privacy}) == "1", note);
+        expect_every_button_whole(tk());
+    }
+    services.prepare_interpreter = nullptr;
+    open();
+    tk().call({"tk", "scaling", display_scaling});
+}
+
 // How the window is laid out: every widget's geometry manager with its options and the order
 // of each container's slaves, the frames' paddings and the styles' sizes.
 std::map<std::string, std::string> layout_of(platform::TkInterpreter& tk) {
