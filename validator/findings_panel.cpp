@@ -10,6 +10,8 @@
 #include "validator/main_window.h"
 #include "validator/message_box.h"
 
+#include <algorithm>
+
 namespace veltrona::validator {
 namespace fs = std::filesystem;
 
@@ -45,6 +47,18 @@ SharedResult view_of(const model::FileResult& file, std::vector<model::Issue> fi
     return view;
 }
 
+// A combobox as wide as `text` needs in its own font, in the average characters its width
+// is counted in, with room for the field's padding.
+void fit_combobox_width(platform::TkInterpreter& tk, const std::string& box, const std::string& text) {
+    const std::string font = tk.call({box, "cget", "-font"});
+    auto measure = [&](const std::string& sample) {
+        return std::stoi(tk.call({"font", "measure", font, "-displayof", box, sample}));
+    };
+    const int average = std::max(1, measure("0"));
+    const int characters = (measure(text) + average - 1) / average + 1;
+    tk.call({box, "configure", "-width", std::to_string(characters)});
+}
+
 }  // namespace
 
 void App::build_findings_bar(const std::string& bar) {
@@ -63,6 +77,8 @@ void App::build_findings_bar(const std::string& bar) {
              kFindingLevelVariable, "-values", platform::make_tcl_list({kEveryLevel, "BŁĄD", "OSTRZEŻENIE"})});
     tk.call({"ttk::combobox", finding_category_box, "-state", "readonly", "-width", "17", "-textvariable",
              kFindingCategoryVariable, "-values", platform::make_tcl_list({kEveryCategory})});
+    fit_combobox_width(tk, finding_level_box, kEveryLevel);
+    fit_combobox_width(tk, finding_category_box, kEveryCategory);
     tk.call({"ttk::label", tools + ".search_label", "-text", "Szukaj:", "-style", "Panel.TLabel", "-font",
              font_spec(fonts.body, 10)});
     tk.call({"ttk::entry", finding_search_entry, "-textvariable", kFindingSearchVariable, "-width", "10"});

@@ -17,4 +17,8 @@ inline constexpr int kListRowHeight = 29;
 // little room around their text.
 int list_row_height(platform::TkInterpreter& tk, const std::string& font, bool compact);
 
+// A compact window's row height for `font`: `wanted` pixels, kept between the font's line
+// height with a little room and the room a compact row has at most.
+int fitted_compact_row_height(platform::TkInterpreter& tk, const std::string& font, int wanted);
+
 }  // namespace veltrona::validator

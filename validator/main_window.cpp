@@ -244,6 +244,14 @@ void App::build_ui() {
              "disabled"});
     tk.call({"pack", workbook_btn, "-side", "left", "-padx", "6 0"});
     tk.call({"pack", reports + ".privacy", "-side", "right"});
+    // The second row of report buttons, used only when one row can't hold them.
+    tk.call({"ttk::frame", reports + ".second"});
+    tk.define("::veltrona::arrange_report_bar", [this, reports](const TclWords& arguments) {
+        if (arguments.size() == 1 && arguments[0] == reports)
+            arrange_report_bar(std::stoi(root->call({"winfo", "width", reports})));
+        return std::string();
+    });
+    tk.call({"bind", reports, "<Configure>", "::veltrona::arrange_report_bar %W"});
 
     // How far the run is, above the report buttons: the files being read, the files done and
     // the time left, and the button that stops the run.
@@ -289,10 +297,11 @@ void App::build_ui() {
     tk.call({"ttk::entry", previous_entry, "-textvariable", kPreviousYearVariable, "-state", "readonly", "-width", "36"});
     tk.call({"ttk::button", previous_choose_btn, "-text", "Wybierz…", "-command", "::veltrona::choose_previous_year"});
     tk.call({"ttk::button", previous_clear_btn, "-text", "Wyczyść", "-command", "::veltrona::clear_previous_year"});
+    // The buttons are packed before the field, so that a row too narrow narrows the field, not them.
     tk.call({"pack", previous + ".label", "-side", "left", "-padx", "0 6"});
+    tk.call({"pack", previous_clear_btn, "-side", "right"});
+    tk.call({"pack", previous_choose_btn, "-side", "right", "-padx", "0 6"});
     tk.call({"pack", previous_entry, "-side", "left", "-fill", "x", "-expand", "1", "-padx", "0 6"});
-    tk.call({"pack", previous_choose_btn, "-side", "left", "-padx", "0 6"});
-    tk.call({"pack", previous_clear_btn, "-side", "left"});
     set_state(previous_clear_btn, false);
 
     const std::string caption = outer + ".caption";
@@ -476,6 +485,7 @@ void App::set_status(const std::string& text) {
 
 void App::set_summary(const std::string& text) {
     root->set(kSummaryVariable, text);
+    fit_caption_row();
 }
 
 void App::set_state(const std::string& widget, bool enabled) {

@@ -269,6 +269,9 @@ private:
     void prepare_compact_layout();
     void set_compact(bool compact);
     void show_progress_row();  // hidden between runs in a compact window
+    void arrange_options_rows();
+    void fit_caption_row();
+    void arrange_report_bar(int width);
     void share_panes();
     void finish_report(const WindowMessage& message);
     void finish_workbook(const WindowMessage& message);
@@ -308,6 +311,8 @@ private:
     std::vector<std::string> shown_codes_;
     std::string search_pending_;
     int findings_bar_rows_ = 0;
+    int report_rows_ = 1;         // the report buttons' rows (arrange_report_bar)
+    bool privacy_shown_ = true;   // the privacy note beside the report buttons
     SchemaInUse official_schema_;     // the Ministry's set as last seen on disk or in a run
     std::string local_schema_since_;  // when the user chose local_schema
 };
