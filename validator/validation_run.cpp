@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -129,9 +131,19 @@ std::vector<SharedResult> run_validation(const std::vector<fs::path>& files, con
         if (figures) queue.post({.kind = WindowEvent::progress, .progress = *figures});
     };
     run::FileRunObserver observer;
+    // Files start on several threads at once: the status names the furthest file begun, so it
+    // never goes back to an earlier one.
+    std::mutex status_order;
+    std::optional<std::size_t> furthest_started;
     observer.started = [&](std::size_t i) {
-        post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
-                    platform::utf8_of(files[i].filename()));
+        {
+            const std::lock_guard lock(status_order);
+            if (!furthest_started || i > *furthest_started) {
+                furthest_started = i;
+                post_status("Weryfikacja " + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ": " +
+                            platform::utf8_of(files[i].filename()));
+            }
+        }
         queue.post({.kind = WindowEvent::checking, .index = static_cast<int>(i)});
         post_progress(progress.started(i));
     };

@@ -50,10 +50,14 @@ TEST_F(ValidationRun, ValidatesInTheBackgroundAndStaysResponsive) {
     add(*this, {good, bad, big});
     press(window.validate_btn);
 
-    // While the big file is checked: its row says so and the list can't change.
-    ASSERT_TRUE(pump_until(tk(), [&] { return row_values(window.file_tree, "2")[2] == "SPRAWDZANIE..."; }));
+    // While the big file is checked: its row says so and the list can't change. Files are read
+    // at once, so the status may name the big file a moment after its row does, and the small
+    // first file's result may come a moment later still.
+    ASSERT_TRUE(pump_until(tk(), [&] {
+        return row_values(window.file_tree, "2")[2] == "SPRAWDZANIE..." && window.status() == "Weryfikacja 3/3: duzy.xml" &&
+               window.results_by_row.count(0) == 1;
+    }));
     EXPECT_EQ(row_tag(window.file_tree, "2"), "running");
-    EXPECT_EQ(window.status(), "Weryfikacja 3/3: duzy.xml");
     for (const auto& widget : {window.add_files_btn, window.add_folder_btn, window.clear_btn, window.xsd_check,
                                window.validate_btn, window.report_btn, window.open_btn})
         EXPECT_FALSE(enabled(widget)) << widget;
