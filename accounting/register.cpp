@@ -11,7 +11,7 @@
 namespace veltrona::accounting {
 namespace {
 
-void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
+void _register_account(model::Element element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
                          .line = line_of(element),
                          .parent = model::child_text(element, "S_3"),
@@ -22,7 +22,7 @@ void _register_account(const xmlNode* element, std::string code, AccountRegister
     accounts.add(std::move(record), values);
 }
 
-void _note_posting(const xmlNode* posting, Ledger& ledger) {
+void _note_posting(model::Element posting, Ledger& ledger) {
     std::string code = model::child_text(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
@@ -78,12 +78,12 @@ void Ledger::resolve_accounts() {
     }
 }
 
-std::optional<long> line_of(const xmlNode* element) {
-    const long line = platform::node_line(element);
+std::optional<long> line_of(model::Element element) {
+    const long line = element.line();
     return line > 0 ? std::optional<long>(line) : std::nullopt;
 }
 
-std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
+std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
         const std::string text = model::child_text(element, field);
@@ -92,7 +92,7 @@ std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view 
     return {read(debit_field), read(credit_field)};
 }
 
-LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
+LedgerElement note_ledger_element(model::Element element, Ledger& ledger) {
     const std::string_view name = model::localname(element);
     if (name == "KontoZapis") {
         _note_posting(element, ledger);
@@ -114,7 +114,7 @@ void OffBalanceCodes::note_registered(const AccountRegister& accounts) {
     }
 }
 
-void OffBalanceCodes::note(const xmlNode* element) {
+void OffBalanceCodes::note(model::Element element) {
     if (!model::is_chart_account_name(model::localname(element))) return;
     std::string code = model::child_text(element, "S_1");
     if (code.empty() || !seen_.insert(code).second) return;

@@ -103,19 +103,19 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
     }
 }
 
-void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
+void _visit_journal_entry(model::Element entry, Walk& walk) {
     ++walk.journal_entries;
     std::string contractor = model::child_text(entry, "D_3");
-    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), platform::node_line(entry));
+    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), entry.line());
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
     _add_amount(model::child_text(entry, "D_11"), walk.journal_sum, walk);
 }
 
-void _visit_posting(const xmlNode* posting, Walk& walk) {
+void _visit_posting(model::Element posting, Walk& walk) {
     ++walk.postings;
     std::string account = model::child_text(posting, "Z_3");
     const bool off_balance = !walk.off_balance_accounts.empty() && walk.off_balance_accounts.contains(account);
-    if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
+    if (!_is_no_reference(account)) walk.account_references.note(std::move(account), posting.line());
     // A posting carries a debit or a credit amount; the empty side is skipped.
     if (std::string debit = model::child_text(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
@@ -125,11 +125,11 @@ void _visit_posting(const xmlNode* posting, Walk& walk) {
     }
 }
 
-void _visit_contractor(const xmlNode* contractor, Walk& walk, model::FileResult& result) {
+void _visit_contractor(model::Element contractor, Walk& walk, model::FileResult& result) {
     std::string code = model::child_text(contractor, "T_1");
     const std::string country = platform::to_upper(model::child_text(contractor, "T_2"));
     const std::string nip = model::child_text(contractor, "T_3");
-    const long line = platform::node_line(contractor);
+    const long line = contractor.line();
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
@@ -144,7 +144,7 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, model::FileResult&
     if (valid_code) walk.contractor_codes.note(std::move(code), line);
 }
 
-void _visit_chart_record(const xmlNode* record, Walk& walk) {
+void _visit_chart_record(model::Element record, Walk& walk) {
     std::string account = model::child_text(record, "S_1");
     if (account.empty()) return;
     if (model::is_off_balance_mark(platform::to_upper(model::child_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
@@ -155,7 +155,7 @@ void _visit_chart_record(const xmlNode* record, Walk& walk) {
     }
 }
 
-void _visit(const xmlNode* element, Walk& walk, model::FileResult& result) {
+void _visit(model::Element element, Walk& walk, model::FileResult& result) {
     const std::string_view name = model::localname(element);
     if (name == "Dziennik") {
         _visit_journal_entry(element, walk);
@@ -169,7 +169,7 @@ void _visit(const xmlNode* element, Walk& walk, model::FileResult& result) {
 }
 
 // Compares each declared C_1..C_5 with its recomputed value and fills result.control_sums.
-void _check_control_section(const xmlNode* control, const Walk& walk, model::FileResult& result) {
+void _check_control_section(model::Element control, const Walk& walk, model::FileResult& result) {
     if (control == nullptr) {
         result.add(model::finding::BRAK_CTRL, "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
         return;
@@ -183,7 +183,7 @@ void _check_control_section(const xmlNode* control, const Walk& walk, model::Fil
     }};
     result.control_sums.clear();
     std::optional<long> line;
-    if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
+    if (const long control_line = control.line(); control_line > 0) line = control_line;
 
     for (const auto& [field, value] : computed) {
         const std::string declared_text = model::child_text(control, field);
@@ -272,16 +272,16 @@ BusinessChecks::BusinessChecks(model::FileResult& result) : result_(result), wal
 
 BusinessChecks::~BusinessChecks() = default;
 
-void BusinessChecks::header(const xmlNode* root) {
+void BusinessChecks::header(model::Element root) {
     extract_header(root, result_);
     check_periods(result_);
 }
 
-void BusinessChecks::walk(const xmlNode* top) {
-    model::for_each_element(top, [&](const xmlNode* element) { _visit(element, *walk_, result_); });
+void BusinessChecks::walk(model::Element top) {
+    model::for_each_element(top, [&](model::Element element) { _visit(element, *walk_, result_); });
 }
 
-void BusinessChecks::finish(const xmlNode* root) {
+void BusinessChecks::finish(model::Element root) {
     const Walk& walk = *walk_;
     _check_control_section(model::child_element(root, "Ctrl"), walk, result_);
 
@@ -307,7 +307,7 @@ void BusinessChecks::finish(const xmlNode* root) {
     }
 }
 
-void check_business(const xmlNode* root, model::FileResult& result) {
+void check_business(model::Element root, model::FileResult& result) {
     BusinessChecks checks(result);
     checks.header(root);
     checks.walk(root);

@@ -1,0 +1,250 @@
+#include "platform/xml_record.h"
+
+#include "platform/xml.h"
+
+#include <memory>
+
+namespace veltrona::platform {
+
+std::string_view XmlElement::name() const {
+    return record_ != nullptr ? record_->view(record_->elements_[index_].name) : std::string_view();
+}
+
+std::string_view XmlElement::namespace_uri() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t index = record_->elements_[index_].namespace_index;
+    return index == XmlRecord::NONE ? std::string_view() : std::string_view(record_->namespaces_[index]);
+}
+
+std::string_view XmlElement::own_text() const {
+    return record_ != nullptr ? record_->view(record_->elements_[index_].text) : std::string_view();
+}
+
+long XmlElement::line() const { return record_ != nullptr ? record_->elements_[index_].line : 0; }
+
+std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {
+    if (record_ == nullptr) return std::nullopt;
+    const XmlRecord::Element& element = record_->elements_[index_];
+    for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
+        const XmlRecord::Attribute& attribute = record_->attributes_[element.first_attribute + i];
+        if (!attribute.has_namespace && record_->view(attribute.name) == name) return record_->view(attribute.value);
+    }
+    return std::nullopt;
+}
+
+XmlElement XmlElement::parent() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t parent = record_->elements_[index_].parent;
+    return parent == XmlRecord::NONE ? XmlElement() : XmlElement(record_, parent);
+}
+
+XmlElement XmlElement::first_child() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t child = record_->elements_[index_].first_child;
+    return child == XmlRecord::NONE ? XmlElement() : XmlElement(record_, child);
+}
+
+XmlElement XmlElement::next_sibling() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t sibling = record_->elements_[index_].next_sibling;
+    return sibling == XmlRecord::NONE ? XmlElement() : XmlElement(record_, sibling);
+}
+
+bool XmlElement::is_top() const { return record_ != nullptr && index_ == 0; }
+
+XmlRecord::Span XmlRecord::keep(std::string_view text) {
+    Span span{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())};
+    chars_.append(text);
+    return span;
+}
+
+std::uint32_t XmlRecord::namespace_index(std::string_view uri) {
+    if (uri.empty()) return NONE;
+    for (std::uint32_t i = 0; i < namespaces_.size(); ++i) {
+        if (namespaces_[i] == uri) return i;
+    }
+    namespaces_.emplace_back(uri);
+    return static_cast<std::uint32_t>(namespaces_.size() - 1);
+}
+
+std::uint32_t XmlRecord::link(std::uint32_t parent, Span name, std::uint32_t namespace_index, long line) {
+    const auto index = static_cast<std::uint32_t>(elements_.size());
+    Element& element = elements_.emplace_back();
+    element.name = name;
+    element.namespace_index = namespace_index;
+    element.line = line;
+    element.parent = parent;
+    element.first_attribute = static_cast<std::uint32_t>(attributes_.size());
+    if (parent != NONE) {
+        Element& up = elements_[parent];
+        if (up.last_child == NONE) {
+            up.first_child = index;
+        } else {
+            elements_[up.last_child].next_sibling = index;
+        }
+        up.last_child = index;
+    }
+    return index;
+}
+
+std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line) {
+    const std::uint32_t parent = elements_.empty() ? NONE : open_;
+    open_ = link(parent, keep(local_name), namespace_index(uri), line);
+    text_open_ = true;
+    return open_;
+}
+
+void XmlRecord::add_attribute(std::string_view local_name, bool has_namespace, std::string_view value) {
+    attributes_.push_back({keep(local_name), keep(value), has_namespace});
+    ++elements_.back().attribute_count;
+}
+
+void XmlRecord::text(std::string_view text) {
+    if (!text_open_ || open_ == NONE) return;
+    Span& own = elements_[open_].text;
+    // The own text grows at the end of the strings: nothing else is kept while it is open.
+    if (own.size == 0) own.begin = static_cast<std::uint32_t>(chars_.size());
+    chars_.append(text);
+    own.size += static_cast<std::uint32_t>(text.size());
+}
+
+void XmlRecord::markup() { text_open_ = false; }
+
+void XmlRecord::close() {
+    text_open_ = false;
+    if (open_ != NONE) open_ = elements_[open_].parent;
+}
+
+void XmlRecord::truncate(std::uint32_t index) {
+    if (index >= elements_.size()) return;
+    const Element& dropped = elements_[index];
+    chars_.resize(dropped.name.begin);
+    attributes_.resize(dropped.first_attribute);
+    const std::uint32_t parent = dropped.parent;
+    elements_.resize(index);
+    // The last of the parent's children before the dropped one is its last child again.
+    if (parent != NONE) {
+        Element& up = elements_[parent];
+        if (up.first_child == index) {
+            up.first_child = up.last_child = NONE;
+        } else {
+            std::uint32_t last = up.first_child;
+            while (elements_[last].next_sibling != NONE && elements_[last].next_sibling != index) {
+                last = elements_[last].next_sibling;
+            }
+            elements_[last].next_sibling = NONE;
+            up.last_child = last;
+        }
+    }
+    open_ = parent;
+    text_open_ = false;
+}
+
+void XmlRecord::clear() {
+    elements_.clear();
+    attributes_.clear();
+    chars_.clear();
+    open_ = NONE;
+    text_open_ = false;
+}
+
+XmlElement XmlRecord::append_copy(XmlElement parent, XmlElement source) {
+    const std::uint32_t saved_open = open_;
+    const bool saved_text_open = text_open_;
+    open_ = elements_.empty() ? NONE : parent.index_;
+    const XmlRecord& from = *source.record_;
+    // Depth first over the source; `open_` follows it down and up.
+    const std::uint32_t top = source.index_;
+    std::uint32_t copied_top = NONE;
+    std::uint32_t at = top;
+    while (at != NONE) {
+        const Element& element = from.elements_[at];
+        const std::uint32_t copied = link(elements_.empty() ? NONE : open_, keep(from.view(element.name)),
+                                          namespace_index(XmlElement(&from, at).namespace_uri()), element.line);
+        if (copied_top == NONE) copied_top = copied;
+        for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
+            const Attribute& attribute = from.attributes_[element.first_attribute + i];
+            attributes_.push_back({keep(from.view(attribute.name)), keep(from.view(attribute.value)), attribute.has_namespace});
+            ++elements_[copied].attribute_count;
+        }
+        if (element.text.size > 0) elements_[copied].text = keep(from.view(element.text));
+        if (element.first_child != NONE) {
+            open_ = copied;
+            at = element.first_child;
+            continue;
+        }
+        // Up until a sibling follows, never above the source's top.
+        std::uint32_t up = at;
+        open_ = copied;
+        while (up != top && from.elements_[up].next_sibling == NONE) {
+            up = from.elements_[up].parent;
+            open_ = elements_[open_].parent;
+        }
+        if (up == top) break;
+        at = from.elements_[up].next_sibling;
+        open_ = elements_[open_].parent;
+    }
+    open_ = saved_open;
+    text_open_ = saved_text_open;
+    return XmlElement(this, copied_top);
+}
+
+XmlElement XmlRecord::append_tree(XmlElement parent, const xmlNode* source, bool shallow) {
+    if (source == nullptr || source->type != XML_ELEMENT_NODE) return {};
+    const std::uint32_t saved_open = open_;
+    const bool saved_text_open = text_open_;
+    open_ = elements_.empty() ? NONE : parent.index_;
+    const xmlNode* const top = source;
+    std::uint32_t copied_top = NONE;
+    const xmlNode* node = source;
+    while (node != nullptr) {
+        const std::string_view uri =
+            node->ns != nullptr && node->ns->href != nullptr ? reinterpret_cast<const char*>(node->ns->href) : "";
+        const std::uint32_t copied =
+            link(elements_.empty() ? NONE : open_, keep(reinterpret_cast<const char*>(node->name)),
+                 namespace_index(uri), node_line(node));
+        if (copied_top == NONE) copied_top = copied;
+        for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+            std::unique_ptr<xmlChar, void (*)(void*)> value(xmlNodeListGetString(node->doc, attribute->children, 1),
+                                                            xmlFree);
+            attributes_.push_back({keep(reinterpret_cast<const char*>(attribute->name)),
+                                   keep(value ? reinterpret_cast<const char*>(value.get()) : ""),
+                                   attribute->ns != nullptr});
+            ++elements_[copied].attribute_count;
+        }
+        // Own text: the texts and CDATA sections before any other child.
+        const std::uint32_t text_begin = static_cast<std::uint32_t>(chars_.size());
+        for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+            if (child->type == XML_XINCLUDE_START || child->type == XML_XINCLUDE_END) continue;
+            if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
+            if (child->content != nullptr) chars_.append(reinterpret_cast<const char*>(child->content));
+        }
+        elements_[copied].text = {text_begin, static_cast<std::uint32_t>(chars_.size()) - text_begin};
+
+        const xmlNode* next = nullptr;
+        if (!shallow) {
+            for (const xmlNode* child = node->children; child != nullptr && next == nullptr; child = child->next) {
+                if (child->type == XML_ELEMENT_NODE) next = child;
+            }
+        }
+        if (next != nullptr) {
+            open_ = copied;
+            node = next;
+            continue;
+        }
+        open_ = copied;
+        // Up until a sibling element follows, never above the source's top.
+        for (const xmlNode* up = node; next == nullptr && up != top && !shallow; up = up->parent) {
+            for (const xmlNode* sibling = up->next; sibling != nullptr && next == nullptr; sibling = sibling->next) {
+                if (sibling->type == XML_ELEMENT_NODE) next = sibling;
+            }
+            open_ = elements_[open_].parent;
+        }
+        node = next;
+    }
+    open_ = saved_open;
+    text_open_ = saved_text_open;
+    return XmlElement(this, copied_top);
+}
+
+}  // namespace veltrona::platform

@@ -1,0 +1,146 @@
+#pragma once
+// A compact tree of XML elements, as the checks read them: for each element its local name,
+// namespace, line, attributes and own text (the text before its first child element or
+// other markup), linked by indices. The streamed reading fills one such tree straight from
+// the parser's events and reuses it from record to record, so that a record costs no
+// allocation per element once the buffers have grown; a libxml2 tree converts to the same
+// form.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrona::platform {
+
+class XmlRecord;
+
+// One element of an XmlRecord, or none (a null handle). A handle stays valid while its
+// record keeps the element, whatever the record appends.
+class XmlElement {
+public:
+    XmlElement() = default;
+    XmlElement(std::nullptr_t) {}  // NOLINT: a null handle reads as a null pointer did
+
+    explicit operator bool() const { return record_ != nullptr; }
+    bool operator==(const XmlElement&) const = default;
+    bool operator==(std::nullptr_t) const { return record_ == nullptr; }
+
+    // Local part of the name; empty for a null handle.
+    std::string_view name() const;
+    // Namespace URI; empty without one.
+    std::string_view namespace_uri() const;
+    // The text before the first child element, comment, instruction or entity reference
+    // (texts and CDATA sections), untrimmed.
+    std::string_view own_text() const;
+    // Line of the start tag; 0 when unknown.
+    long line() const;
+    // The value of an attribute without namespace, as the tree holds it; none when absent.
+    std::optional<std::string_view> attribute(std::string_view name) const;
+
+    XmlElement parent() const;
+    XmlElement first_child() const;
+    XmlElement next_sibling() const;
+    // Whether this is its record's top element.
+    bool is_top() const;
+
+private:
+    friend class XmlRecord;
+    XmlElement(const XmlRecord* record, std::uint32_t index) : record_(record), index_(index) {}
+
+    const XmlRecord* record_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
+class XmlRecord {
+public:
+    static constexpr std::uint32_t NONE = 0xffffffffu;
+
+    XmlRecord() = default;
+    // Handles point at their record: a copy would leave them pointing at the original.
+    XmlRecord(const XmlRecord&) = delete;
+    XmlRecord& operator=(const XmlRecord&) = delete;
+
+    // The first element (the record's top), or null when empty.
+    XmlElement top() const { return elements_.empty() ? XmlElement() : XmlElement(this, 0); }
+    XmlElement element(std::uint32_t index) const { return XmlElement(this, index); }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(elements_.size()); }
+    // The element events go to; NONE when all are closed.
+    std::uint32_t open_index() const { return open_; }
+
+    // Building from parse events, in document order: an element opens as the last child of
+    // the open one (the top when none is open).
+    std::uint32_t open(std::string_view local_name, std::string_view uri, long line);
+    // An attribute of the element just opened.
+    void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
+    // A run of text or CDATA in the open element; it counts as own text until the element's
+    // first child or other markup.
+    void text(std::string_view text);
+    // A comment, instruction or entity reference in the open element.
+    void markup();
+    void close();
+    // Drops the element at `index` with everything after it (their strings too), and
+    // reopens its parent.
+    void truncate(std::uint32_t index);
+    void clear();
+
+    // A copy of `source` and its subtree, the last child of `parent` (or the top when this
+    // record is empty).
+    XmlElement append_copy(XmlElement parent, XmlElement source);
+    // A copy of a libxml2 element and its element subtree, the same way; with `shallow`
+    // only the element itself (name, namespace, attributes, line).
+    XmlElement append_tree(XmlElement parent, const xmlNode* source, bool shallow = false);
+
+private:
+    friend class XmlElement;
+    struct Span {
+        std::uint32_t begin = 0;
+        std::uint32_t size = 0;
+    };
+    struct Element {
+        Span name;
+        std::uint32_t namespace_index = NONE;
+        Span text;
+        long line = 0;
+        std::uint32_t parent = NONE;
+        std::uint32_t first_child = NONE;
+        std::uint32_t last_child = NONE;
+        std::uint32_t next_sibling = NONE;
+        std::uint32_t first_attribute = 0;
+        std::uint32_t attribute_count = 0;
+    };
+    struct Attribute {
+        Span name;
+        Span value;
+        bool has_namespace = false;
+    };
+
+    Span keep(std::string_view text);
+    std::string_view view(Span span) const { return {chars_.data() + span.begin, span.size}; }
+    std::uint32_t namespace_index(std::string_view uri);
+    std::uint32_t link(std::uint32_t parent, Span name, std::uint32_t namespace_index, long line);
+
+    std::vector<Element> elements_;
+    std::vector<Attribute> attributes_;
+    std::vector<std::string> namespaces_;  // the few URIs of a document, each once
+    std::string chars_;                    // names, texts and attribute values
+    std::uint32_t open_ = NONE;            // the element events go to
+    bool text_open_ = false;               // the open element's own text still grows
+};
+
+// A libxml2 element with its element subtree in compact form, for readers of whole trees.
+class XmlTreeCopy {
+public:
+    explicit XmlTreeCopy(const xmlNode* top) : record_(std::make_unique<XmlRecord>()) { record_->append_tree({}, top); }
+    XmlElement top() const { return record_->top(); }
+
+private:
+    std::unique_ptr<XmlRecord> record_;
+};
+
+}  // namespace veltrona::platform
