@@ -6,22 +6,6 @@
 
 namespace veltrona::platform {
 
-std::string_view XmlElement::name() const {
-    return record_ != nullptr ? record_->view(record_->elements_[index_].name) : std::string_view();
-}
-
-std::string_view XmlElement::namespace_uri() const {
-    if (record_ == nullptr) return {};
-    const std::uint32_t index = record_->elements_[index_].namespace_index;
-    return index == XmlRecord::NONE ? std::string_view() : std::string_view(record_->namespaces_[index]);
-}
-
-std::string_view XmlElement::own_text() const {
-    return record_ != nullptr ? record_->view(record_->elements_[index_].text) : std::string_view();
-}
-
-long XmlElement::line() const { return record_ != nullptr ? record_->elements_[index_].line : 0; }
-
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {
     if (record_ == nullptr) return std::nullopt;
     const XmlRecord::Element& element = record_->elements_[index_];
@@ -31,26 +15,6 @@ std::optional<std::string_view> XmlElement::attribute(std::string_view name) con
     }
     return std::nullopt;
 }
-
-XmlElement XmlElement::parent() const {
-    if (record_ == nullptr) return {};
-    const std::uint32_t parent = record_->elements_[index_].parent;
-    return parent == XmlRecord::NONE ? XmlElement() : XmlElement(record_, parent);
-}
-
-XmlElement XmlElement::first_child() const {
-    if (record_ == nullptr) return {};
-    const std::uint32_t child = record_->elements_[index_].first_child;
-    return child == XmlRecord::NONE ? XmlElement() : XmlElement(record_, child);
-}
-
-XmlElement XmlElement::next_sibling() const {
-    if (record_ == nullptr) return {};
-    const std::uint32_t sibling = record_->elements_[index_].next_sibling;
-    return sibling == XmlRecord::NONE ? XmlElement() : XmlElement(record_, sibling);
-}
-
-bool XmlElement::is_top() const { return record_ != nullptr && index_ == 0; }
 
 XmlRecord::Span XmlRecord::keep(std::string_view text) {
     Span span{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())};
@@ -67,10 +31,24 @@ std::uint32_t XmlRecord::namespace_index(std::string_view uri) {
     return static_cast<std::uint32_t>(namespaces_.size() - 1);
 }
 
-std::uint32_t XmlRecord::link(std::uint32_t parent, Span name, std::uint32_t namespace_index, long line) {
+std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) {
+    NameCacheEntry* cached = nullptr;
+    if (pointer != nullptr) {
+        cached = &name_cache_[(reinterpret_cast<std::uintptr_t>(pointer) >> 4) % name_cache_.size()];
+        if (cached->pointer == pointer) return cached->name;
+    }
+    const auto [found, added] = name_indices_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
+    const std::uint32_t index = found->second;
+    if (added) names_.emplace_back(name);
+    if (cached != nullptr) *cached = {pointer, index};
+    return index;
+}
+
+std::uint32_t XmlRecord::link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line) {
     const auto index = static_cast<std::uint32_t>(elements_.size());
     Element& element = elements_.emplace_back();
     element.name = name;
+    element.chars_mark = static_cast<std::uint32_t>(chars_.size());
     element.namespace_index = namespace_index;
     element.line = line;
     element.parent = parent;
@@ -87,9 +65,9 @@ std::uint32_t XmlRecord::link(std::uint32_t parent, Span name, std::uint32_t nam
     return index;
 }
 
-std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line) {
+std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line, const void* interned) {
     const std::uint32_t parent = elements_.empty() ? NONE : open_;
-    open_ = link(parent, keep(local_name), namespace_index(uri), line);
+    open_ = link(parent, name_index(local_name, interned), namespace_index(uri), line);
     text_open_ = true;
     return open_;
 }
@@ -118,7 +96,7 @@ void XmlRecord::close() {
 void XmlRecord::truncate(std::uint32_t index) {
     if (index >= elements_.size()) return;
     const Element& dropped = elements_[index];
-    chars_.resize(dropped.name.begin);
+    chars_.resize(dropped.chars_mark);
     attributes_.resize(dropped.first_attribute);
     const std::uint32_t parent = dropped.parent;
     elements_.resize(index);
@@ -159,7 +137,7 @@ XmlElement XmlRecord::append_copy(XmlElement parent, XmlElement source) {
     std::uint32_t at = top;
     while (at != NONE) {
         const Element& element = from.elements_[at];
-        const std::uint32_t copied = link(elements_.empty() ? NONE : open_, keep(from.view(element.name)),
+        const std::uint32_t copied = link(elements_.empty() ? NONE : open_, name_index(from.names_[element.name], nullptr),
                                           namespace_index(XmlElement(&from, at).namespace_uri()), element.line);
         if (copied_top == NONE) copied_top = copied;
         for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
@@ -201,7 +179,7 @@ XmlElement XmlRecord::append_tree(XmlElement parent, const xmlNode* source, bool
         const std::string_view uri =
             node->ns != nullptr && node->ns->href != nullptr ? reinterpret_cast<const char*>(node->ns->href) : "";
         const std::uint32_t copied =
-            link(elements_.empty() ? NONE : open_, keep(reinterpret_cast<const char*>(node->name)),
+            link(elements_.empty() ? NONE : open_, name_index(reinterpret_cast<const char*>(node->name), nullptr),
                  namespace_index(uri), node_line(node));
         if (copied_top == NONE) copied_top = copied;
         for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {

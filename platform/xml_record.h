@@ -8,12 +8,14 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrona::platform {
@@ -32,22 +34,22 @@ public:
     bool operator==(std::nullptr_t) const { return record_ == nullptr; }
 
     // Local part of the name; empty for a null handle.
-    std::string_view name() const;
+    inline std::string_view name() const;
     // Namespace URI; empty without one.
-    std::string_view namespace_uri() const;
+    inline std::string_view namespace_uri() const;
     // The text before the first child element, comment, instruction or entity reference
     // (texts and CDATA sections), untrimmed.
-    std::string_view own_text() const;
+    inline std::string_view own_text() const;
     // Line of the start tag; 0 when unknown.
-    long line() const;
+    inline long line() const;
     // The value of an attribute without namespace, as the tree holds it; none when absent.
     std::optional<std::string_view> attribute(std::string_view name) const;
 
-    XmlElement parent() const;
-    XmlElement first_child() const;
-    XmlElement next_sibling() const;
+    inline XmlElement parent() const;
+    inline XmlElement first_child() const;
+    inline XmlElement next_sibling() const;
     // Whether this is its record's top element.
-    bool is_top() const;
+    bool is_top() const { return record_ != nullptr && index_ == 0; }
 
 private:
     friend class XmlRecord;
@@ -75,7 +77,8 @@ public:
 
     // Building from parse events, in document order: an element opens as the last child of
     // the open one (the top when none is open).
-    std::uint32_t open(std::string_view local_name, std::string_view uri, long line);
+    // `interned` is the parser's own copy of the name when it keeps one copy per name.
+    std::uint32_t open(std::string_view local_name, std::string_view uri, long line, const void* interned = nullptr);
     // An attribute of the element just opened.
     void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
     // A run of text or CDATA in the open element; it counts as own text until the element's
@@ -103,7 +106,7 @@ private:
         std::uint32_t size = 0;
     };
     struct Element {
-        Span name;
+        std::uint32_t name = 0;  // in names_
         std::uint32_t namespace_index = NONE;
         Span text;
         long line = 0;
@@ -113,6 +116,7 @@ private:
         std::uint32_t next_sibling = NONE;
         std::uint32_t first_attribute = 0;
         std::uint32_t attribute_count = 0;
+        std::uint32_t chars_mark = 0;  // the size of chars_ when the element opened
     };
     struct Attribute {
         Span name;
@@ -123,15 +127,60 @@ private:
     Span keep(std::string_view text);
     std::string_view view(Span span) const { return {chars_.data() + span.begin, span.size}; }
     std::uint32_t namespace_index(std::string_view uri);
-    std::uint32_t link(std::uint32_t parent, Span name, std::uint32_t namespace_index, long line);
+    // The index of a local name in names_; `pointer` (the parser's interned copy, or null)
+    // finds a name seen before without comparing it.
+    std::uint32_t name_index(std::string_view name, const void* pointer);
+    std::uint32_t link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line);
+
+    struct NameCacheEntry {
+        const void* pointer = nullptr;
+        std::uint32_t name = 0;
+    };
 
     std::vector<Element> elements_;
     std::vector<Attribute> attributes_;
     std::vector<std::string> namespaces_;  // the few URIs of a document, each once
+    std::vector<std::string> names_;       // the few dozen local names of a document, each once
+    std::unordered_map<std::string, std::uint32_t> name_indices_;
+    std::array<NameCacheEntry, 256> name_cache_{};
     std::string chars_;                    // names, texts and attribute values
     std::uint32_t open_ = NONE;            // the element events go to
     bool text_open_ = false;               // the open element's own text still grows
 };
+
+std::string_view XmlElement::name() const {
+    return record_ != nullptr ? std::string_view(record_->names_[record_->elements_[index_].name]) : std::string_view();
+}
+
+std::string_view XmlElement::namespace_uri() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t index = record_->elements_[index_].namespace_index;
+    return index == XmlRecord::NONE ? std::string_view() : std::string_view(record_->namespaces_[index]);
+}
+
+std::string_view XmlElement::own_text() const {
+    return record_ != nullptr ? record_->view(record_->elements_[index_].text) : std::string_view();
+}
+
+long XmlElement::line() const { return record_ != nullptr ? record_->elements_[index_].line : 0; }
+
+XmlElement XmlElement::parent() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t parent = record_->elements_[index_].parent;
+    return parent == XmlRecord::NONE ? XmlElement() : XmlElement(record_, parent);
+}
+
+XmlElement XmlElement::first_child() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t child = record_->elements_[index_].first_child;
+    return child == XmlRecord::NONE ? XmlElement() : XmlElement(record_, child);
+}
+
+XmlElement XmlElement::next_sibling() const {
+    if (record_ == nullptr) return {};
+    const std::uint32_t sibling = record_->elements_[index_].next_sibling;
+    return sibling == XmlRecord::NONE ? XmlElement() : XmlElement(record_, sibling);
+}
 
 // A libxml2 element with its element subtree in compact form, for readers of whole trees.
 class XmlTreeCopy {

@@ -8,6 +8,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -143,15 +144,19 @@ public:
                       const xmlChar** attributes) {
         if (depth_ == 1) tree_.clear();
         tree_.open(reinterpret_cast<const char*>(localname),
-                   uri != nullptr ? std::string_view(reinterpret_cast<const char*>(uri)) : std::string_view(), line);
+                   uri != nullptr ? std::string_view(reinterpret_cast<const char*>(uri)) : std::string_view(), line,
+                   localname);
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
             std::string_view value(reinterpret_cast<const char*>(attribute[3]),
                                    static_cast<std::size_t>(attribute[4] - attribute[3]));
             if (value.find("&#38;") != std::string_view::npos) {
-                attribute_value_.assign(value);
-                for (std::size_t at = 0; (at = attribute_value_.find("&#38;", at)) != std::string::npos; ++at) {
-                    attribute_value_.replace(at, 5, "&");
+                attribute_value_.clear();
+                for (std::size_t at = 0; at < value.size();) {
+                    const std::size_t reference = std::min(value.find("&#38;", at), value.size());
+                    attribute_value_.append(value.substr(at, reference - at));
+                    if (reference < value.size()) attribute_value_ += '&';
+                    at = reference + 5;
                 }
                 value = attribute_value_;
             }
