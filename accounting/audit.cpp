@@ -91,7 +91,7 @@ void AccountingAudit::finish(model::Element root) {
     ledger.resolve_accounts();
     model::AuditFigures& figures = *result_.audit;
     figures.kont = static_cast<std::int64_t>(ledger.accounts.size());
-    figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.postings.size());
+    figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.codes_with_readable_postings);
 
     const Hierarchy hierarchy(ledger.accounts);
     check_structure(ledger.accounts, hierarchy, result_);

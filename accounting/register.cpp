@@ -23,16 +23,20 @@ void _register_account(model::Element element, std::string code, AccountRegister
 }
 
 void _note_posting(model::Element posting, Ledger& ledger) {
-    std::string code = model::child_text(posting, "Z_3");
+    const std::string code = model::child_text(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
+    CodePostings& postings = ledger.postings.value(ledger.postings.insert(code).first);
     if (!debit || !credit) {
-        ledger.invalid_postings.insert(std::move(code));
+        postings.unreadable = true;
         return;
     }
-    PostingTotals& totals = ledger.postings[std::move(code)];
-    totals.debit += *debit;
-    totals.credit += *credit;
+    if (!postings.readable) {
+        postings.readable = true;
+        ++ledger.codes_with_readable_postings;
+    }
+    postings.totals.debit += *debit;
+    postings.totals.credit += *credit;
 }
 
 }  // namespace
@@ -72,9 +76,11 @@ void Ledger::resolve_accounts() {
     own_totals_.assign(accounts.size(), nullptr);
     has_unreadable_.assign(accounts.size(), false);
     for (std::size_t index = 0; index < accounts.size(); ++index) {
-        const std::string& code = accounts[index].code;
-        if (auto it = postings.find(code); it != postings.end()) own_totals_[index] = &it->second;
-        if (!invalid_postings.empty()) has_unreadable_[index] = invalid_postings.contains(code);
+        const std::optional<std::uint32_t> code = postings.find(accounts[index].code);
+        if (!code) continue;
+        const CodePostings& of = postings.value(*code);
+        if (of.readable) own_totals_[index] = &of.totals;
+        has_unreadable_[index] = of.unreadable;
     }
 }
 

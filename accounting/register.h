@@ -3,6 +3,7 @@
 // accounts (first record of each code), the posting totals per account and the accounts
 // with unreadable postings.
 
+#include "platform/compact_string_map.h"
 #include "platform/decimal.h"
 
 #include "model/element.h"
@@ -76,10 +77,18 @@ struct PostingTotals {
     platform::Decimal credit;  // Ma, from 0
 };
 
+// The postings of one Z_3 code.
+struct CodePostings {
+    PostingTotals totals;     // of its readable postings
+    bool readable = false;    // at least one posting could be read
+    bool unreadable = false;  // at least one posting had an unreadable amount
+};
+
 struct Ledger {
     AccountRegister accounts;
-    StringMap<PostingTotals> postings;  // readable postings per Z_3, accounts outside the chart too
-    StringSet invalid_postings;         // Z_3 of every posting with an unreadable amount
+    // Per Z_3, accounts outside the chart too, each code looked up once per posting.
+    platform::CompactStringMap<CodePostings> postings;
+    std::size_t codes_with_readable_postings = 0;
 
     // The totals of a registered account's readable postings; null when it has none.
     const PostingTotals* own_totals(std::size_t account) const { return own_totals_[account]; }

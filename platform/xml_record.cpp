@@ -34,7 +34,9 @@ std::uint32_t XmlRecord::namespace_index(std::string_view uri) {
 std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) {
     NameCacheEntry* cached = nullptr;
     if (pointer != nullptr) {
-        cached = &name_cache_[(reinterpret_cast<std::uintptr_t>(pointer) >> 4) % name_cache_.size()];
+        // Fibonacci hashing spreads the neighbouring addresses of a pool of names.
+        const std::uint64_t hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)) * 0x9E3779B97F4A7C15ull;
+        cached = &name_cache_[hash >> 56];
         if (cached->pointer == pointer) return cached->name;
     }
     const auto [found, added] = name_indices_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
