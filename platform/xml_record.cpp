@@ -24,11 +24,13 @@ XmlRecord::Span XmlRecord::keep(std::string_view text) {
 
 std::uint32_t XmlRecord::namespace_index(std::string_view uri) {
     if (uri.empty()) return NONE;
+    // Neighbouring elements mostly share their namespace.
+    if (last_namespace_ < namespaces_.size() && namespaces_[last_namespace_] == uri) return last_namespace_;
     for (std::uint32_t i = 0; i < namespaces_.size(); ++i) {
-        if (namespaces_[i] == uri) return i;
+        if (namespaces_[i] == uri) return last_namespace_ = i;
     }
     namespaces_.emplace_back(uri);
-    return static_cast<std::uint32_t>(namespaces_.size() - 1);
+    return last_namespace_ = static_cast<std::uint32_t>(namespaces_.size() - 1);
 }
 
 std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) {
@@ -44,6 +46,14 @@ std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) 
     if (added) names_.emplace_back(name);
     if (cached != nullptr) *cached = {pointer, index};
     return index;
+}
+
+std::uint32_t XmlRecord::copied_name_index(const XmlRecord& from, std::uint32_t name) {
+    // Remembered by the source's number, and checked, since the source may differ from call to call.
+    if (name >= name_translation_.size()) name_translation_.resize(name + 1, NONE);
+    std::uint32_t& known = name_translation_[name];
+    if (known == NONE || names_[known] != from.names_[name]) known = name_index(from.names_[name], nullptr);
+    return known;
 }
 
 std::uint32_t XmlRecord::link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line) {
@@ -67,9 +77,17 @@ std::uint32_t XmlRecord::link(std::uint32_t parent, std::uint32_t name, std::uin
     return index;
 }
 
-std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line, const void* interned) {
+std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line,
+                              const void* interned_name, const void* interned_uri) {
     const std::uint32_t parent = elements_.empty() ? NONE : open_;
-    open_ = link(parent, name_index(local_name, interned), namespace_index(uri), line);
+    std::uint32_t uri_index = NONE;
+    if (interned_uri != nullptr && interned_uri == last_namespace_pointer_) {
+        uri_index = last_namespace_;
+    } else {
+        uri_index = namespace_index(uri);
+        last_namespace_pointer_ = uri_index != NONE ? interned_uri : nullptr;
+    }
+    open_ = link(parent, name_index(local_name, interned_name), uri_index, line);
     text_open_ = true;
     return open_;
 }
@@ -128,19 +146,29 @@ void XmlRecord::clear() {
     text_open_ = false;
 }
 
-XmlElement XmlRecord::append_copy(XmlElement parent, XmlElement source) {
+XmlElement XmlRecord::append_copy(XmlElement parent, XmlElement source, bool shallow) {
     const std::uint32_t saved_open = open_;
     const bool saved_text_open = text_open_;
     open_ = elements_.empty() ? NONE : parent.index_;
     const XmlRecord& from = *source.record_;
-    // Depth first over the source; `open_` follows it down and up.
+    // Depth first over the source; `open_` follows it down and up. Namespace numbers of the
+    // source are translated once per copy.
+    std::array<std::uint32_t, 8> namespace_translation;
+    namespace_translation.fill(NONE);
+    auto copied_namespace = [&](std::uint32_t index) {
+        if (index == NONE) return NONE;
+        if (index >= namespace_translation.size()) return namespace_index(from.namespaces_[index]);
+        std::uint32_t& known = namespace_translation[index];
+        if (known == NONE) known = namespace_index(from.namespaces_[index]);
+        return known;
+    };
     const std::uint32_t top = source.index_;
     std::uint32_t copied_top = NONE;
     std::uint32_t at = top;
     while (at != NONE) {
         const Element& element = from.elements_[at];
-        const std::uint32_t copied = link(elements_.empty() ? NONE : open_, name_index(from.names_[element.name], nullptr),
-                                          namespace_index(XmlElement(&from, at).namespace_uri()), element.line);
+        const std::uint32_t copied = link(elements_.empty() ? NONE : open_, copied_name_index(from, element.name),
+                                          copied_namespace(element.namespace_index), element.line);
         if (copied_top == NONE) copied_top = copied;
         for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
             const Attribute& attribute = from.attributes_[element.first_attribute + i];
@@ -148,6 +176,7 @@ XmlElement XmlRecord::append_copy(XmlElement parent, XmlElement source) {
             ++elements_[copied].attribute_count;
         }
         if (element.text.size > 0) elements_[copied].text = keep(from.view(element.text));
+        if (shallow) break;
         if (element.first_child != NONE) {
             open_ = copied;
             at = element.first_child;

@@ -77,8 +77,10 @@ public:
 
     // Building from parse events, in document order: an element opens as the last child of
     // the open one (the top when none is open).
-    // `interned` is the parser's own copy of the name when it keeps one copy per name.
-    std::uint32_t open(std::string_view local_name, std::string_view uri, long line, const void* interned = nullptr);
+    // `interned_name` and `interned_uri` are the parser's own copies when it keeps one copy
+    // per text for as long as this record lives (libxml2's dictionary), or null.
+    std::uint32_t open(std::string_view local_name, std::string_view uri, long line,
+                       const void* interned_name = nullptr, const void* interned_uri = nullptr);
     // An attribute of the element just opened.
     void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
     // A run of text or CDATA in the open element; it counts as own text until the element's
@@ -92,9 +94,9 @@ public:
     void truncate(std::uint32_t index);
     void clear();
 
-    // A copy of `source` and its subtree, the last child of `parent` (or the top when this
-    // record is empty).
-    XmlElement append_copy(XmlElement parent, XmlElement source);
+    // A copy of `source` and its subtree (only itself when `shallow`), the last child of
+    // `parent` (or the top when this record is empty).
+    XmlElement append_copy(XmlElement parent, XmlElement source, bool shallow = false);
     // A copy of a libxml2 element and its element subtree, the same way; with `shallow`
     // only the element itself (name, namespace, attributes, line).
     XmlElement append_tree(XmlElement parent, const xmlNode* source, bool shallow = false);
@@ -130,6 +132,8 @@ private:
     // The index of a local name in names_; `pointer` (the parser's interned copy, or null)
     // finds a name seen before without comparing it.
     std::uint32_t name_index(std::string_view name, const void* pointer);
+    // The index here of name number `name` of another record.
+    std::uint32_t copied_name_index(const XmlRecord& from, std::uint32_t name);
     std::uint32_t link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line);
 
     struct NameCacheEntry {
@@ -140,9 +144,12 @@ private:
     std::vector<Element> elements_;
     std::vector<Attribute> attributes_;
     std::vector<std::string> namespaces_;  // the few URIs of a document, each once
+    std::uint32_t last_namespace_ = NONE;
+    const void* last_namespace_pointer_ = nullptr;  // the interned copy of namespaces_[last_namespace_]
     std::vector<std::string> names_;       // the few dozen local names of a document, each once
     std::unordered_map<std::string, std::uint32_t> name_indices_;
     std::array<NameCacheEntry, 256> name_cache_{};
+    std::vector<std::uint32_t> name_translation_;  // per name number of the last records copied from
     std::string chars_;                    // names, texts and attribute values
     std::uint32_t open_ = NONE;            // the element events go to
     bool text_open_ = false;               // the open element's own text still grows

@@ -145,7 +145,7 @@ public:
         if (depth_ == 1) tree_.clear();
         tree_.open(reinterpret_cast<const char*>(localname),
                    uri != nullptr ? std::string_view(reinterpret_cast<const char*>(uri)) : std::string_view(), line,
-                   localname);
+                   localname, uri);
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
             std::string_view value(reinterpret_cast<const char*>(attribute[3]),
@@ -279,6 +279,9 @@ public:
     // cannot judge from these events alone (a parser error, an entity reference, a DTD) is
     // not accepted.
     bool judge_accepts(bool well_formed) {
+        if (!judge_ended_ && judge_ != nullptr && records_given_ > 0 && !handler_.wants_validation_settled()) {
+            end_validation();
+        }
         if (judge_ended_) return true;
         if (judge_ == nullptr || judge_rejected_ || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
         return judge_->finish();
@@ -313,7 +316,14 @@ public:
     // the verdict.
     void after_event() {
         if (halted_) return;
-        if (judge_ != nullptr && judge_->rejected()) judge_rejected_ = true;
+        if (judge_ != nullptr && judge_->rejected()) {
+            // A handler answering late may have ended the validation before this event.
+            if (records_given_ > 0 && !handler_.wants_validation_settled()) {
+                end_validation();
+            } else {
+                judge_rejected_ = true;
+            }
+        }
         if (outcome_.has_dtd || judge_rejected_) {
             halted_ = true;
             xmlStopParser(context_);
@@ -360,6 +370,13 @@ public:
 
 private:
     bool validating() const { return validator_ != nullptr || judge_ != nullptr; }
+
+    void end_validation() {
+        validator_ = nullptr;
+        if (judge_ != nullptr) judge_ended_ = true;
+        judge_ = nullptr;
+        pending_text_.clear();
+    }
 
     void pass_text() {
         if (pending_text_.empty()) return;
@@ -451,17 +468,13 @@ private:
             const std::uint32_t index = record_index_;
             record_index_ = XmlRecord::NONE;
             handler_.record(tree_.element(index));
+            ++records_given_;
             tree_.truncate(index);
             if (record != nullptr) {
                 if (event_ == record) event_ = nullptr;
                 release(record);
             }
-            if (validating() && !handler_.wants_validation()) {
-                validator_ = nullptr;
-                if (judge_ != nullptr) judge_ended_ = true;
-                judge_ = nullptr;
-                pending_text_.clear();
-            }
+            if (validating() && !handler_.wants_validation()) end_validation();
         }
         if (container_done_) {
             container_done_ = false;
@@ -506,7 +519,8 @@ private:
     std::uint32_t record_index_ = XmlRecord::NONE;
     std::string attribute_value_;
     bool build_tree_ = true;
-    std::size_t text_run_ = 0;  // text since the last element, comment, instruction or reference
+    std::size_t text_run_ = 0;
+    long records_given_ = 0;  // text since the last element, comment, instruction or reference
     SiblingCount root_children_;
     SiblingCount container_children_;
     SiblingCount::Position container_position_;

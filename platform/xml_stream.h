@@ -38,6 +38,9 @@ public:
     // Asked between records: false ends the schema validation for the rest of the reading,
     // whose schema outcome then means nothing.
     virtual bool wants_validation() { return true; }
+    // The same answer as it stands once every record given so far was handled; asked when
+    // a judge rejects the document and at the end, after at least one record.
+    virtual bool wants_validation_settled() { return wants_validation(); }
     // After the whole document was read, when it is well-formed and has no DTD.
     virtual void end() = 0;
 };
