@@ -233,13 +233,6 @@ public:
         this->text(text, length);
     }
 
-    void cdata_event(const xmlChar* text, int length) {
-        other_event();
-        note_text_run(length);
-        if (build_tree_) xmlSAX2CDataBlock(context_, text, length);
-        tree_.text(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
-    }
-
     // A comment or instruction: it ends the open element's own text.
     void markup_event() {
         other_event();
@@ -568,13 +561,6 @@ void _characters(void* data, const xmlChar* text, int length) {
     streamer.after_event();
 }
 
-// Sections go to the validators as before: not at all.
-void _cdata(void* data, const xmlChar* text, int length) {
-    Streamer& streamer = _streamer(data);
-    streamer.cdata_event(text, length);
-    streamer.after_event();
-}
-
 void _reference(void* data, const xmlChar* name) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
@@ -662,7 +648,6 @@ XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, 
     sax->endElementNs = _end_element;
     sax->characters = _characters;
     sax->ignorableWhitespace = _characters;
-    sax->cdataBlock = _cdata;
     sax->reference = _reference;
     sax->comment = _comment;
     sax->processingInstruction = _instruction;
