@@ -158,22 +158,20 @@ model::FileResult checked_file(platform::InputFile& file, const std::optional<st
     const auto read_once = [&](const auto& make_checks) {
         Reading reading{make_checks(), {}};
         bool accepted = false;
+        // The checks run beside the parser and the validator, on a second core when there is one.
+        const auto stream = [&](const platform::CompiledSchema* with, platform::XmlStreamJudge* judge) {
+            if (std::thread::hardware_concurrency() < 2) return platform::stream_xml_file(file, with, *reading.checks, judge);
+            platform::RecordsOnAnotherThread checks_beside(*reading.checks);
+            return platform::stream_xml_file(file, with, checks_beside, judge);
+        };
         if (compiled) {
             core::CompiledStreamJudge judge;
-            reading.outcome = timed_stage("compiled", [&] {
-                // The checks run beside the parser and the judge, on a second core when there is one.
-                if (std::thread::hardware_concurrency() < 2) {
-                    return platform::stream_xml_file(file, nullptr, *reading.checks, &judge);
-                }
-                platform::RecordsOnAnotherThread checks_beside(*reading.checks);
-                return platform::stream_xml_file(file, nullptr, checks_beside, &judge);
-            });
+            reading.outcome = timed_stage("compiled", [&] { return stream(nullptr, &judge); });
             accepted = reading.outcome.schema_outcome == 0;
             if (!accepted) reading.checks = make_checks();
         }
         if (!accepted) {
-            reading.outcome =
-                timed_stage("stream", [&] { return platform::stream_xml_file(file, active, *reading.checks); });
+            reading.outcome = timed_stage("stream", [&] { return stream(active, nullptr); });
         }
         ++readings;
         if (after_reading) after_reading(readings);

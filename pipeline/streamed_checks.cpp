@@ -42,7 +42,6 @@ struct StreamedChecks::Stages {
           extra(extra_out, core::valid_polish_nip) {}
 
     model::FileResult root_out;
-    model::FileResult schema_out;
     model::FileResult business_out;
     model::FileResult audit_out;
     model::FileResult extra_out;
@@ -134,7 +133,8 @@ void StreamedChecks::record(model::Element record) {
 }
 
 void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
-    if (with_schema_ && phase_ != Phase::gathering_facts) core::add_schema_finding(entry, element, stages_->schema_out);
+    // Once out of order, the entries are of no use; the flag may come late from the records' thread.
+    if (with_schema_ && !facts_only_.load(std::memory_order_relaxed)) core::add_schema_finding(entry, element, schema_out_);
 }
 
 void StreamedChecks::header_moment() {
@@ -162,6 +162,7 @@ void StreamedChecks::walk(model::Element record) {
 void StreamedChecks::go_out_of_order() {
     VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
     phase_ = Phase::gathering_facts;
+    facts_only_.store(true, std::memory_order_relaxed);
     gathered_ = std::make_unique<DocumentFacts>();
     gathered_->root(root_);
     // The header records and accounts read so far; the records still to come follow.
@@ -198,14 +199,14 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, mode
         result.xsd_valid = outcome.schema_outcome == 0;
         if (outcome.schema_outcome < 0) {
             std::vector<std::string> messages;
-            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+            for (auto issues = schema_out_.iter_all_issues(); auto issue = issues.next();) {
                 messages.push_back(std::move(issue->technical));
             }
             core::add_schema_failure(messages, result);
-        } else if (outcome.schema_outcome > 0 && s.schema_out.issues_total() == 0) {
+        } else if (outcome.schema_outcome > 0 && schema_out_.issues_total() == 0) {
             core::add_schema_finding_without_entry(result);
         } else if (outcome.schema_outcome > 0) {
-            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+            for (auto issues = schema_out_.iter_all_issues(); auto issue = issues.next();) {
                 issue->path = platform::resolve_node_path(issue->path, outcome.later_sibling);
                 issue->local_path = platform::resolve_node_path(issue->local_path, outcome.later_sibling);
                 result.add(std::move(*issue));

@@ -12,6 +12,9 @@
 // root named like a record) is flagged out of order: from there on the reading only gathers
 // the header and the off-balance accounts (pipeline/document_facts.h), and the checks of a
 // second reading, given those facts, take every record as it comes.
+//
+// The schema entries may come on the reading's thread while the records are handled on
+// another (platform/records_on_another_thread): they touch only the schema findings.
 
 #include "model/element.h"
 #include "accounting/options.h"
@@ -20,6 +23,7 @@
 #include "model/year_figures.h"
 #include "platform/xml_stream.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +82,8 @@ private:
     bool whole_root_ = false;  // second reading of a root named like a record: kept and walked at the end
     // The root (name, namespace, attributes) with copies of the records kept.
     platform::XmlRecord kept_;
+    model::FileResult schema_out_;            // the reading's thread only
+    std::atomic<bool> facts_only_{false};     // gathering_facts, as the reading's thread may see it
     model::Element root_ = nullptr;
     std::unique_ptr<Stages> stages_;  // from the start until the order breaks
     Phase phase_ = Phase::awaiting_header;

@@ -1,6 +1,5 @@
 #include "platform/records_on_another_thread.h"
 
-#include "platform/invariant.h"
 
 #include <system_error>
 
@@ -41,6 +40,7 @@ RecordsOnAnotherThread::~RecordsOnAnotherThread() {
 void RecordsOnAnotherThread::root(XmlElement root) {
     drain();
     handler_.root(root);
+    validation_wanted_.store(handler_.wants_validation(), std::memory_order_release);
 }
 
 void RecordsOnAnotherThread::record(XmlElement record) {
@@ -84,8 +84,6 @@ void RecordsOnAnotherThread::record(XmlElement record) {
 }
 
 void RecordsOnAnotherThread::schema_error(XmlError entry, const xmlNode* element) {
-    VELTRONA_INVARIANT(false);  // only readings without libxml2's validator come here
-    drain();
     handler_.schema_error(std::move(entry), element);
 }
 
@@ -139,6 +137,7 @@ void RecordsOnAnotherThread::work() {
         if (failure_ == nullptr) {
             try {
                 for (const std::uint32_t record : batch->records) handler_.record(batch->tree.element(record));
+                validation_wanted_.store(handler_.wants_validation(), std::memory_order_release);
             } catch (...) {
                 std::lock_guard failed(mutex_);
                 failure_ = std::current_exception();

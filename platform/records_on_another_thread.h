@@ -4,12 +4,14 @@
 // the next. The handler sees the same records in the same order as without the thread; the
 // root and the end reach it on the reading's thread, once every earlier record was handled.
 // Its is_container must depend only on what root() saw, since it is asked while the thread
-// works. Schema entries are not supported: this serves readings judged without messages.
+// works, and its schema_error, called at once on the reading's thread, must touch nothing
+// that record() touches. Its answer to wants_validation reaches the reading after each batch.
 // When no thread can be started (a process limit), the records go to the handler directly.
 
 #include "platform/xml_record.h"
 #include "platform/xml_stream.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +36,10 @@ public:
     bool is_container(XmlElement element) override { return handler_.is_container(element); }
     void record(XmlElement record) override;
     void schema_error(XmlError entry, const xmlNode* element) override;
-    // The thread's answer is known only later: the reading asks again when it matters.
-    bool wants_validation() override { return !worker_.joinable() ? handler_.wants_validation() : true; }
+    // The thread's answer as of its last batch; the reading asks again when it matters.
+    bool wants_validation() override {
+        return !worker_.joinable() ? handler_.wants_validation() : validation_wanted_.load(std::memory_order_acquire);
+    }
     bool wants_validation_settled() override;
     void end() override;
 
@@ -61,6 +65,7 @@ private:
     bool busy_ = false;         // the thread handles a batch
     bool stopping_ = false;
     std::exception_ptr failure_;
+    std::atomic<bool> validation_wanted_{true};
     bool failure_reported_ = false;
     std::thread worker_;
 };
