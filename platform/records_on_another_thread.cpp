@@ -48,21 +48,16 @@ void RecordsOnAnotherThread::record(XmlElement record) {
         handler_.record(record);
         return;
     }
-    if (filling_ == nullptr) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty() || failure_ != nullptr; });
-        if (failure_ != nullptr) {
-            lock.unlock();
-            drain();  // reports the failure
-            return;
-        }
-        filling_ = free_.front();
-        free_.pop_front();
-        filling_->tree.clear();
-        filling_->records.clear();
-        filling_->container = XmlRecord::NONE;
+    if (filling_ == nullptr && (filling_ = take_free_batch()) == nullptr) {
+        drain();  // reports the failure
+        return;
     }
     Batch& batch = *filling_;
+    // Built in the batch by the reading: nothing to copy.
+    if (record.belongs_to(batch.tree)) {
+        batch.records.push_back(record.index());
+        return;
+    }
     // The record's parents as shallow copies: the root first, then its container if any.
     const XmlElement parent = record.parent();
     if (batch.tree.size() == 0) {
@@ -97,6 +92,32 @@ void RecordsOnAnotherThread::end() {
     handler_.end();
 }
 
+XmlRecord* RecordsOnAnotherThread::next_tree(XmlRecord& current) {
+    if (!worker_.joinable()) return nullptr;
+    // The reading goes on in the batch until it is full; the first record, read in the
+    // reading's own tree, was copied into a batch, which goes now.
+    if (filling_ != nullptr && &current == &filling_->tree && current.size() < ELEMENTS_PER_BATCH) return &current;
+    if (filling_ != nullptr) submit();
+    filling_ = take_free_batch();
+    if (filling_ == nullptr) {
+        drain();  // reports the failure
+        return nullptr;
+    }
+    return &filling_->tree;
+}
+
+RecordsOnAnotherThread::Batch* RecordsOnAnotherThread::take_free_batch() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !free_.empty() || failure_ != nullptr; });
+    if (failure_ != nullptr) return nullptr;
+    Batch* batch = free_.front();
+    free_.pop_front();
+    batch->tree.clear();
+    batch->records.clear();
+    batch->container = XmlRecord::NONE;
+    return batch;
+}
+
 void RecordsOnAnotherThread::submit() {
     {
         std::lock_guard lock(mutex_);
@@ -108,17 +129,23 @@ void RecordsOnAnotherThread::submit() {
 
 void RecordsOnAnotherThread::drain() {
     if (!worker_.joinable()) return;
-    if (filling_ != nullptr) {
-        if (filling_->records.empty()) {
-            std::lock_guard lock(mutex_);
-            free_.push_back(filling_);
-            filling_ = nullptr;
-        } else {
-            submit();
-        }
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return (ready_.empty() && !busy_) || failure_ != nullptr; });
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return (ready_.empty() && !busy_) || failure_ != nullptr; });
+    // The batch being filled stays with the reading, which may still build in it: its
+    // records are handled here, the thread being idle.
+    if (filling_ != nullptr && failure_ == nullptr) {
+        try {
+            for (const std::uint32_t record : filling_->records) handler_.record(filling_->tree.element(record));
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+        }
+        filling_->records.clear();
+        validation_wanted_.store(handler_.wants_validation(), std::memory_order_release);
+    }
+    std::lock_guard lock(mutex_);
     if (failure_ != nullptr && !failure_reported_) {
         failure_reported_ = true;
         std::rethrow_exception(failure_);

@@ -1,7 +1,8 @@
 #pragma once
 // Hands the records of a streamed reading to another handler on a thread of its own, in
-// batches of copies, so that the checks of one part of the file run while the parser reads
-// the next. The handler sees the same records in the same order as without the thread; the
+// batches, so that the checks of one part of the file run while the parser reads the next.
+// The reading builds its records straight into the batch being filled (next_tree); only
+// the first record is copied. The handler sees the same records in the same order as without the thread; the
 // root and the end reach it on the reading's thread, once every earlier record was handled.
 // Its is_container must depend only on what root() saw, since it is asked while the thread
 // works, and its schema_error, called at once on the reading's thread, must touch nothing
@@ -42,6 +43,7 @@ public:
     }
     bool wants_validation_settled() override;
     void end() override;
+    XmlRecord* next_tree(XmlRecord& current) override;
 
 private:
     struct Batch {
@@ -53,6 +55,8 @@ private:
     // Waits until every record given was handled; a failure of the handler comes out here.
     void drain();
     void submit();
+    // The next batch to fill, emptied; waits for one to be free.
+    Batch* take_free_batch();
     void work();
 
     XmlRecordHandler& handler_;

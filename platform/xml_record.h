@@ -48,6 +48,8 @@ public:
     inline XmlElement parent() const;
     inline XmlElement first_child() const;
     inline XmlElement next_sibling() const;
+    bool belongs_to(const XmlRecord& record) const { return record_ == &record; }
+    std::uint32_t index() const { return index_; }
     // Whether this is its record's top element.
     bool is_top() const { return record_ != nullptr && index_ == 0; }
 
@@ -89,6 +91,11 @@ public:
     // A comment, instruction or entity reference in the open element.
     void markup();
     void close();
+    // Events go to the element at `index` again (after copies into an empty record).
+    void resume(std::uint32_t index) {
+        open_ = index;
+        text_open_ = false;
+    }
     // Drops the element at `index` with everything after it (their strings too), and
     // reopens its parent.
     void truncate(std::uint32_t index);

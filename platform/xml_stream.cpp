@@ -142,8 +142,8 @@ public:
     // (libxml2 hands `&` over as `&#38;` when entities are not substituted).
     void open_compact(const xmlChar* localname, const xmlChar* uri, long line, int nb_attributes,
                       const xmlChar** attributes) {
-        if (depth_ == 1) tree_.clear();
-        tree_.open(reinterpret_cast<const char*>(localname),
+        if (depth_ == 1) tree_->clear();
+        tree_->open(reinterpret_cast<const char*>(localname),
                    uri != nullptr ? std::string_view(reinterpret_cast<const char*>(uri)) : std::string_view(), line,
                    localname, uri);
         for (int i = 0; i < nb_attributes; ++i) {
@@ -160,21 +160,21 @@ public:
                 }
                 value = attribute_value_;
             }
-            tree_.add_attribute(reinterpret_cast<const char*>(attribute[0]), attribute[2] != nullptr, value);
+            tree_->add_attribute(reinterpret_cast<const char*>(attribute[0]), attribute[2] != nullptr, value);
         }
     }
 
     // A new element's place: the root, a child of it (record or container), or a record
     // in a container. `element` is libxml2's node, when its tree is built.
     void note_opened(xmlNode* element) {
-        const std::uint32_t index = tree_.size() - 1;
+        const std::uint32_t index = tree_->size() - 1;
         if (depth_ == 1) {
             root_ = element;
-            handler_.root(tree_.top());
+            handler_.root(tree_->top());
         } else if (depth_ == 2) {
             const SiblingCount::Position position = path_position(root_children_, element);
             const SiblingCount::Position local = path_position(root_children_local_, element);
-            if (handler_.is_container(tree_.element(index))) {
+            if (handler_.is_container(tree_->element(index))) {
                 container_ = element;
                 container_index_ = index;
                 container_position_ = position;
@@ -198,7 +198,7 @@ public:
 
     void end_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         flush();
-        const std::uint32_t index = tree_.open_index();
+        const std::uint32_t index = tree_->open_index();
         if (build_tree_) {
             event_ = context_->node;
             pass_text();
@@ -206,7 +206,7 @@ public:
         } else {
             pass_text();
         }
-        tree_.close();
+        tree_->close();
         text_run_ = 0;
         --depth_;
         if (validator_ != nullptr) validator_->endElementNs(validator_data_, localname, prefix, uri);
@@ -229,7 +229,7 @@ public:
         other_event();
         note_text_run(length);
         if (build_tree_) xmlSAX2Characters(context_, text, length);
-        tree_.text(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+        tree_->text(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
         this->text(text, length);
     }
 
@@ -237,7 +237,7 @@ public:
     void markup_event() {
         other_event();
         text_run_ = 0;
-        tree_.markup();
+        tree_->markup();
     }
 
     // libxml2's tree builder refuses a text node beyond XML_MAX_TEXT_LENGTH with an error
@@ -289,7 +289,7 @@ public:
 
     void reference(const xmlChar* name) {
         text_run_ = 0;
-        tree_.markup();
+        tree_->markup();
         if (judge_ != nullptr) judge_unsure_ = true;
         if (validator_ == nullptr) return;
         pass_text();
@@ -460,9 +460,14 @@ private:
             record_ = nullptr;
             const std::uint32_t index = record_index_;
             record_index_ = XmlRecord::NONE;
-            handler_.record(tree_.element(index));
+            handler_.record(tree_->element(index));
             ++records_given_;
-            tree_.truncate(index);
+            if (XmlRecord* next = handler_.next_tree(*tree_)) {
+                records_taken_ = true;
+                if (next != tree_) continue_in(*next);
+            } else {
+                tree_->truncate(index);
+            }
             if (record != nullptr) {
                 if (event_ == record) event_ = nullptr;
                 release(record);
@@ -473,13 +478,27 @@ private:
             container_done_ = false;
             xmlNode* container = container_;
             container_ = nullptr;
-            tree_.truncate(container_index_);
+            // Records a handler took stay with their container.
+            if (!records_taken_) tree_->truncate(container_index_);
             container_index_ = XmlRecord::NONE;
             if (container != nullptr) {
                 if (event_ == container) event_ = nullptr;
                 release(container);
             }
         }
+    }
+
+    // Goes on in an empty tree given by the handler, with the root and the open container
+    // copied into it.
+    void continue_in(XmlRecord& next) {
+        next.append_copy(nullptr, tree_->top(), true);
+        std::uint32_t open = 0;
+        if (container_index_ != XmlRecord::NONE) {
+            next.append_copy(next.top(), tree_->element(container_index_), true);
+            container_index_ = open = 1;
+        }
+        next.resume(open);
+        tree_ = &next;
     }
 
     // Frees a finished child of the root or of a container together with the text, comments
@@ -506,8 +525,11 @@ private:
     xmlNode* record_ = nullptr;
     bool record_done_ = false;
     bool container_done_ = false;
-    // The compact tree: the root, the open container and the record being read.
-    XmlRecord tree_;
+    // The compact tree: the root, the open container and the record being read; or one a
+    // handler gave, in which it keeps the records handed over.
+    XmlRecord own_tree_;
+    XmlRecord* tree_ = &own_tree_;
+    bool records_taken_ = false;
     std::uint32_t container_index_ = XmlRecord::NONE;
     std::uint32_t record_index_ = XmlRecord::NONE;
     std::string attribute_value_;

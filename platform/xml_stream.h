@@ -43,6 +43,12 @@ public:
     virtual bool wants_validation_settled() { return wants_validation(); }
     // After the whole document was read, when it is well-formed and has no DTD.
     virtual void end() = 0;
+    // Asked after each record: a handler that keeps the compact tree its records are built
+    // in, instead of copying them, returns the tree the reading goes on in: `current`, where
+    // the next records follow the ones handed over, or an empty one, which the reading fills
+    // with the root and the open container first. Null (the default) has each record
+    // dropped once handed over.
+    virtual XmlRecord* next_tree(XmlRecord& /*current*/) { return nullptr; }
 };
 
 // A validator fed with the same parse events as libxml2's plugged one that gives only a
