@@ -46,8 +46,8 @@ AccountingAudit::AccountingAudit(model::FileResult& result, const AccountingOpti
 
 AccountingAudit::~AccountingAudit() = default;
 
-void AccountingAudit::walk(const xmlNode* top) {
-    model::for_each_element(top, [&](const xmlNode* element) {
+void AccountingAudit::walk(model::Element top) {
+    model::for_each_element(top, [&](model::Element element) {
         switch (note_ledger_element(element, state_->ledger)) {
         case LedgerElement::journal_entry:
             journal_entry(element);
@@ -69,7 +69,7 @@ const AccountRegister& AccountingAudit::registered_accounts() const {
     return state_->ledger.accounts;
 }
 
-void AccountingAudit::journal_entry(const xmlNode* entry) {
+void AccountingAudit::journal_entry(model::Element entry) {
     State& state = *state_;
     if (state.entry_failure) return;
     // Over the whole document the step runs after the walk; an error in it stops the step
@@ -86,13 +86,13 @@ void AccountingAudit::journal_entry(const xmlNode* entry) {
     }
 }
 
-void AccountingAudit::finish(const xmlNode* root) {
+void AccountingAudit::finish(model::Element root) {
     State& state = *state_;
     Ledger& ledger = state.ledger;
     ledger.resolve_accounts();
     model::AuditFigures& figures = *result_.audit;
     figures.kont = static_cast<std::int64_t>(ledger.accounts.size());
-    figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.postings.size());
+    figures.kont_z_ksiegowaniami = static_cast<std::int64_t>(ledger.codes_with_readable_postings);
 
     const Hierarchy hierarchy(ledger.accounts);
     check_structure(ledger.accounts, hierarchy, result_);
@@ -115,9 +115,9 @@ void AccountingAudit::finish(const xmlNode* root) {
     finish_journal_checks({ledger, hierarchy, period, model::child_element(root, "RPD"), state.options}, result_);
 }
 
-void run_accounting_audit(const xmlNode* root, model::FileResult& result, const AccountingOptions* options) {
+void run_accounting_audit(model::Element root, model::FileResult& result, const AccountingOptions* options) {
     OffBalanceCodes off_balance;
-    model::for_each_element(root, [&](const xmlNode* element) { off_balance.note(element); });
+    model::for_each_element(root, [&](model::Element element) { off_balance.note(element); });
     AccountingAudit audit(result, options, result.header, &off_balance.codes());
     audit.walk(root);
     audit.finish(root);

@@ -6,7 +6,7 @@
 #include "accounting/register.h"
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <exception>
 #include <memory>
@@ -17,7 +17,7 @@ namespace veltrona::accounting {
 // result.audit, result.reconciliation and result.tax_summary and adds findings; the
 // period comes from result.header. Without options the defaults are used (tolerance 0,
 // no control inputs).
-void run_accounting_audit(const xmlNode* root, model::FileResult& result, const AccountingOptions* options = nullptr);
+void run_accounting_audit(model::Element root, model::FileResult& result, const AccountingOptions* options = nullptr);
 
 // The same audit over a document read in parts, with the same findings, rows and
 // statistics: every element in document order (a whole subtree at a time), then the end.
@@ -35,9 +35,9 @@ public:
     AccountingAudit(const AccountingAudit&) = delete;
     AccountingAudit& operator=(const AccountingAudit&) = delete;
 
-    void walk(const xmlNode* top);
+    void walk(model::Element top);
     // The root holds its first RPD child.
-    void finish(const xmlNode* root);
+    void finish(model::Element root);
     // True when an off-balance account came after the first journal entry, which the
     // entries before it were checked without: the document must be audited whole.
     bool out_of_order() const { return out_of_order_; }
@@ -46,7 +46,7 @@ public:
 
 private:
     struct State;
-    void journal_entry(const xmlNode* entry);
+    void journal_entry(model::Element entry);
 
     model::FileResult& result_;
     const std::optional<model::HeaderData>& header_;

@@ -51,10 +51,10 @@ StringSet _off_balance_accounts(const AccountRegister& accounts) {
 }
 
 // The sums of an entry's direct KontoZapis children; no value when an amount cannot be read.
-std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& off_balance_accounts) {
+std::optional<EntryTotals> _entry_totals(model::Element entry, const StringSet& off_balance_accounts) {
     EntryTotals totals;
-    for (const xmlNode* posting = entry->children; posting != nullptr; posting = posting->next) {
-        if (posting->type != XML_ELEMENT_NODE || model::localname(posting) != "KontoZapis") continue;
+    for (model::Element posting = entry.first_child(); posting; posting = posting.next_sibling()) {
+        if (model::localname(posting) != "KontoZapis") continue;
         if (!off_balance_accounts.empty() && off_balance_accounts.contains(model::child_text(posting, "Z_3"))) {
             totals.off_balance = true;
         }
@@ -66,7 +66,7 @@ std::optional<EntryTotals> _entry_totals(const xmlNode* entry, const StringSet& 
     return totals;
 }
 
-void _check_journal_entry(const xmlNode* entry, const AuditPeriod& period, const AccountingOptions& options,
+void _check_journal_entry(model::Element entry, const AuditPeriod& period, const AccountingOptions& options,
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
                           model::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
@@ -196,7 +196,7 @@ JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const Aud
                                        const AccountingOptions& options)
     : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
-void JournalEntryChecks::check(const xmlNode* entry, model::FileResult& result, EntryCounts& counts) {
+void JournalEntryChecks::check(model::Element entry, model::FileResult& result, EntryCounts& counts) {
     _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result, counts);
 }
 

@@ -10,7 +10,7 @@
 #include "model/result.h"
 #include "platform/compact_string_map.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <cstdint>
 
@@ -20,7 +20,7 @@ struct JournalInput {
     const Ledger& ledger;
     const Hierarchy& hierarchy;
     const AuditPeriod& period;
-    const xmlNode* rpd;  // the root's first RPD child, or null
+    model::Element rpd;  // the root's first RPD child, or null
     const AccountingOptions& options;
 };
 
@@ -37,7 +37,7 @@ public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
     // With the off-balance accounts of the whole document known beforehand.
     JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
-    void check(const xmlNode* entry, model::FileResult& result, EntryCounts& counts);
+    void check(model::Element entry, model::FileResult& result, EntryCounts& counts);
 
 private:
     AuditPeriod period_;

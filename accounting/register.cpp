@@ -11,7 +11,7 @@
 namespace veltrona::accounting {
 namespace {
 
-void _register_account(const xmlNode* element, std::string code, AccountRegister& accounts) {
+void _register_account(model::Element element, std::string code, AccountRegister& accounts) {
     AccountRecord record{.code = std::move(code),
                          .line = line_of(element),
                          .parent = model::child_text(element, "S_3"),
@@ -22,17 +22,21 @@ void _register_account(const xmlNode* element, std::string code, AccountRegister
     accounts.add(std::move(record), values);
 }
 
-void _note_posting(const xmlNode* posting, Ledger& ledger) {
-    std::string code = model::child_text(posting, "Z_3");
+void _note_posting(model::Element posting, Ledger& ledger) {
+    const std::string code = model::child_text(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
+    CodePostings& postings = ledger.postings.value(ledger.postings.insert(code).first);
     if (!debit || !credit) {
-        ledger.invalid_postings.insert(std::move(code));
+        postings.unreadable = true;
         return;
     }
-    PostingTotals& totals = ledger.postings[std::move(code)];
-    totals.debit += *debit;
-    totals.credit += *credit;
+    if (!postings.readable) {
+        postings.readable = true;
+        ++ledger.codes_with_readable_postings;
+    }
+    postings.totals.debit += *debit;
+    postings.totals.credit += *credit;
 }
 
 }  // namespace
@@ -72,18 +76,20 @@ void Ledger::resolve_accounts() {
     own_totals_.assign(accounts.size(), nullptr);
     has_unreadable_.assign(accounts.size(), false);
     for (std::size_t index = 0; index < accounts.size(); ++index) {
-        const std::string& code = accounts[index].code;
-        if (auto it = postings.find(code); it != postings.end()) own_totals_[index] = &it->second;
-        if (!invalid_postings.empty()) has_unreadable_[index] = invalid_postings.contains(code);
+        const std::optional<std::uint32_t> code = postings.find(accounts[index].code);
+        if (!code) continue;
+        const CodePostings& of = postings.value(*code);
+        if (of.readable) own_totals_[index] = &of.totals;
+        has_unreadable_[index] = of.unreadable;
     }
 }
 
-std::optional<long> line_of(const xmlNode* element) {
-    const long line = platform::node_line(element);
+std::optional<long> line_of(model::Element element) {
+    const long line = element.line();
     return line > 0 ? std::optional<long>(line) : std::nullopt;
 }
 
-std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
+std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
         const std::string text = model::child_text(element, field);
@@ -92,7 +98,7 @@ std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view 
     return {read(debit_field), read(credit_field)};
 }
 
-LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger) {
+LedgerElement note_ledger_element(model::Element element, Ledger& ledger) {
     const std::string_view name = model::localname(element);
     if (name == "KontoZapis") {
         _note_posting(element, ledger);
@@ -114,7 +120,7 @@ void OffBalanceCodes::note_registered(const AccountRegister& accounts) {
     }
 }
 
-void OffBalanceCodes::note(const xmlNode* element) {
+void OffBalanceCodes::note(model::Element element) {
     if (!model::is_chart_account_name(model::localname(element))) return;
     std::string code = model::child_text(element, "S_1");
     if (code.empty() || !seen_.insert(code).second) return;

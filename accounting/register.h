@@ -3,9 +3,10 @@
 // accounts (first record of each code), the posting totals per account and the accounts
 // with unreadable postings.
 
+#include "platform/compact_string_map.h"
 #include "platform/decimal.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <array>
 #include <cstddef>
@@ -76,10 +77,18 @@ struct PostingTotals {
     platform::Decimal credit;  // Ma, from 0
 };
 
+// The postings of one Z_3 code.
+struct CodePostings {
+    PostingTotals totals;     // of its readable postings
+    bool readable = false;    // at least one posting could be read
+    bool unreadable = false;  // at least one posting had an unreadable amount
+};
+
 struct Ledger {
     AccountRegister accounts;
-    StringMap<PostingTotals> postings;  // readable postings per Z_3, accounts outside the chart too
-    StringSet invalid_postings;         // Z_3 of every posting with an unreadable amount
+    // Per Z_3, accounts outside the chart too, each code looked up once per posting.
+    platform::CompactStringMap<CodePostings> postings;
+    std::size_t codes_with_readable_postings = 0;
 
     // The totals of a registered account's readable postings; null when it has none.
     const PostingTotals* own_totals(std::size_t account) const { return own_totals_[account]; }
@@ -95,25 +104,25 @@ private:
 };
 
 // Line of an element's start tag; no value when unknown or when there is no element.
-std::optional<long> line_of(const xmlNode* element);
+std::optional<long> line_of(model::Element element);
 
 // A debit and credit pair of fields: an empty or absent field is 0, a field that cannot
 // be read gives no value for its side.
-std::pair<Amount, Amount> debit_credit(const xmlNode* element, std::string_view debit_field,
+std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field);
 
 // The gathering one element at a time, in document order: an account
 // record is registered at once, a posting added to its account's totals. A journal entry
 // is not kept; the caller is told and checks it itself.
 enum class LedgerElement { other, journal_entry, new_account };
-LedgerElement note_ledger_element(const xmlNode* element, Ledger& ledger);
+LedgerElement note_ledger_element(model::Element element, Ledger& ledger);
 
 // The codes of the off-balance accounts of a whole document, gathered in a reading ahead
 // of the audit: as the register decides, the first record of a code counts.
 class OffBalanceCodes {
 public:
     // One element: only account records count.
-    void note(const xmlNode* element);
+    void note(model::Element element);
     // The accounts a register already holds, as if their records had been noted.
     void note_registered(const AccountRegister& accounts);
     const StringSet& codes() const { return off_balance_; }

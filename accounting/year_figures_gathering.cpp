@@ -38,7 +38,7 @@ std::optional<std::int64_t> _cents(std::string_view text) {
 
 }  // namespace
 
-void YearFiguresGathering::note(const xmlNode* record) {
+void YearFiguresGathering::note(model::Element record) {
     const std::string_view name = model::localname(record);
     if (model::is_chart_account_name(name)) {
         note_account(record);
@@ -54,7 +54,7 @@ void YearFiguresGathering::note(const xmlNode* record) {
     }
 }
 
-void YearFiguresGathering::note_header(const xmlNode* naglowek) {
+void YearFiguresGathering::note_header(model::Element naglowek) {
     figures_.year_from = model::child_text(naglowek, "RokDataOd");
     figures_.year_to = model::child_text(naglowek, "RokDataDo");
     figures_.period_from = model::child_text(naglowek, "DataOd");
@@ -65,23 +65,22 @@ void YearFiguresGathering::note_header(const xmlNode* naglowek) {
     figures_.variant = model::child_text(naglowek, "WariantFormularza");
 }
 
-void YearFiguresGathering::note_subject(const xmlNode* podmiot) {
+void YearFiguresGathering::note_subject(model::Element podmiot) {
     figures_.nip = model::child_text(model::child_element(podmiot, "IdentyfikatorPodmiotu"), "NIP");
 }
 
 // One pass over the record's fields: a chart has many accounts, and every run with two files
 // or more gathers them.
-void YearFiguresGathering::note_account(const xmlNode* account) {
-    std::array<const xmlNode*, FIELD_COUNT> fields{};
-    for (const xmlNode* child = account->children; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
+void YearFiguresGathering::note_account(model::Element account) {
+    std::array<model::Element, FIELD_COUNT> fields{};
+    for (model::Element child = account.first_child(); child; child = child.next_sibling()) {
         const int index = _field_index(model::localname(child));
         if (index >= 0 && fields[static_cast<std::size_t>(index)] == nullptr) fields[static_cast<std::size_t>(index)] = child;
     }
-    const xmlNode* code_field = fields[0];
-    const xmlNode* name_field = fields[1];
-    const xmlNode* const* amount_fields = &fields[2];
-    const xmlNode* const* mark_fields = &fields[2 + FIELD_NAMES.size()];
+    model::Element code_field = fields[0];
+    model::Element name_field = fields[1];
+    model::Element const* amount_fields = &fields[2];
+    model::Element const* mark_fields = &fields[2 + FIELD_NAMES.size()];
     std::string code = model::trimmed_text(code_field);
     if (figures_.accounts.contains(code)) return;
     model::AccountFigures figures;

@@ -6,21 +6,21 @@
 
 #include "model/year_figures.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 namespace veltrona::accounting {
 
 class YearFiguresGathering {
 public:
     // One record; records of other kinds are passed over.
-    void note(const xmlNode* record);
+    void note(model::Element record);
     // The figures, the entry numbers of each journal sorted and each once.
     model::YearFigures take();
 
 private:
-    void note_header(const xmlNode* naglowek);
-    void note_subject(const xmlNode* podmiot);
-    void note_account(const xmlNode* account);
+    void note_header(model::Element naglowek);
+    void note_subject(model::Element podmiot);
+    void note_account(model::Element account);
 
     model::YearFigures figures_;
     bool header_seen_ = false;

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     result.header = veltrona::model::HeaderData{
         .DataOd = "2024-01-01", .DataDo = "2024-12-31", .RokDataOd = "2024-01-01", .RokDataDo = "2024-12-31"};
     start = Clock::now();
-    veltrona::accounting::run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result);
+    veltrona::accounting::run_accounting_audit(veltrona::platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result);
     const long audit_ms = milliseconds_since(start);
 
     std::printf("parse_xml_file:       %6ld ms\n", parse_ms);

@@ -22,9 +22,9 @@ class SideReader : public platform::XmlRecordHandler {
 public:
     explicit SideReader(FileSide& side) : side_(side) {}
 
-    void root(const xmlNode*) override {}
-    bool is_container(const xmlNode* element) override { return model::name_is(element, "ZOiS"); }
-    bool record(const xmlNode* record) override {
+    void root(model::Element) override {}
+    bool is_container(model::Element element) override { return model::name_is(element, "ZOiS"); }
+    void record(model::Element record) override {
         const std::string_view name = model::localname(record);
         if (name == "Dziennik") {
             RecordFields fields = record_fields(record, "KontoZapis");
@@ -58,11 +58,10 @@ public:
         } else if (name == "RPD" && side_.rpd.empty()) {
             side_.rpd = record_fields(record).fields;
         }
-        return false;
     }
     void schema_error(platform::XmlError, const xmlNode*) override {}
     bool wants_validation() override { return false; }
-    void end(const xmlNode*) override {}
+    void end() override {}
 
 private:
     FileSide& side_;

@@ -8,10 +8,10 @@
 namespace veltrona::compare {
 namespace {
 
-Fields leaf_fields(const xmlNode* parent) {
+Fields leaf_fields(model::Element parent) {
     Fields fields;
-    for (const xmlNode* child = parent->children; child != nullptr; child = child->next)
-        if (child->type == XML_ELEMENT_NODE) fields.emplace_back(std::string(model::localname(child)), model::trimmed_text(child));
+    for (model::Element child = parent.first_child(); child; child = child.next_sibling())
+        fields.emplace_back(std::string(model::localname(child)), model::trimmed_text(child));
     return fields;
 }
 
@@ -72,10 +72,9 @@ private:
 
 }  // namespace
 
-RecordFields record_fields(const xmlNode* record, std::string_view posting_name) {
+RecordFields record_fields(model::Element record, std::string_view posting_name) {
     RecordFields result;
-    for (const xmlNode* child = record->children; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
+    for (model::Element child = record.first_child(); child; child = child.next_sibling()) {
         if (!posting_name.empty() && model::name_is(child, posting_name))
             result.postings.push_back(leaf_fields(child));
         else

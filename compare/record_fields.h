@@ -3,7 +3,7 @@
 // trimmed text, in file order) and, for a journal entry, its postings' fields. Kept in a
 // spill as bytes, so encoded and decoded here.
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <string>
 #include <string_view>
@@ -23,7 +23,7 @@ struct RecordFields {
 
 // The child elements of `record`: each element named `posting_name` becomes a posting of
 // its own children, every other one a field.
-RecordFields record_fields(const xmlNode* record, std::string_view posting_name = {});
+RecordFields record_fields(model::Element record, std::string_view posting_name = {});
 
 std::string encode(const RecordFields& record);
 // Throws std::runtime_error for bytes encode did not make.

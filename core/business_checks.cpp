@@ -3,6 +3,7 @@
 #include "core/header_checks.h"
 #include "model/element.h"
 #include "model/tax_marks.h"
+#include "platform/compact_string_map.h"
 #include "platform/decimal.h"
 #include "platform/text.h"
 #include "platform/xml.h"
@@ -46,6 +47,15 @@ private:
     std::vector<const Entry*> order_;
 };
 
+// What the walk knows of one account code, from the postings and the chart.
+struct AccountFacts {
+    long first_reference_line = 0;  // of the first posting naming it
+    bool referenced = false;        // a posting names it (not as "no reference")
+    bool in_chart = false;          // a chart record has it as S_1
+    bool duplicate = false;         // more than one chart record has it
+    bool off_balance = false;       // a chart record marks it off-balance
+};
+
 }  // namespace
 
 // Everything the single walk over the document gathers.
@@ -57,13 +67,15 @@ struct BusinessChecks::Walk {
     Decimal credit_sum;
     // Postings on off-balance accounts are one-sided by nature: they count in C_4 and C_5
     // but not in the comparison of debit with credit.
-    std::unordered_set<std::string> off_balance_accounts;
     Decimal off_balance_debit;
     Decimal off_balance_credit;
     std::size_t unreadable_amounts = 0;
-    std::unordered_set<std::string> accounts;
-    std::unordered_set<std::string> duplicate_accounts;
-    FirstSeen account_references;
+    // Every account code of the postings and of the chart, each once, looked up once per
+    // posting or record.
+    platform::CompactStringMap<AccountFacts> accounts;
+    std::vector<std::uint32_t> references_in_order;  // codes named by postings, in order of first naming
+    std::size_t chart_accounts = 0;                  // distinct S_1
+    std::size_t duplicate_accounts = 0;              // distinct S_1 of more than one record
     FirstSeen contractor_codes;
     FirstSeen contractor_references;
 };
@@ -103,19 +115,25 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
     }
 }
 
-void _visit_journal_entry(const xmlNode* entry, Walk& walk) {
+void _visit_journal_entry(model::Element entry, Walk& walk) {
     ++walk.journal_entries;
     std::string contractor = model::child_text(entry, "D_3");
-    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), platform::node_line(entry));
+    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), entry.line());
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
     _add_amount(model::child_text(entry, "D_11"), walk.journal_sum, walk);
 }
 
-void _visit_posting(const xmlNode* posting, Walk& walk) {
+void _visit_posting(model::Element posting, Walk& walk) {
     ++walk.postings;
-    std::string account = model::child_text(posting, "Z_3");
-    const bool off_balance = !walk.off_balance_accounts.empty() && walk.off_balance_accounts.contains(account);
-    if (!_is_no_reference(account)) walk.account_references.note(std::move(account), platform::node_line(posting));
+    const std::string account = model::child_text(posting, "Z_3");
+    const std::uint32_t code = walk.accounts.insert(account).first;
+    AccountFacts& facts = walk.accounts.value(code);
+    const bool off_balance = facts.off_balance;
+    if (!facts.referenced && !_is_no_reference(account)) {
+        facts.referenced = true;
+        facts.first_reference_line = posting.line();
+        walk.references_in_order.push_back(code);
+    }
     // A posting carries a debit or a credit amount; the empty side is skipped.
     if (std::string debit = model::child_text(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
@@ -125,11 +143,11 @@ void _visit_posting(const xmlNode* posting, Walk& walk) {
     }
 }
 
-void _visit_contractor(const xmlNode* contractor, Walk& walk, model::FileResult& result) {
+void _visit_contractor(model::Element contractor, Walk& walk, model::FileResult& result) {
     std::string code = model::child_text(contractor, "T_1");
     const std::string country = platform::to_upper(model::child_text(contractor, "T_2"));
     const std::string nip = model::child_text(contractor, "T_3");
-    const long line = platform::node_line(contractor);
+    const long line = contractor.line();
 
     const bool valid_code = !code.empty() && platform::code_point_count(code) <= MAX_CONTRACTOR_CODE_LENGTH;
     if (!valid_code) {
@@ -144,18 +162,21 @@ void _visit_contractor(const xmlNode* contractor, Walk& walk, model::FileResult&
     if (valid_code) walk.contractor_codes.note(std::move(code), line);
 }
 
-void _visit_chart_record(const xmlNode* record, Walk& walk) {
-    std::string account = model::child_text(record, "S_1");
+void _visit_chart_record(model::Element record, Walk& walk) {
+    const std::string account = model::child_text(record, "S_1");
     if (account.empty()) return;
-    if (model::is_off_balance_mark(platform::to_upper(model::child_text(record, "S_12_3")))) walk.off_balance_accounts.insert(account);
-    if (walk.accounts.contains(account)) {
-        walk.duplicate_accounts.insert(std::move(account));
-    } else {
-        walk.accounts.insert(std::move(account));
+    AccountFacts& facts = walk.accounts.value(walk.accounts.insert(account).first);
+    if (model::is_off_balance_mark(platform::to_upper(model::child_text(record, "S_12_3")))) facts.off_balance = true;
+    if (!facts.in_chart) {
+        facts.in_chart = true;
+        ++walk.chart_accounts;
+    } else if (!facts.duplicate) {
+        facts.duplicate = true;
+        ++walk.duplicate_accounts;
     }
 }
 
-void _visit(const xmlNode* element, Walk& walk, model::FileResult& result) {
+void _visit(model::Element element, Walk& walk, model::FileResult& result) {
     const std::string_view name = model::localname(element);
     if (name == "Dziennik") {
         _visit_journal_entry(element, walk);
@@ -169,7 +190,7 @@ void _visit(const xmlNode* element, Walk& walk, model::FileResult& result) {
 }
 
 // Compares each declared C_1..C_5 with its recomputed value and fills result.control_sums.
-void _check_control_section(const xmlNode* control, const Walk& walk, model::FileResult& result) {
+void _check_control_section(model::Element control, const Walk& walk, model::FileResult& result) {
     if (control == nullptr) {
         result.add(model::finding::BRAK_CTRL, "Nie znaleziono sekcji Ctrl - sprawdz kompletność pliku i XSD.");
         return;
@@ -183,7 +204,7 @@ void _check_control_section(const xmlNode* control, const Walk& walk, model::Fil
     }};
     result.control_sums.clear();
     std::optional<long> line;
-    if (const long control_line = platform::node_line(control); control_line > 0) line = control_line;
+    if (const long control_line = control.line(); control_line > 0) line = control_line;
 
     for (const auto& [field, value] : computed) {
         const std::string declared_text = model::child_text(control, field);
@@ -207,18 +228,19 @@ void _check_control_section(const xmlNode* control, const Walk& walk, model::Fil
 }
 
 void _check_account_references(const Walk& walk, model::FileResult& result) {
-    if (walk.account_references.empty()) return;
-    if (walk.accounts.empty()) {
+    if (walk.references_in_order.empty()) return;
+    if (walk.chart_accounts == 0) {
         result.add(model::finding::BRAK_DANYCH_ZOIS, "Sa zapisy na kontach, lecz nie odnaleziono kont S_1 w wezle ZOiS.");
         return;
     }
     std::size_t missing = 0;
-    for (const FirstSeen::Entry* reference : walk.account_references.in_order()) {
-        if (walk.accounts.contains(reference->first)) continue;
+    for (const std::uint32_t code : walk.references_in_order) {
+        const AccountFacts& facts = walk.accounts.value(code);
+        if (facts.in_chart) continue;
         if (++missing > MAX_MISSING_ACCOUNT_FINDINGS) continue;
         result.add(model::finding::BRAK_KONTA_W_ZOIS,
-                   "Konto Z_3=" + platform::quoted(reference->first) + " nie wystepuje w polach S_1 sekcji ZOiS.",
-                   _at_line(reference->second));
+                   "Konto Z_3=" + platform::quoted(walk.accounts.key(code)) + " nie wystepuje w polach S_1 sekcji ZOiS.",
+                   _at_line(facts.first_reference_line));
     }
     if (missing > MAX_MISSING_ACCOUNT_FINDINGS) {
         result.add(model::finding::BRAK_KONTA_W_ZOIS_WIECEJ,
@@ -244,9 +266,12 @@ void _check_contractor_references(const Walk& walk, model::FileResult& result) {
 }
 
 void _check_duplicate_accounts(const Walk& walk, model::FileResult& result) {
-    if (walk.duplicate_accounts.empty()) return;
+    if (walk.duplicate_accounts == 0) return;
+    std::vector<std::string_view> sorted;
+    for (std::uint32_t code = 0; code < walk.accounts.size(); ++code) {
+        if (walk.accounts.value(code).duplicate) sorted.push_back(walk.accounts.key(code));
+    }
     // Byte order of UTF-8 text is the order of its code points.
-    std::vector<std::string_view> sorted(walk.duplicate_accounts.begin(), walk.duplicate_accounts.end());
     std::sort(sorted.begin(), sorted.end());
     std::string examples;
     for (std::size_t i = 0; i < sorted.size() && i < MAX_DUPLICATE_EXAMPLES; ++i) {
@@ -272,23 +297,23 @@ BusinessChecks::BusinessChecks(model::FileResult& result) : result_(result), wal
 
 BusinessChecks::~BusinessChecks() = default;
 
-void BusinessChecks::header(const xmlNode* root) {
+void BusinessChecks::header(model::Element root) {
     extract_header(root, result_);
     check_periods(result_);
 }
 
-void BusinessChecks::walk(const xmlNode* top) {
-    model::for_each_element(top, [&](const xmlNode* element) { _visit(element, *walk_, result_); });
+void BusinessChecks::walk(model::Element top) {
+    model::for_each_element(top, [&](model::Element element) { _visit(element, *walk_, result_); });
 }
 
-void BusinessChecks::finish(const xmlNode* root) {
+void BusinessChecks::finish(model::Element root) {
     const Walk& walk = *walk_;
     _check_control_section(model::child_element(root, "Ctrl"), walk, result_);
 
     model::HeaderData& header = result_.header ? *result_.header : result_.header.emplace();
     header.Liczba_dziennikow = static_cast<std::int64_t>(walk.journal_entries);
     header.Liczba_zapisow_na_kontach = static_cast<std::int64_t>(walk.postings);
-    header.Liczba_kont_ZOiS = static_cast<std::int64_t>(walk.accounts.size());
+    header.Liczba_kont_ZOiS = static_cast<std::int64_t>(walk.chart_accounts);
     header.Liczba_kontrahentow = static_cast<std::int64_t>(walk.contractor_codes.size());
 
     if (walk.unreadable_amounts > 0) {
@@ -307,7 +332,7 @@ void BusinessChecks::finish(const xmlNode* root) {
     }
 }
 
-void check_business(const xmlNode* root, model::FileResult& result) {
+void check_business(model::Element root, model::FileResult& result) {
     BusinessChecks checks(result);
     checks.header(root);
     checks.walk(root);

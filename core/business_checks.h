@@ -4,7 +4,7 @@
 
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <memory>
 #include <string_view>
@@ -15,7 +15,7 @@ namespace veltrona::core {
 bool valid_polish_nip(std::string_view value);
 
 // The business stage: header data and periods first, then the checks above.
-void check_business(const xmlNode* root, model::FileResult& result);
+void check_business(model::Element root, model::FileResult& result);
 
 // The same stage fed part by part: the header, then every element of the document in
 // document order (a whole subtree at a time, in any number of calls), then the end.
@@ -27,11 +27,11 @@ public:
     BusinessChecks& operator=(const BusinessChecks&) = delete;
 
     // Metadata and periods from the root's first Naglowek and Podmiot1.
-    void header(const xmlNode* root);
+    void header(model::Element root);
     // `top` and every element below it.
-    void walk(const xmlNode* top);
+    void walk(model::Element top);
     // The control section (the root's first Ctrl), references, duplicates, debit and credit.
-    void finish(const xmlNode* root);
+    void finish(model::Element root);
 
     struct Walk;  // what the walk gathers
 

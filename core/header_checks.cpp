@@ -25,10 +25,8 @@ struct Period {
 };
 
 // The value of an attribute without namespace, unchanged; empty when absent.
-std::string _attribute(const xmlNode* element, const char* name) {
-    std::unique_ptr<xmlChar, void (*)(xmlChar*)> value(
-        xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name)), [](xmlChar* text) { xmlFree(text); });
-    return value ? std::string(reinterpret_cast<const char*>(value.get())) : std::string();
+std::string _attribute(model::Element element, const char* name) {
+    return std::string(element.attribute(name).value_or(std::string_view()));
 }
 
 // Exactly four digits, a hyphen, two digits, a hyphen, two digits (ASCII only).
@@ -104,10 +102,10 @@ std::optional<platform::Decimal> decimal_value(std::string_view text) {
     return platform::Decimal::parse(text);
 }
 
-void extract_header(const xmlNode* root, model::FileResult& result) {
-    const xmlNode* header = model::child_element(root, "Naglowek");
-    const xmlNode* subject = model::child_element(root, "Podmiot1");
-    const xmlNode* identification = model::child_element(subject, "IdentyfikatorPodmiotu");
+void extract_header(model::Element root, model::FileResult& result) {
+    model::Element header = model::child_element(root, "Naglowek");
+    model::Element subject = model::child_element(root, "Podmiot1");
+    model::Element identification = model::child_element(subject, "IdentyfikatorPodmiotu");
 
     model::HeaderData data;
     data.DataOd = model::child_text(header, "DataOd");
@@ -122,7 +120,7 @@ void extract_header(const xmlNode* root, model::FileResult& result) {
     data.CelZlozenia = model::child_text(header, "CelZlozenia");
     data.NIP = model::child_text(identification, "NIP");
     data.PelnaNazwa = model::child_text(identification, "PelnaNazwa");
-    if (const xmlNode* form = model::child_element(header, "KodFormularza")) {
+    if (model::Element form = model::child_element(header, "KodFormularza")) {
         data.KodFormularza = model::child_text(header, "KodFormularza");
         data.wersjaSchemy = _attribute(form, "wersjaSchemy");
     }

@@ -4,7 +4,7 @@
 #include "model/result.h"
 #include "platform/decimal.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <optional>
 #include <string_view>
@@ -16,7 +16,7 @@ namespace veltrona::core {
 std::optional<platform::Decimal> decimal_value(std::string_view text);
 
 // Fills result.header with the header fields and the taxpayer's NIP (replacing it).
-void extract_header(const xmlNode* root, model::FileResult& result);
+void extract_header(model::Element root, model::FileResult& result);
 
 // Checks the file period, the financial year and the tax year of result.header.
 void check_periods(model::FileResult& result);

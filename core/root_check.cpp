@@ -9,8 +9,8 @@
 
 namespace veltrona::core {
 
-void check_root(const xmlNode* root, model::FileResult& result) {
-    long line = platform::node_line(root);
+void check_root(model::Element root, model::FileResult& result) {
+    long line = root.line();
     if (model::localname(root) != "JPK") {
         result.add(model::finding::NIE_JPK_KR_PD,
                    "Oczekiwano elementu glownego JPK, znaleziono: " + std::string(model::localname(root)) + ".",

@@ -3,10 +3,10 @@
 
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 namespace veltrona::core {
 
-void check_root(const xmlNode* root, model::FileResult& result);
+void check_root(model::Element root, model::FileResult& result);
 
 }  // namespace veltrona::core

@@ -30,7 +30,7 @@ bool _has_control_character(std::string_view text) {
 
 }  // namespace
 
-void check_account_name(const xmlNode* account, model::FileResult& result) {
+void check_account_name(model::Element account, model::FileResult& result) {
     const auto [code_element, name_element] = first_children<2>(account, {"S_1", "S_2"});
     const std::string code = text_of(code_element);
     const std::string name = text_of(name_element);

@@ -3,13 +3,13 @@
 
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <string_view>
 
 namespace veltrona::extra_checks::detail {
 
 // Warns about an account whose name is missing, blank, or holds a control character.
-void check_account_name(const xmlNode* account, model::FileResult& result);
+void check_account_name(model::Element account, model::FileResult& result);
 
 }  // namespace veltrona::extra_checks::detail

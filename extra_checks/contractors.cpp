@@ -9,7 +9,7 @@
 
 namespace veltrona::extra_checks::detail {
 
-void ContractorChecks::check(const xmlNode* contractor, model::FileResult& result) {
+void ContractorChecks::check(model::Element contractor, model::FileResult& result) {
     const auto [t1_element, t2_element, t3_element] = first_children<3>(contractor, {"T_1", "T_2", "T_3"});
     const std::string t1 = text_of(t1_element);
     const std::string t2 = text_of(t2_element);

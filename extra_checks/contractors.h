@@ -3,7 +3,7 @@
 
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ class ContractorChecks {
 public:
     // Counts a repeat of an earlier (T_1, T_2, T_3) and warns when only one of the
     // country code T_2 and the tax number T_3 is given.
-    void check(const xmlNode* contractor, model::FileResult& result);
+    void check(model::Element contractor, model::FileResult& result);
 
     // Contractor elements whose (T_1, T_2, T_3) equals that of an earlier one.
     std::int64_t repeated_records() const { return repeated_records_; }

@@ -76,7 +76,7 @@ std::optional<Date> _date_of_timestamp(std::string_view text) {
 
 std::optional<Date> parse_date(std::string_view raw) { return platform::parse_iso_date(raw); }
 
-std::optional<Date> creation_date(const xmlNode* root) {
+std::optional<Date> creation_date(model::Element root) {
     const std::string text = model::child_text(model::child_element(root, "Naglowek"), "DataWytworzeniaJPK");
     if (text.empty()) return std::nullopt;
     // "Z" stands for UTC; it is read as the offset +00:00.

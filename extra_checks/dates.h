@@ -4,7 +4,7 @@
 
 #include "platform/calendar.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +22,6 @@ std::optional<Date> parse_date(std::string_view raw);
 // conversion. Read forms: a date alone, or a date, "T" or a space, and a time HH:MM with
 // optional :SS and fraction, followed by an optional "Z" or ±HH:MM offset. No date when
 // the field is empty, missing or not in one of those forms.
-std::optional<Date> creation_date(const xmlNode* root);
+std::optional<Date> creation_date(model::Element root);
 
 }  // namespace veltrona::extra_checks

@@ -25,20 +25,20 @@ ExtraChecks::ExtraChecks(model::FileResult& result, NipTest valid_nip)
 
 ExtraChecks::~ExtraChecks() = default;
 
-void ExtraChecks::header(const xmlNode* root) {
+void ExtraChecks::header(model::Element root) {
     detail::check_subject(root, result_, valid_nip_);
     const std::optional<Date> created = creation_date(root);
     state_->journal.emplace(created);
-    const xmlNode* identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+    model::Element identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     const std::string subject_nip = identifiers != nullptr ? detail::text_of(model::child_element(identifiers, "NIP")) : "";
     state_->ksef.emplace(valid_nip_, subject_nip, created);
     // Created before the walk so that it exists, empty, even when a check fails midway.
     if (!result_.extra_figures) result_.extra_figures.emplace();
 }
 
-void ExtraChecks::walk(const xmlNode* top) {
+void ExtraChecks::walk(model::Element top) {
     detail::JournalChecks& journal = *state_->journal;
-    model::for_each_element(top, [&](const xmlNode* element) {
+    model::for_each_element(top, [&](model::Element element) {
         const std::string_view name = model::localname(element);
         if (name == "Kontrahent") {
             state_->contractors.check(element, result_);
@@ -63,7 +63,7 @@ void ExtraChecks::finish() {
     figures.written = true;
 }
 
-void check_extra_xml(const xmlNode* root, model::FileResult& result, NipTest valid_nip) {
+void check_extra_xml(model::Element root, model::FileResult& result, NipTest valid_nip) {
     ExtraChecks checks(result, valid_nip);
     checks.header(root);
     checks.walk(root);

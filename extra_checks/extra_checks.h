@@ -3,7 +3,7 @@
 
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <memory>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace veltrona::extra_checks {
 using NipTest = bool (*)(std::string_view);
 
 // Adds findings and the counters of result.extra_figures.
-void check_extra_xml(const xmlNode* root, model::FileResult& result, NipTest valid_nip);
+void check_extra_xml(model::Element root, model::FileResult& result, NipTest valid_nip);
 
 // The same checks fed part by part: the header, every element in document order (a whole
 // subtree at a time), then the end.
@@ -26,9 +26,9 @@ public:
 
     // The subject's identifiers and the creation date, from the root's first Podmiot1 and
     // Naglowek; creates the statistics entry, empty.
-    void header(const xmlNode* root);
+    void header(model::Element root);
     // `top` and every element below it.
-    void walk(const xmlNode* top);
+    void walk(model::Element top);
     // Numbering gaps and the statistics.
     void finish();
 

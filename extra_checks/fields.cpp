@@ -5,13 +5,13 @@
 
 namespace veltrona::extra_checks::detail {
 
-std::string text_of(const xmlNode* element) {
+std::string text_of(model::Element element) {
     if (element == nullptr) return {};
     return std::string(platform::trim(model::own_text(element)));
 }
 
-model::IssueDetails at_element(const xmlNode* element) {
-    return at_line(platform::node_line(element));
+model::IssueDetails at_element(model::Element element) {
+    return at_line(element.line());
 }
 
 model::IssueDetails at_line(long line) {

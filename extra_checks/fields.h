@@ -15,14 +15,14 @@
 namespace veltrona::extra_checks::detail {
 
 // The element's text, trimmed; empty for a missing element.
-std::string text_of(const xmlNode* element);
+std::string text_of(model::Element element);
 
 // The first direct child element of each of `names`, found in one pass over the children;
 // null where there is none.
 template <std::size_t N>
-std::array<const xmlNode*, N> first_children(const xmlNode* parent, const std::array<std::string_view, N>& names) {
-    std::array<const xmlNode*, N> found{};
-    for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
+std::array<model::Element, N> first_children(model::Element parent, const std::array<std::string_view, N>& names) {
+    std::array<model::Element, N> found{};
+    for (model::Element child = parent.first_child(); child; child = child.next_sibling()) {
         const std::string_view name = model::localname(child);
         for (std::size_t i = 0; i < N; ++i) {
             if (found[i] == nullptr && name == names[i]) found[i] = child;
@@ -32,7 +32,7 @@ std::array<const xmlNode*, N> first_children(const xmlNode* parent, const std::a
 }
 
 // Details of a finding placed at the element's line; without a line when the parser gave none.
-model::IssueDetails at_element(const xmlNode* element);
+model::IssueDetails at_element(model::Element element);
 
 // The same for a line already read (0: unknown).
 model::IssueDetails at_line(long line);

@@ -21,7 +21,7 @@ struct DateField {
 
 // Reads D_6, D_7 and D_8; each non-empty one that is not a strict date is an error.
 // Then dates after the booking date D_8, and a booking date after the file's creation.
-void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::string& docid, long line,
+void _check_dates(const std::array<model::Element, 3>& elements, const std::string& docid, long line,
                   const std::optional<Date>& creation_date, model::FileResult& result) {
     std::array<DateField, 3> fields{DateField{"D_6", text_of(elements[0]), std::nullopt},
                                     DateField{"D_7", text_of(elements[1]), std::nullopt},
@@ -59,15 +59,15 @@ void _check_dates(const std::array<const xmlNode*, 3>& elements, const std::stri
 
 }  // namespace
 
-void JournalChecks::check(const xmlNode* entry, model::FileResult& result) {
+void JournalChecks::check(model::Element entry, model::FileResult& result) {
     ++entries_;
-    const long line = platform::node_line(entry);
+    const long line = entry.line();
 
     // One pass over the entry's children: its fields and its postings.
-    std::array<const xmlNode*, 5> fields{};
+    std::array<model::Element, 5> fields{};
     constexpr std::array<std::string_view, 5> FIELD_NAMES{"D_1", "D_2", "D_6", "D_7", "D_8"};
     entry_postings_.clear();
-    for (const xmlNode* child = entry->children; child != nullptr; child = child->next) {
+    for (model::Element child = entry.first_child(); child; child = child.next_sibling()) {
         const std::string_view name = model::localname(child);
         if (name == "KontoZapis") {
             entry_postings_.push_back(child);
@@ -121,9 +121,9 @@ std::uint32_t JournalChecks::journal_id(const std::string& journal) {
 // entry, and amounts given on both sides or on neither.
 void JournalChecks::check_postings(const std::string& docid, model::FileResult& result) {
     posting_line_by_id_.clear();
-    for (const xmlNode* posting : entry_postings_) {
+    for (model::Element posting : entry_postings_) {
         ++postings_;
-        const long line = platform::node_line(posting);
+        const long line = posting.line();
         const auto [id_element, account_element, debit_element, credit_element] =
             first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
         const std::string id = text_of(id_element);

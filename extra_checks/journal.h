@@ -6,7 +6,7 @@
 #include "model/result.h"
 #include "platform/compact_string_map.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +22,7 @@ public:
     explicit JournalChecks(std::optional<Date> creation_date) : creation_date_(creation_date) {}
 
     // Checks one entry; entries are given in document order.
-    void check(const xmlNode* entry, model::FileResult& result);
+    void check(model::Element entry, model::FileResult& result);
 
     // After the last entry: gaps among the numeric entry numbers of each journal.
     void report_numbering_gaps(model::FileResult& result) { numbering_.report(result); }
@@ -52,7 +52,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> journal_ids_;
     NumberingGaps numbering_;
     // Working sets of the current entry, kept to reuse their memory.
-    std::vector<const xmlNode*> entry_postings_;
+    std::vector<model::Element> entry_postings_;
     std::unordered_map<std::string, long> posting_line_by_id_;
 };
 

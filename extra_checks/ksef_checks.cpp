@@ -38,18 +38,18 @@ std::string _date_text(std::string_view yyyymmdd) {
 
 }  // namespace
 
-void KsefChecks::note_contractor(const xmlNode* contractor) {
+void KsefChecks::note_contractor(model::Element contractor) {
     const auto [code, country, tax_number] = first_children<3>(contractor, {"T_1", "T_2", "T_3"});
     std::string nip = _polish_nip(text_of(country), text_of(tax_number), valid_nip_);
     if (!nip.empty()) contractor_nips_.insert_or_assign(text_of(code), std::move(nip));
 }
 
-void KsefChecks::check(const xmlNode* entry, model::FileResult& result) const {
+void KsefChecks::check(model::Element entry, model::FileResult& result) const {
     // Named copies, not a structured binding: the lambda below captures one of them.
     const auto fields = first_children<3>(entry, {"D_1", "D_3", "D_12"});
-    const xmlNode* number_element = fields[0];
-    const xmlNode* contractor_element = fields[1];
-    const xmlNode* ksef_element = fields[2];
+    model::Element number_element = fields[0];
+    model::Element contractor_element = fields[1];
+    model::Element ksef_element = fields[2];
     if (ksef_element == nullptr) return;
     const std::string text = text_of(ksef_element);
     const std::optional<KsefNumber> number = split_ksef_number(text);

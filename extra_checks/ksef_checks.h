@@ -5,7 +5,7 @@
 #include "extra_checks/dates.h"
 #include "model/result.h"
 
-#include <libxml/tree.h>
+#include "model/element.h"
 
 #include <optional>
 #include <string>
@@ -24,11 +24,11 @@ public:
         : valid_nip_(valid_nip), subject_nip_(std::move(subject_nip)), creation_date_(creation_date) {}
 
     // A contractor (Kontrahent) seen before the entries that name it: its Polish NIP, if it has one.
-    void note_contractor(const xmlNode* contractor);
+    void note_contractor(model::Element contractor);
 
     // Checks the entry's D_12, when it has one of the shape the schema describes (any other
     // shape is the schema's to report).
-    void check(const xmlNode* entry, model::FileResult& result) const;
+    void check(model::Element entry, model::FileResult& result) const;
 
 private:
     NipTest valid_nip_;

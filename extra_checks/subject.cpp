@@ -15,7 +15,7 @@ namespace {
 constexpr const char* NIP_PATH = "Podmiot1 → IdentyfikatorPodmiotu → NIP";
 constexpr const char* REGON_PATH = "Podmiot1 → IdentyfikatorPodmiotu → REGON";
 
-void _add_identifier_error(model::FileResult& result, const xmlNode* identifiers, const model::FindingKind& kind,
+void _add_identifier_error(model::FileResult& result, model::Element identifiers, const model::FindingKind& kind,
                            const char* path, const std::string& value, const char* complaint) {
     model::IssueDetails details = at_element(identifiers);
     details.field_path = path;
@@ -25,8 +25,8 @@ void _add_identifier_error(model::FileResult& result, const xmlNode* identifiers
 
 }  // namespace
 
-void check_subject(const xmlNode* root, model::FileResult& result, NipTest valid_nip) {
-    const xmlNode* identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
+void check_subject(model::Element root, model::FileResult& result, NipTest valid_nip) {
+    model::Element identifiers = model::child_element(model::child_element(root, "Podmiot1"), "IdentyfikatorPodmiotu");
     if (identifiers == nullptr) return;
     const auto [nip_element, regon_element] = first_children<2>(identifiers, {"NIP", "REGON"});
     const std::string nip = text_of(nip_element);

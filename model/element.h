@@ -1,5 +1,8 @@
 #pragma once
-// Element access by local name, whatever the namespace or prefix.
+// Element access by local name, whatever the namespace or prefix, over the checks' compact
+// records (platform/xml_record.h) and over libxml2 trees.
+
+#include "platform/xml_record.h"
 
 #include <libxml/tree.h>
 
@@ -50,6 +53,23 @@ const xmlNode* next_element(const xmlNode* node, const xmlNode* top);
 template <class Visit>
 void for_each_element(const xmlNode* top, Visit&& visit) {
     for (const xmlNode* node = top; node != nullptr; node = next_element(node, top)) visit(node);
+}
+
+// The records the checks read.
+using Element = platform::XmlElement;
+
+inline std::string_view localname(Element element) { return element.name(); }
+inline std::string_view namespace_uri(Element element) { return element.namespace_uri(); }
+inline bool name_is(Element element, std::string_view name) { return element && element.name() == name; }
+Element child_element(Element parent, std::string_view name);
+inline std::string own_text(Element element) { return std::string(element.own_text()); }
+std::string child_text(Element parent, std::string_view name);
+std::string trimmed_text(Element element);
+Element next_element(Element element, Element top);
+
+template <class Visit>
+void for_each_element(Element top, Visit&& visit) {
+    for (Element element = top; element; element = next_element(element, top)) visit(element);
 }
 
 }  // namespace veltrona::model

@@ -6,34 +6,31 @@
 // checks in document order. Memory holds the two header records and the account codes.
 
 #include "accounting/register.h"
-#include "platform/xml.h"
+#include "model/element.h"
+#include "platform/xml_record.h"
 #include "platform/xml_stream.h"
 
 namespace veltrona::pipeline {
 
 class DocumentFacts final : public platform::XmlRecordHandler {
 public:
-    DocumentFacts();
-
-    void root(const xmlNode* root) override;
-    bool is_container(const xmlNode* element) override;
-    bool record(const xmlNode* record) override;
+    void root(model::Element root) override;
+    bool is_container(model::Element element) override;
+    void record(model::Element record) override;
     void schema_error(platform::XmlError, const xmlNode*) override {}
-    void end(const xmlNode*) override {}
+    void end() override {}
 
-    // A copy of the root (name, namespaces, attributes) whose children are copies of its
+    // A copy of the root (name, namespace, attributes) whose children are copies of its
     // first Naglowek and Podmiot1, in that order; null before the root was read.
-    const xmlNode* header_root() const { return header_root_; }
+    model::Element header_root() const { return copies_.top(); }
     const accounting::StringSet& off_balance_accounts() const { return off_balance_.codes(); }
     // Accounts registered before the gathering began.
     void note_registered(const accounting::AccountRegister& accounts) { off_balance_.note_registered(accounts); }
 
 private:
-    platform::XmlDocument copies_;
-    xmlNode* header_root_ = nullptr;
-    const xmlNode* source_root_ = nullptr;
-    xmlNode* naglowek_ = nullptr;
-    xmlNode* podmiot_ = nullptr;
+    platform::XmlRecord copies_;
+    bool naglowek_ = false;
+    bool podmiot_ = false;
     accounting::OffBalanceCodes off_balance_;
 };
 

@@ -7,6 +7,7 @@
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
 #include "platform/input_file.h"
+#include "platform/records_on_another_thread.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
 #include "platform/unique_fd.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace veltrona::pipeline {
 namespace {
@@ -156,16 +158,20 @@ model::FileResult checked_file(platform::InputFile& file, const std::optional<st
     const auto read_once = [&](const auto& make_checks) {
         Reading reading{make_checks(), {}};
         bool accepted = false;
+        // The checks run beside the parser and the validator, on a second core when there is one.
+        const auto stream = [&](const platform::CompiledSchema* with, platform::XmlStreamJudge* judge) {
+            if (std::thread::hardware_concurrency() < 2) return platform::stream_xml_file(file, with, *reading.checks, judge);
+            platform::RecordsOnAnotherThread checks_beside(*reading.checks);
+            return platform::stream_xml_file(file, with, checks_beside, judge);
+        };
         if (compiled) {
             core::CompiledStreamJudge judge;
-            reading.outcome = timed_stage(
-                "compiled", [&] { return platform::stream_xml_file(file, nullptr, *reading.checks, &judge); });
+            reading.outcome = timed_stage("compiled", [&] { return stream(nullptr, &judge); });
             accepted = reading.outcome.schema_outcome == 0;
             if (!accepted) reading.checks = make_checks();
         }
         if (!accepted) {
-            reading.outcome =
-                timed_stage("stream", [&] { return platform::stream_xml_file(file, active, *reading.checks); });
+            reading.outcome = timed_stage("stream", [&] { return stream(active, nullptr); });
         }
         ++readings;
         if (after_reading) after_reading(readings);

@@ -42,7 +42,6 @@ struct StreamedChecks::Stages {
           extra(extra_out, core::valid_polish_nip) {}
 
     model::FileResult root_out;
-    model::FileResult schema_out;
     model::FileResult business_out;
     model::FileResult audit_out;
     model::FileResult extra_out;
@@ -66,8 +65,9 @@ StreamedChecks::StreamedChecks(bool with_schema, const accounting::AccountingOpt
 
 StreamedChecks::~StreamedChecks() = default;
 
-void StreamedChecks::root(const xmlNode* root) {
-    root_ = root;
+void StreamedChecks::root(model::Element root) {
+    kept_.clear();
+    root_ = kept_.append_copy(nullptr, root);
     core::check_root(root, stages_->root_out);
     const bool named_like_record = _is_record_name(model::localname(root));
     if (facts_ == nullptr) {
@@ -82,44 +82,59 @@ void StreamedChecks::root(const xmlNode* root) {
     s.extra_guard.run(s.extra_out, [&] { s.extra.header(facts_->header_root()); });
 }
 
-bool StreamedChecks::is_container(const xmlNode* element) {
+bool StreamedChecks::is_container(model::Element element) {
     // Kept whole under a root named like a record.
     return !whole_root_ && model::localname(element) == "ZOiS";
 }
 
-bool StreamedChecks::record(const xmlNode* record) {
-    if (phase_ == Phase::gathering_facts) return gathered_->record(record);
+model::Element StreamedChecks::keep(model::Element record) { return kept_.append_copy(root_, record); }
+
+void StreamedChecks::record(model::Element record) {
+    if (phase_ == Phase::gathering_facts) {
+        gathered_->record(record);
+        return;
+    }
     VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
     const std::string_view name = model::localname(record);
-    bool keep = false;
-    if (record->parent == root_) {
+    bool kept = false;
+    const bool under_root = record.parent().is_top();
+    if (under_root) {
         for (std::size_t i = 0; i < KEPT_RECORDS.size(); ++i) {
             if (name != KEPT_RECORDS[i] || stages_->kept[i]) continue;
             stages_->kept[i] = true;
-            keep = true;
+            kept = true;
             // The header was read without it.
             if (phase_ == Phase::walking && facts_ == nullptr && _is_header_record(name)) {
                 go_out_of_order();
-                return gathered_->record(record);
+                gathered_->record(record);
+                return;
             }
         }
     }
     // A root named like a record is one record with the whole document below it.
-    if (whole_root_) return true;
+    if (whole_root_) {
+        keep(record);
+        return;
+    }
     if (phase_ == Phase::awaiting_header) {
-        if (record->parent == root_ && _is_header_record(name)) {
-            held_.push_back(record);
-            return true;
+        if (under_root && _is_header_record(name)) {
+            held_.push_back(keep(record));
+            return;
         }
         header_moment();
-        if (phase_ == Phase::gathering_facts) return gathered_->record(record);
+        if (phase_ == Phase::gathering_facts) {
+            gathered_->record(record);
+            return;
+        }
     }
+    // The walk sees the record where the reading has it; the end sees the copy.
+    if (kept) keep(record);
     walk(record);
-    return keep;
 }
 
 void StreamedChecks::schema_error(platform::XmlError entry, const xmlNode* element) {
-    if (with_schema_ && phase_ != Phase::gathering_facts) core::add_schema_finding(entry, element, stages_->schema_out);
+    // Once out of order, the entries are of no use; the flag may come late from the records' thread.
+    if (with_schema_ && !facts_only_.load(std::memory_order_relaxed)) core::add_schema_finding(entry, element, schema_out_);
 }
 
 void StreamedChecks::header_moment() {
@@ -132,7 +147,7 @@ void StreamedChecks::header_moment() {
     held_.clear();
 }
 
-void StreamedChecks::walk(const xmlNode* record) {
+void StreamedChecks::walk(model::Element record) {
     Stages& s = *stages_;
     s.business_guard.run(s.business_out, [&] { s.business.walk(record); });
     s.audit_guard.run(s.audit_out, [&] { s.audit.walk(record); });
@@ -147,11 +162,12 @@ void StreamedChecks::walk(const xmlNode* record) {
 void StreamedChecks::go_out_of_order() {
     VELTRONA_INVARIANT(phase_ == Phase::awaiting_header || phase_ == Phase::walking);
     phase_ = Phase::gathering_facts;
+    facts_only_.store(true, std::memory_order_relaxed);
     gathered_ = std::make_unique<DocumentFacts>();
     gathered_->root(root_);
     // The header records and accounts read so far; the records still to come follow.
-    for (const xmlNode* child = root_->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && _is_header_record(model::localname(child))) gathered_->record(child);
+    for (model::Element child = root_.first_child(); child; child = child.next_sibling()) {
+        if (_is_header_record(model::localname(child))) gathered_->record(child);
     }
     if (stages_ != nullptr) gathered_->note_registered(stages_->audit.registered_accounts());
     // The checks of this reading are of no further use.
@@ -159,9 +175,9 @@ void StreamedChecks::go_out_of_order() {
     held_.clear();
 }
 
-void StreamedChecks::end(const xmlNode* root) {
+void StreamedChecks::end() {
     if (phase_ == Phase::gathering_facts) return;
-    root_ = root;
+    const model::Element root = root_;
     if (phase_ == Phase::awaiting_header) header_moment();
     if (whole_root_) walk(root);
     // A root is kept whole only in a second reading, whose order never breaks.
@@ -183,14 +199,14 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, mode
         result.xsd_valid = outcome.schema_outcome == 0;
         if (outcome.schema_outcome < 0) {
             std::vector<std::string> messages;
-            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+            for (auto issues = schema_out_.iter_all_issues(); auto issue = issues.next();) {
                 messages.push_back(std::move(issue->technical));
             }
             core::add_schema_failure(messages, result);
-        } else if (outcome.schema_outcome > 0 && s.schema_out.issues_total() == 0) {
+        } else if (outcome.schema_outcome > 0 && schema_out_.issues_total() == 0) {
             core::add_schema_finding_without_entry(result);
         } else if (outcome.schema_outcome > 0) {
-            for (auto issues = s.schema_out.iter_all_issues(); auto issue = issues.next();) {
+            for (auto issues = schema_out_.iter_all_issues(); auto issue = issues.next();) {
                 issue->path = platform::resolve_node_path(issue->path, outcome.later_sibling);
                 issue->local_path = platform::resolve_node_path(issue->local_path, outcome.later_sibling);
                 result.add(std::move(*issue));

@@ -6,19 +6,24 @@
 //
 // Records are handed to the stages in document order. The header records (the root's
 // first Naglowek and Podmiot1) are read before any other record is walked, and the
-// root's first Ctrl and RPD stay in memory for the end; every other record is freed after
-// its walk. A document whose parts come in an order this cannot follow (a first header
+// root's first Ctrl and RPD stay in memory for the end (copies under a copy of the root);
+// every other record is dropped after its walk. A document whose parts come in an order this cannot follow (a first header
 // record after the walk began, an off-balance account after the first journal entry, a
 // root named like a record) is flagged out of order: from there on the reading only gathers
 // the header and the off-balance accounts (pipeline/document_facts.h), and the checks of a
 // second reading, given those facts, take every record as it comes.
+//
+// The schema entries may come on the reading's thread while the records are handled on
+// another (platform/records_on_another_thread): they touch only the schema findings.
 
+#include "model/element.h"
 #include "accounting/options.h"
 #include "pipeline/document_facts.h"
 #include "model/result.h"
 #include "model/year_figures.h"
 #include "platform/xml_stream.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,14 +38,14 @@ public:
                    const DocumentFacts* facts = nullptr);
     ~StreamedChecks() override;
 
-    void root(const xmlNode* root) override;
-    bool is_container(const xmlNode* element) override;
-    bool record(const xmlNode* record) override;
+    void root(model::Element root) override;
+    bool is_container(model::Element element) override;
+    void record(model::Element record) override;
     void schema_error(platform::XmlError entry, const xmlNode* element) override;
     // Once out of order, only the facts for the second reading are gathered.
     bool wants_validation() override { return phase_ != Phase::gathering_facts; }
     // The stages' last steps.
-    void end(const xmlNode* root) override;
+    void end() override;
 
     bool out_of_order() const { return phase_ == Phase::gathering_facts; }
     // What a reading out of order gathered for the second one; null otherwise.
@@ -67,16 +72,22 @@ private:
     };
     struct Stages;
     void header_moment();
-    void walk(const xmlNode* record);
+    void walk(model::Element record);
     void go_out_of_order();
+    // A copy of `record` under the kept root, which the end reads.
+    model::Element keep(model::Element record);
 
     bool with_schema_;
     const DocumentFacts* facts_;
     bool whole_root_ = false;  // second reading of a root named like a record: kept and walked at the end
-    const xmlNode* root_ = nullptr;
+    // The root (name, namespace, attributes) with copies of the records kept.
+    platform::XmlRecord kept_;
+    model::FileResult schema_out_;            // the reading's thread only
+    std::atomic<bool> facts_only_{false};     // gathering_facts, as the reading's thread may see it
+    model::Element root_ = nullptr;
     std::unique_ptr<Stages> stages_;  // from the start until the order breaks
     Phase phase_ = Phase::awaiting_header;
-    std::vector<const xmlNode*> held_;  // header records waiting for the header moment
+    std::vector<model::Element> held_;  // header records waiting for the header moment
     std::unique_ptr<DocumentFacts> gathered_;  // from the moment the order broke until taken
 };
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +23,13 @@ public:
     // The value stored under `key` and true when `value` was stored now, false when the
     // key was there already (its value stays). The reference lasts as long as the map.
     std::pair<Value&, bool> try_emplace(std::string_view key, const Value& value) {
+        const auto [index, added] = insert(key, value);
+        return {entries_[index].value, added};
+    }
+
+    // The index of `key` (keys are numbered 0, 1, ... in order of insertion), stored with
+    // `value` when absent, and whether it was added now.
+    std::pair<std::uint32_t, bool> insert(std::string_view key, const Value& value = Value()) {
         if (slots_.empty() || (entries_.size() + 1) * 4 > slots_.size() * 3) grow();
         const std::size_t hash = std::hash<std::string_view>{}(key);
         const std::size_t mask = slots_.size() - 1;
@@ -30,12 +38,26 @@ public:
             if (slot == EMPTY) {
                 slots_[at] = static_cast<std::uint32_t>(entries_.size());
                 entries_.push_back(Entry{store(key), static_cast<std::uint32_t>(key.size()), value});
-                return {entries_.back().value, true};
+                return {slots_[at], true};
             }
-            Entry& entry = entries_[slot];
-            if (key_of(entry) == key) return {entry.value, false};
+            if (key_of(entries_[slot]) == key) return {slot, false};
         }
     }
+
+    // The index of `key`, or none when absent.
+    std::optional<std::uint32_t> find(std::string_view key) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == EMPTY) return std::nullopt;
+            if (key_of(entries_[slot]) == key) return slot;
+        }
+    }
+
+    std::string_view key(std::uint32_t index) const { return key_of(entries_[index]); }
+    Value& value(std::uint32_t index) { return entries_[index].value; }
+    const Value& value(std::uint32_t index) const { return entries_[index].value; }
 
     std::size_t size() const { return entries_.size(); }
 

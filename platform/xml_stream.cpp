@@ -8,6 +8,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -112,15 +114,23 @@ public:
     void start_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
                        const xmlChar** namespaces, int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
         flush();
-        event_ = context_->node;
-        pass_text();
-        xmlSAX2StartElementNs(context_, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
-                              nb_defaulted, attributes);
-        keep_element_line(context_);
-        xmlNode* element = context_->node;
-        event_ = element;
+        const long line = context_->input != nullptr ? context_->input->line : 0;
+        xmlNode* element = nullptr;
+        if (build_tree_) {
+            event_ = context_->node;
+            pass_text();
+            xmlSAX2StartElementNs(context_, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                                  nb_defaulted, attributes);
+            keep_element_line(context_);
+            element = context_->node;
+            event_ = element;
+        } else {
+            pass_text();
+        }
         ++depth_;
-        if (element != nullptr) note_opened(element);
+        text_run_ = 0;
+        open_compact(localname, uri, line, nb_attributes, attributes);
+        note_opened(element);
         if (validator_ != nullptr) {
             validator_->startElementNs(validator_data_, localname, prefix, uri, nb_namespaces, namespaces,
                                        nb_attributes, nb_defaulted, attributes);
@@ -128,53 +138,118 @@ public:
         if (judge_ != nullptr) judge_->start_element(localname, uri, nb_namespaces, namespaces, nb_attributes, attributes);
     }
 
+    // The element in the compact tree, its attribute values as the tree builder decodes them
+    // (libxml2 hands `&` over as `&#38;` when entities are not substituted).
+    void open_compact(const xmlChar* localname, const xmlChar* uri, long line, int nb_attributes,
+                      const xmlChar** attributes) {
+        if (depth_ == 1) tree_->clear();
+        tree_->open(reinterpret_cast<const char*>(localname),
+                   uri != nullptr ? std::string_view(reinterpret_cast<const char*>(uri)) : std::string_view(), line,
+                   localname, uri);
+        for (int i = 0; i < nb_attributes; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            std::string_view value(reinterpret_cast<const char*>(attribute[3]),
+                                   static_cast<std::size_t>(attribute[4] - attribute[3]));
+            if (value.find("&#38;") != std::string_view::npos) {
+                attribute_value_.clear();
+                for (std::size_t at = 0; at < value.size();) {
+                    const std::size_t reference = std::min(value.find("&#38;", at), value.size());
+                    attribute_value_.append(value.substr(at, reference - at));
+                    if (reference < value.size()) attribute_value_ += '&';
+                    at = reference + 5;
+                }
+                value = attribute_value_;
+            }
+            tree_->add_attribute(reinterpret_cast<const char*>(attribute[0]), attribute[2] != nullptr, value);
+        }
+    }
+
     // A new element's place: the root, a child of it (record or container), or a record
-    // in a container.
+    // in a container. `element` is libxml2's node, when its tree is built.
     void note_opened(xmlNode* element) {
+        const std::uint32_t index = tree_->size() - 1;
         if (depth_ == 1) {
             root_ = element;
-            handler_.root(element);
+            handler_.root(tree_->top());
         } else if (depth_ == 2) {
-            const SiblingCount::Position position = root_children_.enter(element, outcome_.later_sibling);
-            const SiblingCount::Position local = root_children_local_.enter(element, outcome_.later_sibling);
-            if (handler_.is_container(element)) {
+            const SiblingCount::Position position = path_position(root_children_, element);
+            const SiblingCount::Position local = path_position(root_children_local_, element);
+            if (handler_.is_container(tree_->element(index))) {
                 container_ = element;
+                container_index_ = index;
                 container_position_ = position;
                 container_position_local_ = local;
                 container_children_ = SiblingCount();
                 container_children_local_ = SiblingCount(true);
             } else {
-                open_record(element, position, local);
+                open_record(element, index, position, local);
             }
-        } else if (depth_ == 3 && container_ != nullptr && element->parent == container_) {
-            const SiblingCount::Position position = container_children_.enter(element, outcome_.later_sibling);
-            open_record(element, position, container_children_local_.enter(element, outcome_.later_sibling));
+        } else if (depth_ == 3 && container_index_ != XmlRecord::NONE) {
+            const SiblingCount::Position position = path_position(container_children_, element);
+            open_record(element, index, position, path_position(container_children_local_, element));
         }
+    }
+
+    // The place of an element in libxml2's node paths, which only the validator's entries
+    // need: nothing without libxml2's tree.
+    SiblingCount::Position path_position(SiblingCount& count, const xmlNode* element) {
+        return element != nullptr ? count.enter(element, outcome_.later_sibling) : SiblingCount::Position();
     }
 
     void end_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         flush();
-        xmlNode* element = context_->node;
-        event_ = element;
-        pass_text();
-        xmlSAX2EndElementNs(context_, localname, prefix, uri);
+        const std::uint32_t index = tree_->open_index();
+        if (build_tree_) {
+            event_ = context_->node;
+            pass_text();
+            xmlSAX2EndElementNs(context_, localname, prefix, uri);
+        } else {
+            pass_text();
+        }
+        tree_->close();
+        text_run_ = 0;
         --depth_;
         if (validator_ != nullptr) validator_->endElementNs(validator_data_, localname, prefix, uri);
         if (judge_ != nullptr) judge_->end_element();
-        if (element == nullptr) return;
         // The validator still looks at the element after this call; it is handed over and
         // freed at the next event.
-        if (element == record_) {
+        if (index == record_index_) {
             record_done_ = true;
-        } else if (element == container_) {
+        } else if (index == container_index_) {
             container_children_.close(outcome_.later_sibling);
             container_children_local_.close(outcome_.later_sibling);
             container_done_ = true;
-        } else if (element == root_) {
+        } else if (index == 0) {
             root_children_.close(outcome_.later_sibling);
             root_children_local_.close(outcome_.later_sibling);
         }
     }
+
+    void text_event(const xmlChar* text, int length) {
+        other_event();
+        note_text_run(length);
+        if (build_tree_) xmlSAX2Characters(context_, text, length);
+        tree_->text(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+        this->text(text, length);
+    }
+
+    // A comment or instruction: it ends the open element's own text.
+    void markup_event() {
+        other_event();
+        text_run_ = 0;
+        tree_->markup();
+    }
+
+    // libxml2's tree builder refuses a text node beyond XML_MAX_TEXT_LENGTH with an error
+    // of its own. Without that builder, a document with a run of text near that length is
+    // left to the libxml2 reading, which gives the error as it always did.
+    void note_text_run(int length) {
+        text_run_ += static_cast<std::size_t>(length);
+        if (!build_tree_ && judge_ != nullptr && text_run_ > XML_MAX_TEXT_LENGTH / 2) judge_unsure_ = true;
+    }
+
+    // Whether libxml2's tree is built beside the compact one: only its validator needs it.
+    bool builds_tree() const { return build_tree_; }
 
     // Any other event: the element it belongs to is the one being built.
     void other_event() {
@@ -186,13 +261,20 @@ public:
     xmlSAXHandler** validator_slot() { return &validator_; }
     void** validator_data_slot() { return &validator_data_; }
 
-    // A validator that only judges, fed with the same events instead of libxml2's.
-    void use_judge(XmlStreamJudge* judge) { judge_ = judge; }
+    // A validator that only judges, fed with the same events instead of libxml2's. No
+    // libxml2 tree is built then, only the compact one.
+    void use_judge(XmlStreamJudge* judge) {
+        judge_ = judge;
+        build_tree_ = judge == nullptr;
+    }
 
     // Whether the judge accepted the document; asked once, after the reading. A document it
     // cannot judge from these events alone (a parser error, an entity reference, a DTD) is
     // not accepted.
     bool judge_accepts(bool well_formed) {
+        if (!judge_ended_ && judge_ != nullptr && records_given_ > 0 && !handler_.wants_validation_settled()) {
+            end_validation();
+        }
         if (judge_ended_) return true;
         if (judge_ == nullptr || judge_rejected_ || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
         return judge_->finish();
@@ -206,6 +288,8 @@ public:
     }
 
     void reference(const xmlChar* name) {
+        text_run_ = 0;
+        tree_->markup();
         if (judge_ != nullptr) judge_unsure_ = true;
         if (validator_ == nullptr) return;
         pass_text();
@@ -225,7 +309,14 @@ public:
     // the verdict.
     void after_event() {
         if (halted_) return;
-        if (judge_ != nullptr && judge_->rejected()) judge_rejected_ = true;
+        if (judge_ != nullptr && judge_->rejected()) {
+            // A handler answering late may have ended the validation before this event.
+            if (records_given_ > 0 && !handler_.wants_validation_settled()) {
+                end_validation();
+            } else {
+                judge_rejected_ = true;
+            }
+        }
         if (outcome_.has_dtd || judge_rejected_) {
             halted_ = true;
             xmlStopParser(context_);
@@ -263,6 +354,7 @@ public:
     void forget_tree() {
         event_ = nullptr;
         root_ = container_ = record_ = nullptr;
+        record_index_ = container_index_ = XmlRecord::NONE;
         record_done_ = container_done_ = false;
         queued_.clear();
     }
@@ -271,6 +363,13 @@ public:
 
 private:
     bool validating() const { return validator_ != nullptr || judge_ != nullptr; }
+
+    void end_validation() {
+        validator_ = nullptr;
+        if (judge_ != nullptr) judge_ended_ = true;
+        judge_ = nullptr;
+        pending_text_.clear();
+    }
 
     void pass_text() {
         if (pending_text_.empty()) return;
@@ -282,8 +381,10 @@ private:
         pending_text_.clear();
     }
 
-    void open_record(xmlNode* element, SiblingCount::Position position, SiblingCount::Position local) {
+    void open_record(xmlNode* element, std::uint32_t index, SiblingCount::Position position,
+                     SiblingCount::Position local) {
         record_ = element;
+        record_index_ = index;
         record_position_ = position;
         record_position_local_ = local;
     }
@@ -357,34 +458,58 @@ private:
             queued_.clear();
             xmlNode* record = record_;
             record_ = nullptr;
-            const bool keep = handler_.record(record);
-            if (!keep && event_ == record) event_ = nullptr;
-            release(record, keep);
-            if (validating() && !handler_.wants_validation()) {
-                validator_ = nullptr;
-                if (judge_ != nullptr) judge_ended_ = true;
-                judge_ = nullptr;
-                pending_text_.clear();
+            const std::uint32_t index = record_index_;
+            record_index_ = XmlRecord::NONE;
+            handler_.record(tree_->element(index));
+            ++records_given_;
+            if (XmlRecord* next = handler_.next_tree(*tree_)) {
+                records_taken_ = true;
+                if (next != tree_) continue_in(*next);
+            } else {
+                tree_->truncate(index);
             }
+            if (record != nullptr) {
+                if (event_ == record) event_ = nullptr;
+                release(record);
+            }
+            if (validating() && !handler_.wants_validation()) end_validation();
         }
         if (container_done_) {
             container_done_ = false;
             xmlNode* container = container_;
             container_ = nullptr;
-            if (event_ == container) event_ = nullptr;
-            release(container, false);
+            // Records a handler took stay with their container.
+            if (!records_taken_) tree_->truncate(container_index_);
+            container_index_ = XmlRecord::NONE;
+            if (container != nullptr) {
+                if (event_ == container) event_ = nullptr;
+                release(container);
+            }
         }
     }
 
-    // Frees a finished child of the root or of a container, unless kept, together with the
-    // text, comments and instructions before it, so that the parent's last child is never
-    // a text node the builder would append to with stale lengths.
-    static void release(xmlNode* node, bool keep) {
+    // Goes on in an empty tree given by the handler, with the root and the open container
+    // copied into it.
+    void continue_in(XmlRecord& next) {
+        next.append_copy(nullptr, tree_->top(), true);
+        std::uint32_t open = 0;
+        if (container_index_ != XmlRecord::NONE) {
+            next.append_copy(next.top(), tree_->element(container_index_), true);
+            container_index_ = open = 1;
+        }
+        next.resume(open);
+        tree_ = &next;
+    }
+
+    // Frees a finished child of the root or of a container together with the text, comments
+    // and instructions before it, so that the parent's last child is never a text node the
+    // builder would append to with stale lengths.
+    static void release(xmlNode* node) {
         xmlNode* parent = node->parent;
         xmlNode* current = parent != nullptr ? parent->last : nullptr;
         while (current != nullptr) {
             xmlNode* previous = current->prev;
-            if (current->type == XML_ELEMENT_NODE && (current != node || keep)) break;
+            if (current->type == XML_ELEMENT_NODE && current != node) break;
             xmlUnlinkNode(current);
             xmlFreeNode(current);
             current = previous;
@@ -400,6 +525,17 @@ private:
     xmlNode* record_ = nullptr;
     bool record_done_ = false;
     bool container_done_ = false;
+    // The compact tree: the root, the open container and the record being read; or one a
+    // handler gave, in which it keeps the records handed over.
+    XmlRecord own_tree_;
+    XmlRecord* tree_ = &own_tree_;
+    bool records_taken_ = false;
+    std::uint32_t container_index_ = XmlRecord::NONE;
+    std::uint32_t record_index_ = XmlRecord::NONE;
+    std::string attribute_value_;
+    bool build_tree_ = true;
+    std::size_t text_run_ = 0;
+    long records_given_ = 0;  // text since the last element, comment, instruction or reference
     SiblingCount root_children_;
     SiblingCount container_children_;
     SiblingCount::Position container_position_;
@@ -443,31 +579,29 @@ void _end_element(void* data, const xmlChar* localname, const xmlChar* prefix, c
 
 void _characters(void* data, const xmlChar* text, int length) {
     Streamer& streamer = _streamer(data);
-    streamer.other_event();
-    xmlSAX2Characters(data, text, length);
-    streamer.text(text, length);
+    streamer.text_event(text, length);
     streamer.after_event();
 }
 
 void _reference(void* data, const xmlChar* name) {
     Streamer& streamer = _streamer(data);
     streamer.other_event();
-    xmlSAX2Reference(data, name);
+    if (streamer.builds_tree()) xmlSAX2Reference(data, name);
     streamer.reference(name);
     streamer.after_event();
 }
 
 void _comment(void* data, const xmlChar* text) {
     Streamer& streamer = _streamer(data);
-    streamer.other_event();
-    xmlSAX2Comment(data, text);
+    streamer.markup_event();
+    if (streamer.builds_tree()) xmlSAX2Comment(data, text);
     streamer.after_event();
 }
 
 void _instruction(void* data, const xmlChar* target, const xmlChar* text) {
     Streamer& streamer = _streamer(data);
-    streamer.other_event();
-    xmlSAX2ProcessingInstruction(data, target, text);
+    streamer.markup_event();
+    if (streamer.builds_tree()) xmlSAX2ProcessingInstruction(data, target, text);
     streamer.after_event();
 }
 
@@ -584,7 +718,7 @@ XmlStreamOutcome stream_xml_file(InputFile& file, const CompiledSchema* schema, 
         if (breaks_document(error)) well_formed = false;
     }
     outcome.well_formed = well_formed;
-    if (well_formed && !outcome.has_dtd) handler.end(xmlDocGetRootElement(document.get()));
+    if (well_formed && !outcome.has_dtd) handler.end();
     if (!well_formed && !outcome.has_dtd && outcome.errors.empty()) {
         outcome.failure = "Nie mozna wczytac pliku XML: " + utf8_of(file.path());
     }

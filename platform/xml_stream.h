@@ -1,13 +1,16 @@
 #pragma once
-// Reads an XML file once, front to back, and hands it over record by record: libxml2's
-// tree builder works as usual, but each record (a child element of the root, or of a
-// container element below the root) is given to the handler when it is complete and then
-// freed, so memory holds one record at a time whatever the size of the file. With a
-// compiled schema the same pass validates the document, and each entry of the validator's
-// log comes with the element it is about, once that element is complete.
+// Reads an XML file once, front to back, and hands it over record by record: each record (a
+// child element of the root, or of a container element below the root) is built from the
+// parser's events into a compact tree (platform/xml_record.h), given to the handler when it
+// is complete and then dropped, so memory holds one record at a time whatever the size of
+// the file. With a compiled schema the same pass validates the document with libxml2's
+// validator, which needs libxml2's tree of each record beside it; each entry of the
+// validator's log comes with the element it is about, once that element is complete.
+// Without libxml2's validator no libxml2 tree is built.
 
 #include "platform/input_file.h"
 #include "platform/xml.h"
+#include "platform/xml_record.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -21,22 +24,31 @@ namespace veltrona::platform {
 class XmlRecordHandler {
 public:
     virtual ~XmlRecordHandler() = default;
-    // The root element, just opened: name, namespaces and attributes, no children yet.
-    virtual void root(const xmlNode* root) = 0;
+    // The root element, just opened: name, namespace and attributes, no children yet.
+    virtual void root(XmlElement root) = 0;
     // True for a child of the root whose own children are the records.
-    virtual bool is_container(const xmlNode* element) = 0;
-    // A complete record, its parents linked up to the root. True keeps it in the tree for
-    // the rest of the reading (the root's children are then the records kept so far).
-    virtual bool record(const xmlNode* record) = 0;
-    // An entry of the schema validator's log about `element`, in the validator's order,
-    // with the line of the element and libxml2's node path of it (see resolve_node_path).
+    virtual bool is_container(XmlElement element) = 0;
+    // A complete record, its parents linked up to the root. The handle is valid during the
+    // call only: a handler copies what it keeps.
+    virtual void record(XmlElement record) = 0;
+    // An entry of the schema validator's log about `element` (libxml2's tree of the record
+    // being read), in the validator's order, with the line of the element and libxml2's
+    // node path of it (see resolve_node_path).
     virtual void schema_error(XmlError entry, const xmlNode* element) = 0;
     // Asked between records: false ends the schema validation for the rest of the reading,
     // whose schema outcome then means nothing.
     virtual bool wants_validation() { return true; }
-    // After the whole document was read, when it is well-formed and has no DTD; the root
-    // holds the records kept. The tree is freed after this call.
-    virtual void end(const xmlNode* root) = 0;
+    // The same answer as it stands once every record given so far was handled; asked when
+    // a judge rejects the document and at the end, after at least one record.
+    virtual bool wants_validation_settled() { return wants_validation(); }
+    // After the whole document was read, when it is well-formed and has no DTD.
+    virtual void end() = 0;
+    // Asked after each record: a handler that keeps the compact tree its records are built
+    // in, instead of copying them, returns the tree the reading goes on in: `current`, where
+    // the next records follow the ones handed over, or an empty one, which the reading fills
+    // with the root and the open container first. Null (the default) has each record
+    // dropped once handed over.
+    virtual XmlRecord* next_tree(XmlRecord& /*current*/) { return nullptr; }
 };
 
 // A validator fed with the same parse events as libxml2's plugged one that gives only a

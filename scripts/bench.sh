@@ -5,10 +5,12 @@
 #
 # Builds the release programs (in build-bench, or in $BUILD_DIR), then for each size writes
 # a file valid against the official schema with bench/generate_jpk and measures, as whole
-# processes, wall time and peak memory (GNU time) of xmllint (tree and --stream) and of
-# veltrona on the same file and schema, the report included. Veltrona's own stage times come from the same run
-# (VELTRONA_STAGE_TIMES). The summary gives veltrona's time over each xmllint's and the
-# seconds per MB of each size ("none" for no size). A year as $SERIES_FILES files (default 12)
+# processes, wall time and peak memory (GNU time) of xmllint (tree and --stream, with the
+# schema), of xmllint --stream without a schema (reading only) and of veltrona on the same
+# file and schema, the report included. Veltrona's own stage times come from the same run
+# (VELTRONA_STAGE_TIMES). Beside them the targets: veltrona over xmllint --stream --schema
+# (at most 0.5) and over xmllint --stream without a schema (at most 1). The summary gives
+# veltrona's time over each xmllint's and the seconds per MB of each size ("none" for no size). A year as $SERIES_FILES files (default 12)
 # of $SERIES_MB MB each (default 100; 0 leaves it out) that continue each other follows:
 # validated in one run, where they are checked as a series, beside the same files validated
 # one run each, where no series exists; both with one thread. Two more cases follow unless
@@ -100,7 +102,7 @@ for size in $sizes; do
     "$accounts accounts, $contractors contractors (written at $(field mb_per_second "$work/generate.out") MB/s)"
   printf "   %-44s %9s %11s %9s\n" "program" "seconds" "peak MiB" "s per MB"
   declare -A time_of=() memory_of=()
-  for tool in tree stream veltrona; do
+  for tool in tree stream read veltrona; do
     if [ "$tool" = tree ] && ! fits "$bytes"; then
       printf "   %-44s   skipped: not enough free memory for its tree\n" "xmllint --nonet --noout --schema"
       time_of[tree]=0
@@ -110,6 +112,7 @@ for size in $sizes; do
     case $tool in
       tree) label="xmllint --nonet --noout --schema"; measure "$tool" xmllint --nonet --noout --schema "$schema" "$file" ;;
       stream) label="xmllint --nonet --noout --stream --schema"; measure "$tool" xmllint --nonet --noout --stream --schema "$schema" "$file" ;;
+      read) label="xmllint --nonet --noout --stream (no schema)"; measure "$tool" xmllint --nonet --noout --stream "$file" ;;
       veltrona)
         label="veltrona --xml --xsd --out (report written)"
         rm -f "$work/stages.txt"
@@ -122,29 +125,32 @@ for size in $sizes; do
     printf "   %-44s %9.2f %11.1f %9.4f\n" "$label" "$seconds" "$mib" "$(awk -v s="$seconds" -v m="$mb" 'BEGIN { print s / m }')"
   done
   echo "   veltrona result: $(count_findings "$work/veltrona.out")"
-  awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" -v s="${time_of[stream]}" -v m="${memory_of[veltrona]}" \
-    -v mt="${memory_of[tree]}" -v mb="$mb" 'BEGIN {
-      if (t > 0) printf "   veltrona / xmllint tree: %.2fx time; ", v / t; else printf "   "
-      printf "veltrona / xmllint --stream: %.2fx time\n", v / s
+  awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" -v s="${time_of[stream]}" -v r="${time_of[read]}" \
+    -v m="${memory_of[veltrona]}" -v mt="${memory_of[tree]}" -v mb="$mb" 'BEGIN {
+      if (t > 0) printf "   veltrona / xmllint tree: %.2fx time\n", v / t
+      printf "   targets: veltrona / xmllint --stream --schema: %.2fx time (at most 0.50);", v / s
+      printf " veltrona / xmllint --stream without schema: %.2fx time (at most 1.00)\n", v / r
       printf "   veltrona peak memory: %.1f MiB = %.2f x the file", m, m * 1.048576 / mb
       if (mt > 0) printf " (xmllint tree: %.1f x)", mt * 1.048576 / mb
       printf "\n"
     }'
   echo "   veltrona stages (same run):"
   stage_table "$work/stages.txt" "${time_of[veltrona]}"
-  summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f %8.2f %10.4f" "$mb" "${time_of[tree]}" \
-    "${time_of[stream]}" "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
+  summary+=("$(printf "%8s %10.2f %10.2f %10.2f %10.2f %10.1f %10.1f %8.2f %8.2f %8.2f %10.4f" "$mb" "${time_of[tree]}" \
+    "${time_of[stream]}" "${time_of[read]}" "${time_of[veltrona]}" "${memory_of[tree]}" "${memory_of[veltrona]}" \
     "$(awk -v v="${time_of[veltrona]}" -v t="${time_of[tree]}" 'BEGIN { print (t > 0 ? v / t : 0) }')" \
     "$(awk -v v="${time_of[veltrona]}" -v s="${time_of[stream]}" 'BEGIN { print v / s }')" \
+    "$(awk -v v="${time_of[veltrona]}" -v r="${time_of[read]}" 'BEGIN { print v / r }')" \
     "$(awk -v v="${time_of[veltrona]}" -v m="$mb" 'BEGIN { print v / m }')")")
   echo
   rm -f "$file" "$work/report_${size}.html"
 done
 
 if [ ${#summary[@]} -gt 0 ]; then
-  echo "Summary (seconds and peak MiB of whole processes; v/ = veltrona's time over xmllint's)"
-  printf "%8s %10s %10s %10s %10s %10s %8s %8s %10s\n" "MB" "tree s" "stream s" "veltrona s" "tree MiB" "velt. MiB" \
-    "v/tree" "v/stream" "s per MB"
+  echo "Summary (seconds and peak MiB of whole processes; v/ = veltrona's time over xmllint's;"
+  echo "stream = xmllint --stream --schema, read = xmllint --stream without schema)"
+  printf "%8s %10s %10s %10s %10s %10s %10s %8s %8s %8s %10s\n" "MB" "tree s" "stream s" "read s" "veltrona s" \
+    "tree MiB" "velt. MiB" "v/tree" "v/stream" "v/read" "s per MB"
   printf "%s\n" "${summary[@]}"
   echo
 fi

@@ -60,7 +60,7 @@ inline model::Json whole_year_2024() {
 inline void audit_into(model::FileResult& result, const std::string& xml, const AccountingOptions* options = nullptr) {
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     ASSERT_TRUE(parsed.document) << "fixture does not parse";
-    run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result, options);
+    run_accounting_audit(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result, options);
 }
 
 inline model::FileResult audit(const std::vector<std::string>& body, model::Json metadata = model::Json::object(),

@@ -384,7 +384,7 @@ TEST(AccountingAuditOverflow, AnOverflowEndsTheAuditAndKeepsEarlierFindings) {
     });
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(xml);
     ASSERT_TRUE(parsed.document);
-    EXPECT_THROW(run_accounting_audit(xmlDocGetRootElement(parsed.document.get()), result),
+    EXPECT_THROW(run_accounting_audit(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result),
                  platform::DecimalOverflow);
 
     EXPECT_EQ(findings(result),

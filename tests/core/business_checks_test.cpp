@@ -28,7 +28,7 @@ model::FileResult check(const std::string& xml) {
         ADD_FAILURE() << "fixture does not parse";
         return result;
     }
-    check_business(xmlDocGetRootElement(parsed.document.get()), result);
+    check_business(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result);
     return result;
 }
 
@@ -372,7 +372,7 @@ TEST(BusinessChecksLines, LinesBeyond65535AndElementsWithoutLines) {
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Kontrahent", nullptr), nullptr, BAD_CAST "T_1", nullptr);
     xmlNewChild(xmlNewChild(root, nullptr, BAD_CAST "Ctrl", nullptr), nullptr, BAD_CAST "C_1", BAD_CAST "x");
     model::FileResult built("a.xml");
-    check_business(root, built);
+    check_business(platform::XmlTreeCopy(root).top(), built);
     ASSERT_EQ(codes(built), codes(parsed));
     EXPECT_EQ(built.issues[1].message, "C_1: brak wartości lub wartość nie jest liczbą: 'x'.");
     for (std::size_t i = 0; i < built.issues.size(); ++i) EXPECT_EQ(built.issues[i].line, std::nullopt);

@@ -45,7 +45,7 @@ Fields extract(const std::string& xml) {
     }
     model::FileResult result("a.xml");
     result.header = model::HeaderData{.DataOd = "1999-01-01", .NIP = "from an earlier document"};
-    extract_header(xmlDocGetRootElement(parsed.document.get()), result);
+    extract_header(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result);
     return metadata_of(result);
 }
 

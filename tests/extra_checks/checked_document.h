@@ -33,7 +33,7 @@ inline model::FileResult check(const std::string& xml, std::optional<model::Audi
         ADD_FAILURE() << "fixture does not parse: " << xml;
         return result;
     }
-    check_extra_xml(xmlDocGetRootElement(parsed.document.get()), result, core::valid_polish_nip);
+    check_extra_xml(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result, core::valid_polish_nip);
     return result;
 }
 

@@ -88,7 +88,7 @@ TEST(ExtraChecksDates, CreationDayAsWrittenInTheHeader) {
          }) {
         platform::XmlParseOutcome parsed = platform::parse_xml_memory("<JPK>" + c.header + "</JPK>");
         ASSERT_TRUE(parsed.document) << c.header;
-        EXPECT_EQ(written(creation_date(xmlDocGetRootElement(parsed.document.get()))), c.expected) << c.header;
+        EXPECT_EQ(written(creation_date(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top())), c.expected) << c.header;
     }
 }
 

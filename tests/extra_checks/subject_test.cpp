@@ -52,7 +52,7 @@ TEST(ExtraChecksSubject, NipIsJudgedByTheGivenTest) {
     model::FileResult result("a.xml");
     platform::XmlParseOutcome parsed = platform::parse_xml_memory(subject("<NIP>5260250274</NIP>"));
     ASSERT_TRUE(parsed.document);
-    check_extra_xml(xmlDocGetRootElement(parsed.document.get()), result, [](std::string_view) { return false; });
+    check_extra_xml(platform::XmlTreeCopy(xmlDocGetRootElement(parsed.document.get())).top(), result, [](std::string_view) { return false; });
     EXPECT_EQ(codes(result), std::vector<std::string>{"NIEPOPRAWNY_NIP_PODMIOTU"});
 }
 

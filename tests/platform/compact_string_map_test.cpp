@@ -24,12 +24,22 @@ TEST(CompactStringMap, AgreesWithAnOrdinaryMapThroughGrowth) {
         ASSERT_EQ(stored, it->second) << key.substr(0, 20);
     }
     EXPECT_EQ(compact.size(), expected.size());
-    // Values stay where they were stored, whatever came after.
+    // Values stay where they were stored, whatever came after; each key keeps its number.
     for (const auto& [key, stored] : expected) {
         auto [found, inserted] = compact.try_emplace(key, -1);
         EXPECT_FALSE(inserted);
         EXPECT_EQ(found, stored);
+        const std::optional<std::uint32_t> index = compact.find(key);
+        ASSERT_TRUE(index.has_value());
+        EXPECT_EQ(compact.key(*index), key);
+        EXPECT_EQ(compact.value(*index), stored);
+        EXPECT_EQ(compact.insert(key).first, *index);
     }
+    EXPECT_FALSE(compact.find("FV/2024/150000").has_value());
+    EXPECT_FALSE(compact.find(std::string(300000, 'z')).has_value());
+    // Numbers follow the order of first insertion.
+    EXPECT_EQ(compact.key(0), "");
+    EXPECT_EQ(compact.key(3), std::string(300000, 'x'));
 }
 
 TEST(CompactStringMap, StoredValuesCanBeChangedInPlace) {

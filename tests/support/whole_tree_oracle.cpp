@@ -99,7 +99,9 @@ FileResult validate_file_whole_tree(const std::filesystem::path& xml_path,
     }
     result.xml_valid = true;
 
-    const xmlNode* root = xmlDocGetRootElement(&document);
+    // The checks read the whole tree in the compact form the streamed reading hands over.
+    const platform::XmlTreeCopy whole(xmlDocGetRootElement(&document));
+    const model::Element root = whole.top();
     core::check_root(root, result);
     if (active != nullptr) validate_tree(*active, document, result);
 
