@@ -6,6 +6,7 @@
 
 #include "model/audit_figures.h"
 #include "model/audit_rows.h"
+#include "model/chart_table.h"
 #include "model/excerpt.h"
 #include "model/header_data.h"
 #include "model/level.h"
@@ -132,6 +133,9 @@ public:
     std::optional<ExtraCheckFigures> extra_figures;
     std::vector<ReconciliationRow> reconciliation;
     std::vector<TaxSummaryRow> tax_summary;
+    // The chart of accounts with the recomputed figures, filled at the audit's end; for the
+    // workbook, not part of to_dict().
+    ChartTable chart;
     std::vector<Issue> issues;
     std::int64_t issue_overflow = 0;
     std::int64_t overflow_errors = 0;

@@ -207,6 +207,7 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, mode
         result.add_reconciliation(std::move(*row));
     }
     result.tax_summary = std::move(s.audit_out.tax_summary);
+    result.chart = std::move(s.audit_out.chart);
     result.audit = std::move(s.audit_out.audit);
 
     _append_findings(s.extra_out, result);
