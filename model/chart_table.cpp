@@ -1,62 +1,39 @@
 #include "model/chart_table.h"
 
-#include <nlohmann/json.hpp>
+#include "model/spool_fields.h"
 
+#include <initializer_list>
 #include <system_error>
 
 namespace veltrona::model {
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-Json optional_line(const std::optional<long>& line) {
-    return line ? Json(*line) : Json(nullptr);
-}
-
-}  // namespace
 
 std::string chart_row_line(const ChartRow& row) {
-    const Json object = {{"code", row.code},
-                         {"name", row.name},
-                         {"parent", row.parent},
-                         {"mark", row.mark},
-                         {"mark_2", row.mark_2},
-                         {"mark_pd", row.mark_pd},
-                         {"leaf", row.leaf},
-                         {"in_file", row.in_file},
-                         {"debit_postings", row.debit_postings},
-                         {"credit_postings", row.credit_postings},
-                         {"debit_difference", row.debit_difference},
-                         {"credit_difference", row.credit_difference},
-                         {"balance_in_file", row.balance_in_file},
-                         {"balance_computed", row.balance_computed},
-                         {"balance_difference", row.balance_difference},
-                         {"line", optional_line(row.line)}};
-    // Texts that are no UTF-8 come back replaced, as the findings' spool does it.
-    std::string line = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string line;
+    for (const std::string* text : {&row.code, &row.name, &row.parent, &row.mark, &row.mark_2, &row.mark_pd})
+        append_field(*text, line);
+    append_field(row.leaf ? "1" : "0", line);
+    for (const std::string& amount : row.in_file) append_field(amount, line);
+    for (const std::string* amount : {&row.debit_postings, &row.credit_postings, &row.debit_difference,
+                                      &row.credit_difference, &row.balance_in_file, &row.balance_computed,
+                                      &row.balance_difference})
+        append_field(*amount, line);
+    append_number_field(row.line, line);
     line += '\n';
     return line;
 }
 
 ChartRow chart_row_from_line(const std::string& line) {
-    const Json object = Json::parse(line);
+    SpoolFields fields(line);
     ChartRow row;
-    row.code = object.at("code").get<std::string>();
-    row.name = object.at("name").get<std::string>();
-    row.parent = object.at("parent").get<std::string>();
-    row.mark = object.at("mark").get<std::string>();
-    row.mark_2 = object.at("mark_2").get<std::string>();
-    row.mark_pd = object.at("mark_pd").get<std::string>();
-    row.leaf = object.at("leaf").get<bool>();
-    row.in_file = object.at("in_file").get<std::array<std::string, 8>>();
-    row.debit_postings = object.at("debit_postings").get<std::string>();
-    row.credit_postings = object.at("credit_postings").get<std::string>();
-    row.debit_difference = object.at("debit_difference").get<std::string>();
-    row.credit_difference = object.at("credit_difference").get<std::string>();
-    row.balance_in_file = object.at("balance_in_file").get<std::string>();
-    row.balance_computed = object.at("balance_computed").get<std::string>();
-    row.balance_difference = object.at("balance_difference").get<std::string>();
-    if (const Json& number = object.at("line"); !number.is_null()) row.line = number.get<long>();
+    for (std::string* text : {&row.code, &row.name, &row.parent, &row.mark, &row.mark_2, &row.mark_pd})
+        *text = fields.text();
+    row.leaf = fields.raw() == "1";
+    for (std::string& amount : row.in_file) amount = fields.text();
+    for (std::string* amount : {&row.debit_postings, &row.credit_postings, &row.debit_difference,
+                                &row.credit_difference, &row.balance_in_file, &row.balance_computed,
+                                &row.balance_difference})
+        *amount = fields.text();
+    row.line = fields.number();
     return row;
 }
 

@@ -76,7 +76,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// The spooled form of a row: one JSON object on a line, and back.
+// The spooled form of a row: its fields on one line (model/spool_fields.h), and back.
 std::string chart_row_line(const ChartRow& row);
 ChartRow chart_row_from_line(const std::string& line);
 

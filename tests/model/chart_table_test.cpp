@@ -14,7 +14,7 @@ namespace {
 ChartRow row_number(std::size_t i) {
     ChartRow row;
     row.code = "K" + std::to_string(i);
-    row.name = i % 2 == 0 ? "Środki „trwałe” \"\\ zł" : "";
+    row.name = i % 2 == 0 ? "Środki „trwałe” \"\\ zł\n\x1f\\s" : "";
     row.parent = "K0";
     row.mark = "BAPI";
     row.mark_2 = i % 3 == 0 ? "X" : "";
