@@ -231,7 +231,8 @@ def probe_checks(probe, work):
     technical = workbook["Ustalenia"]["M2"].value
     if not technical.startswith("a\ufffdb\ufffdxxx") or len(technical) != 32_001 or not technical.endswith("x…"):
         failures.append(f"probe: the long technical text is {technical[:12]!r}… of {len(technical)} characters")
-    for name, count, first_column, prefix in (("Ustalenia", 11, 5, "ustalenie "), ("Uzgodnienia ZOiS", 7, 2, "K")):
+    for name, count, first_column, prefix in (("Ustalenia", 11, 5, "ustalenie "), ("Plan kont", 7, 2, "K"),
+                                              ("Uzgodnienia ZOiS", 7, 2, "K")):
         sheets = [name] + [f"{name} ({n})" for n in range(2, 5) if f"{name} ({n})" in workbook.sheetnames]
         values = []
         for sheet_name in sheets:
