@@ -1,6 +1,7 @@
 #include "accounting/audit.h"
 
 #include "accounting/balance_overview.h"
+#include "accounting/chart_figures.h"
 #include "accounting/hierarchy.h"
 #include "accounting/journal_checks.h"
 #include "accounting/period.h"
@@ -105,6 +106,7 @@ void AccountingAudit::finish(model::Element root) {
     check_accounts(ledger, hierarchy, period.full_fiscal_year, state.options.tolerance, result_);
     check_parents(ledger, hierarchy, state.options.tolerance, result_);
     result_.balances = balance_overview(ledger.accounts, result_);
+    fill_chart_table(ledger, hierarchy, result_.chart);
 
     for (auto issues = state.entry_findings.iter_all_issues(); auto issue = issues.next();) {
         result_.add(std::move(*issue));

@@ -12,17 +12,9 @@ using Children = std::span<const std::size_t>;
 
 void _check_balance(const AccountRegister& accounts, std::size_t index, const Decimal& tolerance,
                     model::FileResult& result) {
-    const Decimal* opening_debit = accounts.value(index, Field::S_4);
-    const Decimal* opening_credit = accounts.value(index, Field::S_5);
-    const Decimal* cumulative_debit = accounts.value(index, Field::S_8);
-    const Decimal* cumulative_credit = accounts.value(index, Field::S_9);
-    const Decimal* closing_debit = accounts.value(index, Field::S_10);
-    const Decimal* closing_credit = accounts.value(index, Field::S_11);
-    if (!opening_debit || !opening_credit || !cumulative_debit || !cumulative_credit || !closing_debit ||
-        !closing_credit)
-        return;
-    const Decimal computed = *opening_debit - *opening_credit + *cumulative_debit - *cumulative_credit;
-    const Decimal stated = *closing_debit - *closing_credit;
+    const std::optional<NetBalance> balance = balance_equation(accounts, index);
+    if (!balance) return;
+    const auto& [stated, computed] = *balance;
     ++figures_of(result).sprawdzone_salda;
     if (!differs(stated, computed, tolerance)) return;
     const AccountRecord& account = accounts[index];
@@ -149,6 +141,20 @@ void _check_parent_balances(const AccountRegister& accounts, std::size_t index, 
 }
 
 }  // namespace
+
+std::optional<NetBalance> balance_equation(const AccountRegister& accounts, std::size_t index) {
+    const Decimal* opening_debit = accounts.value(index, Field::S_4);
+    const Decimal* opening_credit = accounts.value(index, Field::S_5);
+    const Decimal* cumulative_debit = accounts.value(index, Field::S_8);
+    const Decimal* cumulative_credit = accounts.value(index, Field::S_9);
+    const Decimal* closing_debit = accounts.value(index, Field::S_10);
+    const Decimal* closing_credit = accounts.value(index, Field::S_11);
+    if (!opening_debit || !opening_credit || !cumulative_debit || !cumulative_credit || !closing_debit ||
+        !closing_credit)
+        return std::nullopt;
+    return NetBalance{.stated = *closing_debit - *closing_credit,
+                      .computed = *opening_debit - *opening_credit + *cumulative_debit - *cumulative_credit};
+}
 
 void add_detail(model::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const Decimal& reported, const Decimal& calculated, std::optional<long> line) {

@@ -21,6 +21,14 @@ inline constexpr std::size_t MAX_DETAIL_ROWS = model::MAX_RECONCILIATION_ROWS;
 void add_detail(model::FileResult& result, std::string_view field, const std::string& account, std::string_view test,
                  const platform::Decimal& reported, const platform::Decimal& calculated, std::optional<long> line);
 
+// The net closing balance S_10 - S_11 that a file states and S_4 - S_5 + S_8 - S_9 computed
+// from it; no value unless all six fields have one.
+struct NetBalance {
+    platform::Decimal stated;
+    platform::Decimal computed;
+};
+std::optional<NetBalance> balance_equation(const AccountRegister& accounts, std::size_t index);
+
 // Every account in register order: balance equation, whole-year turnovers (only when the
 // file covers exactly the fiscal year), then, for leaves, the turnovers against the postings.
 void check_accounts(const Ledger& ledger, const Hierarchy& hierarchy, bool full_fiscal_year,

@@ -16,7 +16,9 @@ void _register_account(model::Element element, std::string code, AccountRegister
                          .line = line_of(element),
                          .parent = model::child_text(element, "S_3"),
                          .tag = platform::to_upper(model::child_text(element, "S_12_3")),
-                         .tag_kr = platform::to_upper(model::child_text(element, "S_12_1"))};
+                         .tag_kr = platform::to_upper(model::child_text(element, "S_12_1")),
+                         .name = model::child_text(element, "S_2"),
+                         .tag_2 = model::child_text(element, "S_12_2")};
     std::array<Amount, 8> values;
     for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) values[i] = number(model::child_text(element, FIELD_NAMES[i]));
     accounts.add(std::move(record), values);

@@ -38,6 +38,8 @@ struct AccountRecord {
     std::string parent;        // S_3, trimmed; empty for a top account
     std::string tag;           // S_12_3, upper-cased
     std::string tag_kr;        // S_12_1, upper-cased
+    std::string name;          // S_2, for the workbook's chart
+    std::string tag_2;         // S_12_2, for the workbook's chart
 };
 
 struct StringHash {

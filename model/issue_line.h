@@ -1,8 +1,7 @@
 #pragma once
-// A finding written as one line of a spool and read back: its fields in a fixed order,
-// separated by a unit separator, with line breaks, separators and backslashes escaped.
-// Much cheaper than JSON for the millions of findings a broken file can have; the lines
-// live only in the run's own temporary spool.
+// A finding written as one line of a spool and read back, its fields in a fixed order
+// (model/spool_fields.h): much cheaper than JSON for the millions of findings a broken file
+// can have.
 
 #include "model/result.h"
 

@@ -6,6 +6,7 @@
 
 #include "model/audit_figures.h"
 #include "model/audit_rows.h"
+#include "model/chart_table.h"
 #include "model/excerpt.h"
 #include "model/header_data.h"
 #include "model/level.h"
@@ -135,6 +136,9 @@ public:
     // The closing balances the report draws; no value until the audit has reconciled the
     // accounts. Not part of to_dict().
     std::optional<BalanceOverview> balances;
+    // The chart of accounts with the recomputed figures, filled at the audit's end; for the
+    // workbook, not part of to_dict().
+    ChartTable chart;
     std::vector<Issue> issues;
     std::int64_t issue_overflow = 0;
     std::int64_t overflow_errors = 0;

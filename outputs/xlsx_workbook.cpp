@@ -122,6 +122,51 @@ void write_categories(XlsxBook& book, const ResultRefs& results, std::uint32_t l
     table.finish();
 }
 
+// Every account of each file's chart with what the audit recomputed for it, in document order.
+void write_chart(XlsxBook& book, const ResultRefs& results, std::uint32_t limit) {
+    XlsxTable table(book, "Plan kont",
+                    with_file({{"Konto (S_1)", 14},
+                               {"Nazwa konta (S_2)", 32},
+                               {"Konto nadrzędne (S_3)", 14},
+                               {"Konto końcowe", 10},
+                               {"Znacznik S_12_1", 14},
+                               {"Znacznik S_12_2", 14},
+                               {"Znacznik S_12_3", 14},
+                               {"BO Wn (S_4)", 18},
+                               {"BO Ma (S_5)", 18},
+                               {"Obroty Wn (S_6)", 18},
+                               {"Obroty Ma (S_7)", 18},
+                               {"Obroty narastająco Wn (S_8)", 18},
+                               {"Obroty narastająco Ma (S_9)", 18},
+                               {"Saldo Wn (S_10)", 18},
+                               {"Saldo Ma (S_11)", 18},
+                               {"Wn z zapisów", 18},
+                               {"Ma z zapisów", 18},
+                               {"Różnica S_6", 18},
+                               {"Różnica S_7", 18},
+                               {"Saldo netto w XML (S_10-S_11)", 18},
+                               {"Saldo netto wyliczone (BO + obroty narastająco)", 18},
+                               {"Różnica salda", 18},
+                               {"Wiersz", 9}}),
+                    {}, limit);
+    std::int64_t number = 0;
+    for (const model::FileResult& result : results) {
+        ++number;
+        for (auto rows = result.chart.rows(); auto row = rows.next();) {
+            std::vector<Cell> cells = {row->code,   row->name,   row->parent, std::string(row->leaf ? "TAK" : "NIE"),
+                                       row->mark,   row->mark_2, row->mark_pd};
+            for (const std::string& amount : row->in_file) cells.push_back(amount_cell(amount));
+            for (const std::string* amount : {&row->debit_postings, &row->credit_postings, &row->debit_difference,
+                                              &row->credit_difference, &row->balance_in_file, &row->balance_computed,
+                                              &row->balance_difference})
+                cells.push_back(amount_cell(*amount));
+            cells.push_back(line_cell(row->line));
+            table.add_row(row_of(number, result, std::move(cells)));
+        }
+    }
+    table.finish();
+}
+
 // The amounts of the chart of accounts that differ from what the audit recomputed.
 void write_reconciliation(XlsxBook& book, const ResultRefs& results, std::uint32_t limit) {
     XlsxTable table(book, "Uzgodnienia ZOiS",
@@ -229,6 +274,7 @@ void detail::write_xlsx_workbook(const ResultRefs& results, const RunDescription
         write_summary(book, results, run, rows_per_sheet);
         write_findings(book, results, rows_per_sheet);
         write_categories(book, results, rows_per_sheet);
+        write_chart(book, results, rows_per_sheet);
         write_reconciliation(book, results, rows_per_sheet);
         write_control_sums(book, results, rows_per_sheet);
         write_audit_figures(book, results, rows_per_sheet);

@@ -1,7 +1,8 @@
 #pragma once
 // The workbook of one validation run for a bookkeeper's spreadsheet: the files' summary, every
-// finding (header row in view, autofilter), the findings by category, the reconciliation of
-// the chart of accounts, the control sums, the audit's figures and the tax-mark summary.
+// finding (header row in view, autofilter), the findings by category, the chart of accounts
+// with the recomputed figures, the reconciliation of the chart, the control sums, the audit's
+// figures and the tax-mark summary.
 // Amounts are numbers with two decimal places and thousands apart.
 
 #include "outputs/report.h"

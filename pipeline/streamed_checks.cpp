@@ -224,6 +224,7 @@ void StreamedChecks::finish_into(const platform::XmlStreamOutcome& outcome, mode
     }
     result.tax_summary = std::move(s.audit_out.tax_summary);
     result.balances = std::move(s.audit_out.balances);
+    result.chart = std::move(s.audit_out.chart);
     result.audit = std::move(s.audit_out.audit);
 
     _append_findings(s.extra_out, result);

@@ -575,19 +575,29 @@ void expect_same_issues(const model::FileResult& tree, const model::FileResult& 
     }
 }
 
-void expect_same_reconciliation(const model::FileResult& tree, const model::FileResult& streamed) {
-    auto left = tree.iter_all_reconciliation();
-    auto right = streamed.iter_all_reconciliation();
+// Two readers of rows, row by row; `show` writes a row out.
+template <class Reader, class Show>
+void expect_same_rows(const char* what, Reader left, Reader right, Show show) {
     for (long index = 0;; ++index) {
-        const std::optional<model::ReconciliationRow> a = left.next();
-        const std::optional<model::ReconciliationRow> b = right.next();
+        const auto a = left.next();
+        const auto b = right.next();
         if (!a && !b) return;
         if (a && b && *a == *b) continue;
-        ADD_FAILURE() << "reconciliation rows differ first at index " << index << "\n  tree:     "
-                      << (a ? shown(model::row_to_json(*a)) : "(none)") << "\n  streamed: "
-                      << (b ? shown(model::row_to_json(*b)) : "(none)");
+        ADD_FAILURE() << what << " differ first at index " << index << "\n  tree:     " << (a ? show(*a) : "(none)")
+                      << "\n  streamed: " << (b ? show(*b) : "(none)");
         return;
     }
+}
+
+void expect_same_reconciliation(const model::FileResult& tree, const model::FileResult& streamed) {
+    expect_same_rows("reconciliation rows", tree.iter_all_reconciliation(), streamed.iter_all_reconciliation(),
+                     [](const model::ReconciliationRow& row) { return shown(model::row_to_json(row)); });
+}
+
+void expect_same_chart(const model::FileResult& tree, const model::FileResult& streamed) {
+    EXPECT_EQ(tree.chart.size(), streamed.chart.size()) << "accounts in the chart table";
+    expect_same_rows("chart rows", tree.chart.rows(), streamed.chart.rows(),
+                     [](const model::ChartRow& row) { return model::chart_row_line(row); });
 }
 
 void expect_same_result(const model::FileResult& tree, const model::FileResult& streamed) {
@@ -605,6 +615,7 @@ void expect_same_result(const model::FileResult& tree, const model::FileResult& 
         expect_same_json(part, tree_maps[part], streamed_maps[part]);
     expect_same_reconciliation(tree, streamed);
     EXPECT_EQ(tree.reconciliation_total(), streamed.reconciliation_total());
+    expect_same_chart(tree, streamed);
     EXPECT_EQ(tree.filename, streamed.filename);
     EXPECT_EQ(tree.size_bytes, streamed.size_bytes);
     EXPECT_EQ(tree.schema_file, streamed.schema_file);

@@ -1,10 +1,10 @@
-// Writes the workbook of one result with many findings and reconciliation rows, with a given
-// number of rows per sheet, so that xlsx_workbook_check.py can see tables go on in further
-// sheets without a million findings:
+// Writes the workbook of one result with many findings, reconciliation and chart rows, with a
+// given number of rows per sheet, so that xlsx_workbook_check.py can see tables go on in
+// further sheets without a million findings:
 //   xlsx_probe OUT.xlsx FINDINGS RECONCILIATION_ROWS ROWS_PER_SHEET
 // Finding i has the message "ustalenie {i}" and line i + 1, the first one also a technical
 // text longer than a cell takes, with a control character and a byte that is not UTF-8;
-// reconciliation row i has the account "K{i}" and the difference i + 0.25.
+// reconciliation row i and chart row i have the account "K{i}" and the difference i + 0.25.
 
 #include "outputs/xlsx_workbook.h"
 
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
             result.add_reconciliation(
                 {.account = "K" + std::to_string(i), .test = "ZOiS / KontoZapis", .field = "S_6", .in_file = difference,
                  .computed = "0", .difference = difference, .line = i + 1});
+            result.chart.add({.code = "K" + std::to_string(i), .debit_difference = difference, .line = i + 1});
         }
         const outputs::ResultRefs refs = {std::cref(result)};
         outputs::detail::write_xlsx_workbook(refs, {.started = std::chrono::system_clock::now()}, argv[1],

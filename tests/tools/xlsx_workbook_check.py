@@ -10,6 +10,10 @@ shipped official schema) with --json and --xlsx and checks that
   * the findings sheet has one row per finding of the JSON result, in its order, with the same
     file, level, category, code, message and line; its header row is frozen and its
     autofilter covers every row,
+  * the chart of accounts has one row per ZOiS account of each example in document order, its
+    S_4 … S_11 as numbers with the amount format, the sums of the example's own postings per
+    account and, for the example with mistakes, the difference of account 202's S_6 that the
+    JSON's reconciliation shows; its header row is frozen and its autofilter covers every row,
   * the summary, the reconciliation, the control sums and the tax-mark summary hold as many
     rows as the JSON has and the same figures: counts and amounts are numbers with the formats
     #,##0 and #,##0.00, the NIP is text,
@@ -23,6 +27,7 @@ Latin-2 bytes and a file full of hostile text still give a workbook that opens.
 Exit status 1 on any failure.
 """
 
+import decimal
 import json
 import os
 import shutil
@@ -30,10 +35,13 @@ import subprocess
 import sys
 import tempfile
 
+import xml.etree.ElementTree as ElementTree
+
 import openpyxl
 
-SHEETS = ["Podsumowanie", "Ustalenia", "Ustalenia według kategorii", "Uzgodnienia ZOiS", "Kontrole sum",
-          "Audyt księgowy", "Znaczniki PD i RPD"]
+SHEETS = ["Podsumowanie", "Ustalenia", "Ustalenia według kategorii", "Plan kont", "Uzgodnienia ZOiS",
+          "Kontrole sum", "Audyt księgowy", "Znaczniki PD i RPD"]
+AMOUNT_FIELDS = ["S_4", "S_5", "S_6", "S_7", "S_8", "S_9", "S_10", "S_11"]
 AMOUNT = "#,##0.00"
 COUNT = "#,##0"
 
@@ -57,6 +65,71 @@ def amount_problems(where, cell, text):
     if cell.number_format != AMOUNT:
         return [f"{where}: format {cell.number_format!r} instead of {AMOUNT!r}"]
     return []
+
+
+def local(element):
+    return element.tag.rsplit("}", 1)[-1]
+
+
+def field(element, name):
+    for child in element:
+        if local(child) == name:
+            return (child.text or "").strip()
+    return None
+
+
+def chart_of(path):
+    """The example's accounts in document order (the first record of a code) and the sums of
+    its postings (Wn, Ma) per account."""
+    accounts, postings = [], {}
+    for element in ElementTree.parse(path).iter():
+        name = local(element)
+        if name.startswith("ZOiS") and name != "ZOiS" and field(element, "S_1"):
+            if field(element, "S_1") not in [code for code, _ in accounts]:
+                accounts.append((field(element, "S_1"), element))
+        elif name == "KontoZapis":
+            sums = postings.setdefault(field(element, "Z_3"), [decimal.Decimal(0), decimal.Decimal(0)])
+            sums[0] += decimal.Decimal(field(element, "Z_4") or "0")
+            sums[1] += decimal.Decimal(field(element, "Z_7") or "0")
+    return accounts, postings
+
+
+def chart_checks(workbook, files, examples):
+    failures = []
+    sheet = workbook["Plan kont"]
+    titles, rows = table(sheet)
+    column = {title: i for i, title in enumerate(titles)}
+    if sheet.freeze_panes != "A2":
+        failures.append(f"chart: frozen at {sheet.freeze_panes}, not under the header (A2)")
+    last_column = openpyxl.utils.get_column_letter(len(titles))
+    if sheet.auto_filter.ref != f"A1:{last_column}{len(rows) + 1}":
+        failures.append(f"chart: autofilter {sheet.auto_filter.ref} does not cover A1:{last_column}{len(rows) + 1}")
+    expected = []
+    for number, path in enumerate(examples, 1):
+        accounts, postings = chart_of(path)
+        expected += [(number, code, element, postings.get(code, [0, 0])) for code, element in accounts]
+    seen = [(row[column["Nr pliku"]].value, row[column["Konto (S_1)"]].value) for row in rows]
+    if seen != [(number, code) for number, code, _, _ in expected] or not expected:
+        return failures + [f"chart: accounts {seen} instead of the examples' {[(n, c) for n, c, _, _ in expected]}"]
+    for row, (number, code, element, sums) in zip(rows, expected):
+        where = f"chart {number} {code}"
+        if row[column["Nazwa konta (S_2)"]].value != field(element, "S_2"):
+            failures.append(f"{where}: name {row[column['Nazwa konta (S_2)']].value!r}")
+        for name in AMOUNT_FIELDS:
+            title = next(title for title in titles if title.endswith(f"({name})"))
+            failures += amount_problems(f"{where} {name}", row[column[title]], field(element, name))
+        for title, total in (("Wn z zapisów", sums[0]), ("Ma z zapisów", sums[1])):
+            failures += amount_problems(f"{where} {title}", row[column[title]], str(total))
+    # The account whose S_6 differs from its postings in the example with mistakes.
+    rows_202 = [row for row in rows if row[column["Nr pliku"]].value == 2 and row[column["Konto (S_1)"]].value == "202"]
+    wanted = [item["roznica"] for item in files[1]["reconciliation"] if item["konto"] == "202" and item["pole"] == "S_6"]
+    if len(rows_202) != 1 or len(wanted) != 1:
+        failures.append(f"chart: {len(rows_202)} rows of account 202, {len(wanted)} JSON differences of its S_6")
+    else:
+        failures += amount_problems("chart 202 difference of S_6", rows_202[0][column["Różnica S_6"]], wanted[0])
+        if rows_202[0][column["Różnica S_6"]].value in (0, None):
+            failures.append("chart 202: no difference of S_6 shown")
+    return failures
 
 
 def run_checks(workbook, document):
@@ -158,7 +231,8 @@ def probe_checks(probe, work):
     technical = workbook["Ustalenia"]["M2"].value
     if not technical.startswith("a\ufffdb\ufffdxxx") or len(technical) != 32_001 or not technical.endswith("x…"):
         failures.append(f"probe: the long technical text is {technical[:12]!r}… of {len(technical)} characters")
-    for name, count, first_column, prefix in (("Ustalenia", 11, 5, "ustalenie "), ("Uzgodnienia ZOiS", 7, 2, "K")):
+    for name, count, first_column, prefix in (("Ustalenia", 11, 5, "ustalenie "), ("Plan kont", 7, 2, "K"),
+                                              ("Uzgodnienia ZOiS", 7, 2, "K")):
         sheets = [name] + [f"{name} ({n})" for n in range(2, 5) if f"{name} ({n})" in workbook.sheetnames]
         values = []
         for sheet_name in sheets:
@@ -200,7 +274,10 @@ def main():
             failures.append(f"the workbook's path is not printed: {written.stdout.decode()!r}")
         with open(os.path.join(work, "wynik.json"), encoding="utf-8") as handle:
             document = json.load(handle)
-        failures += run_checks(openpyxl.load_workbook(os.path.join(work, "wynik.xlsx")), document)
+        book = openpyxl.load_workbook(os.path.join(work, "wynik.xlsx"))
+        failures += run_checks(book, document)
+        if not failures:
+            failures += chart_checks(book, document["files"], [os.path.join(work, name) for name in examples])
 
         # Refused before the run: the JSON's own name, a checked file.
         for label, target, extra in (("the JSON's name", "wynik.json", ["--json", "wynik.json"]),
