@@ -47,7 +47,8 @@ void CompiledStreamJudge::start_element(const xmlChar* local_name, const xmlChar
             std::string_view(decoded_).substr(begin, decoded_ends_[k] - begin);
         begin = decoded_ends_[k];
     }
-    validator_.start_element(_view(uri), _view(local_name), declarations_, attributes_);
+    // libxml2 interns the names it hands over in its dictionary.
+    validator_.start_element(_view(uri), _view(local_name), declarations_, attributes_, {uri, local_name});
 }
 
 }  // namespace veltrona::core

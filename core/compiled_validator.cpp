@@ -28,7 +28,8 @@ bool matches_starred_namespace(std::string_view given, std::string_view expected
 
 }  // namespace
 
-CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables) : tables_(tables) {
+CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables)
+    : tables_(tables), symbol_keys_(tables.symbols.size()), namespace_keys_(tables.namespaces.size()) {
     frames_.reserve(16);
     text_.reserve(1024);
     scratch_.reserve(1024);
@@ -47,9 +48,50 @@ int CompiledValidator::namespace_index(std::string_view uri) const {
     return -1;
 }
 
+int CompiledValidator::namespace_index(std::string_view uri, const void* key) {
+    if (key == nullptr) {
+        return namespace_index(uri);
+    }
+    for (std::size_t i = 0; i < namespace_keys_.size(); ++i) {
+        if (namespace_keys_[i] == key) {
+            return static_cast<int>(i);
+        }
+    }
+    const int found = namespace_index(uri);
+    if (found >= 0) {
+        namespace_keys_[static_cast<std::size_t>(found)] = key;
+    }
+    return found;
+}
+
 bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const {
     const auto& name = tables_.symbols[symbol];
     return name.namespace_index == namespace_index && name.local == local_name;
+}
+
+bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name,
+                                 const void* key) {
+    if (key == nullptr) {
+        return has_name(symbol, namespace_index, local_name);
+    }
+    if (tables_.symbols[symbol].namespace_index != namespace_index) {
+        return false;
+    }
+    const void*& known = symbol_keys_[symbol];
+    if (known != nullptr) {
+        return known == key;
+    }
+    if (tables_.symbols[symbol].local != local_name) {
+        return false;
+    }
+    known = key;
+    return true;
+}
+
+// Keys hold for one document only: the next one may be parsed with another dictionary.
+void CompiledValidator::forget_keys() {
+    std::fill(symbol_keys_.begin(), symbol_keys_.end(), nullptr);
+    std::fill(namespace_keys_.begin(), namespace_keys_.end(), nullptr);
 }
 
 // xsi:type names, as a QName of the namespaces in scope, the declared type or a named type derived
@@ -140,15 +182,18 @@ bool CompiledValidator::attributes_valid(const compiled_schema::Type& type, std:
 
 void CompiledValidator::start_element(std::string_view namespace_uri, std::string_view local_name,
                                       std::span<const NamespaceDeclaration> declarations,
-                                      std::span<const Attribute> attributes) {
+                                      std::span<const Attribute> attributes, NameKeys keys) {
     if (rejected_) {
         return;
+    }
+    if (frames_.empty()) {
+        forget_keys();
     }
     const auto bindings_before = static_cast<std::uint32_t>(bindings_.size());
     for (const auto& declaration : declarations) {
         bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
     }
-    const int ns = namespace_index(namespace_uri);
+    const int ns = namespace_index(namespace_uri, keys.namespace_uri);
     const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
     if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
         return reject();
@@ -157,7 +202,7 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
     int element = -1;
     if (frames_.empty()) {
         for (const auto root : tables_.roots) {
-            if (has_name(tables_.elements[root].symbol, ns, local_name)) {
+            if (has_name(tables_.elements[root].symbol, ns, local_name, keys.local_name)) {
                 element = root;
             }
         }
@@ -172,7 +217,7 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
             const auto& name = tables_.symbols[transition.symbol];
             if (starred ? name.local == local_name &&
                               matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
-                        : has_name(transition.symbol, ns, local_name)) {
+                        : has_name(transition.symbol, ns, local_name, keys.local_name)) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;

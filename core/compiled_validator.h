@@ -26,13 +26,21 @@ public:
         std::string_view uri;
     };
 
+    // What stands for an element's names within one document when the parser interns them
+    // (libxml2's dictionary): equal keys mean equal names, different keys different names.
+    // Null (as `{}` leaves them) when not known; the names are then compared as text.
+    struct NameKeys {
+        const void* namespace_uri;
+        const void* local_name;
+    };
+
     explicit CompiledValidator(const compiled_schema::Tables& tables = compiled_schema::official_tables);
 
     // The events of one document, in document order. Namespace declarations are those made on
     // the element itself; text may come in pieces.
     void start_element(std::string_view namespace_uri, std::string_view local_name,
                        std::span<const NamespaceDeclaration> declarations,
-                       std::span<const Attribute> attributes);
+                       std::span<const Attribute> attributes, NameKeys keys = {});
     void characters(std::string_view text);
     void end_element();
 
@@ -52,7 +60,10 @@ private:
 
     void reject() { rejected_ = true; }
     int namespace_index(std::string_view uri) const;
+    int namespace_index(std::string_view uri, const void* key);
     bool has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name) const;
+    bool has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name, const void* key);
+    void forget_keys();
     bool apply_xsi_type(std::string_view qname, std::uint16_t& type) const;
     bool attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes);
     bool text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type);
@@ -63,6 +74,10 @@ private:
     std::string text_;
     std::string scratch_;
     std::vector<bool> seen_attributes_;
+    // The keys of the names met in this document, by symbol and by namespace: once a name
+    // matched as text, its key alone decides.
+    std::vector<const void*> symbol_keys_;
+    std::vector<const void*> namespace_keys_;
     mutable int last_namespace_ = 0;  // where the next namespace is looked up first
     bool rejected_ = false;
     bool root_done_ = false;

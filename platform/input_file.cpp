@@ -29,11 +29,22 @@ void InputFile::rewind(std::error_code& error) {
 
 std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& error) {
     error.clear();
-    if (stop_.stop_requested()) {
-        stopped_ = true;
+    if (refuse_if_stopped()) {
         error = std::make_error_code(std::errc::operation_canceled);
         return 0;
     }
+    const std::size_t got = take_block(buffer, size, error);
+    if (got > 0) note_position(position());
+    return got;
+}
+
+bool InputFile::refuse_if_stopped() {
+    if (stop_.stop_requested()) stopped_ = true;
+    return stopped_;
+}
+
+std::size_t InputFile::take_block(char* buffer, std::size_t size, std::error_code& error) {
+    error.clear();
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
     if (wanted == 0) return 0;
     const std::size_t got = read_some(fd_, buffer, wanted, error);
@@ -42,7 +53,6 @@ std::size_t InputFile::read(char* buffer, std::size_t size, std::error_code& err
         reading_hash_.update(std::string_view(buffer, got));
         if (left_ == 0) sha256_ = reading_hash_.hex_digest();
     }
-    if (note_reads_ && got > 0) note_reads_(opened_.size - left_);
     return got;
 }
 

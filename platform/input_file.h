@@ -77,6 +77,18 @@ public:
     // Whether a read was refused because of the stop.
     bool stopped() const { return stopped_; }
 
+    // read() in parts, for a reading whose blocks are taken on another thread than the one
+    // that uses them: take_block() reads and hashes without looking at the stop or noting the
+    // position; refuse_if_stopped() and note_position() are left to the user's thread.
+    std::size_t take_block(char* buffer, std::size_t size, std::error_code& error);
+    // The bytes of the current reading taken so far.
+    std::uint64_t position() const { return opened_.size - left_; }
+    // Whether the stop is requested; a read is then refused and stopped() tells it.
+    bool refuse_if_stopped();
+    void note_position(std::uint64_t position) const {
+        if (note_reads_) note_reads_(position);
+    }
+
 private:
     std::filesystem::path path_;
     UniqueFd fd_;

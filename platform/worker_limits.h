@@ -12,8 +12,9 @@ namespace veltrona::platform {
 inline constexpr std::size_t DESCRIPTORS_PER_WORKER = 4;
 inline constexpr std::size_t DESCRIPTORS_KEPT = 32;
 // Address space one worker may take (its stack, libxml2's parse of one document, its
-// result's pieces), and what is kept for the rest of the program.
-inline constexpr std::size_t BYTES_PER_WORKER = std::size_t{96} << 20;
+// result's pieces, and the stack and malloc arena of the thread that reads a large file
+// ahead of its parser), and what is kept for the rest of the program.
+inline constexpr std::size_t BYTES_PER_WORKER = std::size_t{96 + 72} << 20;
 inline constexpr std::size_t BYTES_KEPT = std::size_t{256} << 20;
 
 // `wanted`, or fewer when the process's limits on open descriptors or on its address space

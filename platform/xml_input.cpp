@@ -4,7 +4,10 @@
 #include "platform/text.h"
 #include "platform/utf8_path.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace veltrona::platform {
 namespace {
@@ -51,8 +54,12 @@ void XmlInputFile::note_open_failure() {
                                                                       : not_a_regular_file_text(file_->path())));
 }
 
+// The screen state before a block is the one after the block before it, so a block the
+// reading thread found refused is screened again here in the parser's pieces, which stops
+// the parser at the same piece as screening every piece here would.
 int XmlInputFile::read_block(void* input, char* buffer, int length) {
     auto& self = *static_cast<XmlInputFile*>(input);
+    if (self.ahead_) return self.read_ahead_block(buffer, static_cast<std::size_t>(length));
     std::error_code error;
     const std::size_t got = self.file_->read(buffer, static_cast<std::size_t>(length), error);
     if (error) return -1;
@@ -60,6 +67,53 @@ int XmlInputFile::read_block(void* input, char* buffer, int length) {
     self.screen_.feed(std::string_view(buffer, got));
     // A refused block never reaches the parser.
     return self.screen_.refused() ? -1 : static_cast<int>(got);
+}
+
+// The pieces the parser asks for are cut from the blocks read ahead, as many bytes as a read
+// of the file would give. The screen state before a block is the one after the block before
+// it, so a block the reading thread found refused is screened again here piece by piece,
+// which stops the parser at the same piece as a reading on this thread alone.
+int XmlInputFile::read_ahead_block(char* buffer, std::size_t length) {
+    if (file_->refuse_if_stopped()) return -1;
+    std::size_t given = 0;
+    std::uint64_t position = 0;
+    while (given < length) {
+        if (current_ == nullptr) {
+            current_ = &ahead_->next();
+            taken_ = 0;
+        }
+        const ReadAhead::Block& block = *current_;
+        if (block.failure) {
+            failure_ = block.failure;
+            return -1;
+        }
+        if (block.error) return -1;
+        if (taken_ == block.size) {
+            if (block.last()) break;
+            screen_ = block.screen_after;
+            ahead_->release();
+            current_ = nullptr;
+            continue;
+        }
+        const std::size_t piece = std::min(length - given, block.size - taken_);
+        std::memcpy(buffer + given, block.bytes.data() + taken_, piece);
+        if (block.refused) screen_.feed(std::string_view(block.bytes.data() + taken_, piece));
+        taken_ += piece;
+        given += piece;
+        position = block.end_position - (block.size - taken_);
+        if (screen_.refused()) break;
+    }
+    if (given == 0) return screen_.finish() ? -1 : 0;
+    file_->note_position(position);
+    return screen_.refused() ? -1 : static_cast<int>(given);
+}
+
+void XmlInputFile::end_reading_ahead() {
+    if (current_ != nullptr && !current_->refused && !current_->error && !current_->failure) {
+        screen_.feed(std::string_view(current_->bytes.data(), taken_));
+    }
+    current_ = nullptr;
+    ahead_.reset();
 }
 
 // libxml2 reports a failed decoding without the parser's context, so it reaches only the
@@ -100,8 +154,15 @@ XmlDocument XmlInputFile::parse(xmlParserCtxt* context, int options) {
     parsing_ = context;
     xmlSetStructuredErrorFunc(this, note_library_error);
     const std::string address = utf8_of(file_->path());
+    struct EndReadingAhead {
+        XmlInputFile& input;
+        ~EndReadingAhead() { input.end_reading_ahead(); }
+    } end_reading{*this};
+    if (file_->size() >= READ_AHEAD_FROM_BYTES) ahead_.emplace(*file_, screen_);
     XmlDocument document(xmlCtxtReadIO(context, read_block, keep_open, this, address.c_str(), nullptr, options));
+    end_reading_ahead();
     parsing_ = nullptr;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return document;
 }
 

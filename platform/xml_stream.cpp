@@ -283,8 +283,13 @@ public:
     // Text goes to the validator in one piece per run of text: libxml2 hands it over in
     // pieces of a few hundred bytes and the validator appends each piece to what it has by
     // measuring that again, which makes a long text quadratic.
+    // libxml2's validator takes an element's text in one piece; the judge gathers it itself.
     void text(const xmlChar* text, int length) {
-        if (validating()) pending_text_.append(reinterpret_cast<const char*>(text), length);
+        if (validator_ != nullptr) {
+            pending_text_.append(reinterpret_cast<const char*>(text), length);
+        } else if (judge_ != nullptr) {
+            judge_->characters(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+        }
     }
 
     void reference(const xmlChar* name) {
