@@ -470,20 +470,26 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
     for (const auto& result : results)
         if (run.schema_sha256.empty()) run.schema_sha256 = result.schema_sha256;
     const outputs::ResultRefs refs(results.begin(), results.end());
+    // Writes one output and tells where; a failure is said with `failure` before its reason.
+    auto write_output = [&](const std::string& failure, const auto& write_and_tell) {
+        try {
+            write_and_tell();
+        } catch (const std::exception& error) {
+            err << terminal_text(failure + std::string(error.what())) << "\n";
+            output_failed = true;
+        }
+    };
     // --no-report leaves the report out unless --out names where to write it.
     if (!options.no_report || options.out) {
         const fs::path destination =
             options.out ? platform::path_of_utf8(*options.out) : fs::current_path() / "raporty_JPK_KR_PD";
-        try {
+        write_output("Nie udało się zapisać raportu HTML: ", [&] {
             auto written = pipeline::timed_stage("report", [&] {
                 return outputs::write_reports(refs, destination, cross_file, run);
             });
             out << "Raport HTML:\n";
             for (const auto& [kind, path] : written) out << "  " << terminal_text(platform::utf8_of(path)) << "\n";
-        } catch (const std::exception& error) {
-            err << terminal_text("Nie udało się zapisać raportu HTML: " + std::string(error.what())) << "\n";
-            output_failed = true;
-        }
+        });
     }
     if (options.json) {
         if (json_to_standard_out) {
@@ -493,24 +499,18 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
             }
         } else {
             const fs::path json_path = platform::path_of_utf8(*options.json);
-            try {
+            write_output("Nie udało się zapisać wyniku JSON: ", [&] {
                 pipeline::timed_stage("json", [&] { outputs::write_json_result_file(refs, run, json_path); });
                 out << "Wynik JSON:\n  " << terminal_text(*options.json) << "\n";
-            } catch (const std::exception& error) {
-                err << terminal_text("Nie udało się zapisać wyniku JSON: " + std::string(error.what())) << "\n";
-                output_failed = true;
-            }
+            });
         }
     }
     if (options.xlsx) {
         const fs::path xlsx_path = platform::path_of_utf8(*options.xlsx);
-        try {
+        write_output("Nie udało się zapisać skoroszytu Excela: ", [&] {
             pipeline::timed_stage("xlsx", [&] { outputs::write_xlsx_workbook(refs, run, xlsx_path); });
             out << "Skoroszyt Excela:\n  " << terminal_text(*options.xlsx) << "\n";
-        } catch (const std::exception& error) {
-            err << terminal_text("Nie udało się zapisać skoroszytu Excela: " + std::string(error.what())) << "\n";
-            output_failed = true;
-        }
+        });
     }
     const bool comparison_failed = std::any_of(cross_file.begin(), cross_file.end(), [](const auto& compared) {
         return compared.status() == model::Status::error;
