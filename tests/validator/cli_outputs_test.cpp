@@ -6,6 +6,7 @@
 // ordinary user "nobody" (setpriv), so the real /dev is never at stake.
 #include "outputs/json_result.h"
 #include "support/files.h"
+#include "support/ordinary_user.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
 
@@ -46,6 +47,8 @@ protected:
     fs::path valid;
 
     void SetUp() override {
+        if (::geteuid() == 0 && !testing::ordinary_user_reaches_the_program())
+            GTEST_SKIP() << "the checkout is closed to other users, so the runs as \"nobody\" cannot start the program";
         fs::permissions(folder.path(), fs::perms::all);
         valid = folder.write("poprawny.xml", testing::valid_sample());
         fs::permissions(valid, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

@@ -6,6 +6,7 @@
 #include "schema_setup/schema.h"
 #include "schema_setup/schema_bundle.h"
 #include "support/files.h"
+#include "support/ordinary_user.h"
 #include "support/hostile_inputs_table.h"
 #include "support/process.h"
 
@@ -170,6 +171,8 @@ const std::vector<std::string> kOrdinaryUser = {"/usr/bin/setpriv", "--reuid=655
 
 TEST(SchemaCache, FolderOfAnotherUserOrALoopOfLinksFallsBackToTheShippedSet) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a cache of root's behind";
+    if (!testing::ordinary_user_reaches_the_program())
+        GTEST_SKIP() << "the checkout is closed to other users, so the runs as \"nobody\" cannot start the program";
     testing::TempFolder folder;
     fs::permissions(folder.path(), fs::perms::all);
     const fs::path document = folder.write("poprawny.xml", testing::valid_sample());
