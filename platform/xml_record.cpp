@@ -33,12 +33,20 @@ std::uint32_t XmlRecord::namespace_index(std::string_view uri) {
     return last_namespace_ = static_cast<std::uint32_t>(namespaces_.size() - 1);
 }
 
+namespace {
+
+// Fibonacci hashing spreads the neighbouring addresses of a pool of names.
+std::size_t _cache_slot(const void* pointer) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+}  // namespace
+
 std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) {
     NameCacheEntry* cached = nullptr;
     if (pointer != nullptr) {
-        // Fibonacci hashing spreads the neighbouring addresses of a pool of names.
-        const std::uint64_t hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)) * 0x9E3779B97F4A7C15ull;
-        cached = &name_cache_[hash >> 56];
+        cached = &name_cache_[_cache_slot(pointer)];
         if (cached->pointer == pointer) return cached->name;
     }
     const auto [found, added] = name_indices_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
@@ -90,6 +98,26 @@ std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri,
     open_ = link(parent, name_index(local_name, interned_name), uri_index, line);
     text_open_ = true;
     return open_;
+}
+
+std::uint32_t XmlRecord::open_interned(const char* local_name, const char* uri, long line) {
+    const std::uint32_t parent = elements_.empty() ? NONE : open_;
+    std::uint32_t uri_index = NONE;
+    if (uri != nullptr && uri == last_namespace_pointer_) {
+        uri_index = last_namespace_;
+    } else {
+        uri_index = uri != nullptr ? namespace_index(uri) : NONE;
+        last_namespace_pointer_ = uri_index != NONE ? uri : nullptr;
+    }
+    open_ = link(parent, interned_name_index(local_name), uri_index, line);
+    text_open_ = true;
+    return open_;
+}
+
+std::uint32_t XmlRecord::interned_name_index(const char* name) {
+    const NameCacheEntry& cached = name_cache_[_cache_slot(name)];
+    if (cached.pointer == name) return cached.name;
+    return name_index(name, name);
 }
 
 void XmlRecord::add_attribute(std::string_view local_name, bool has_namespace, std::string_view value) {

@@ -83,6 +83,9 @@ public:
     // per text for as long as this record lives (libxml2's dictionary), or null.
     std::uint32_t open(std::string_view local_name, std::string_view uri, long line,
                        const void* interned_name = nullptr, const void* interned_uri = nullptr);
+    // The same with only the parser's interned copies (the namespace null for none): their
+    // lengths are measured only for a name or namespace not met before.
+    std::uint32_t open_interned(const char* local_name, const char* uri, long line);
     // An attribute of the element just opened.
     void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
     // A run of text or CDATA in the open element; it counts as own text until the element's
@@ -139,6 +142,7 @@ private:
     // The index of a local name in names_; `pointer` (the parser's interned copy, or null)
     // finds a name seen before without comparing it.
     std::uint32_t name_index(std::string_view name, const void* pointer);
+    std::uint32_t interned_name_index(const char* name);
     // The index here of name number `name` of another record.
     std::uint32_t copied_name_index(const XmlRecord& from, std::uint32_t name);
     std::uint32_t link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line);
