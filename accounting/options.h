@@ -28,6 +28,9 @@ struct AccountingOptions {
     std::vector<std::pair<std::string, platform::Decimal>> expected_rpd;
     std::string pd_map_source;        // absolute resolved path of the map read, or empty
     std::string rpd_expected_source;  // the same for the expected RPD values
+    // Whether each result keeps a row per account of the chart, which only the workbook
+    // shows; a run that writes none leaves them out.
+    bool chart_rows = true;
 };
 
 // An amount of the XML file or a tolerance: trimmed, usual notation with a point, scale kept.

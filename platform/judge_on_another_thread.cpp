@@ -1,5 +1,6 @@
 #include "platform/judge_on_another_thread.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace veltrona::platform {
@@ -22,17 +23,34 @@ const xmlChar* _pointer(std::uint64_t word) {
 
 static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t));
 
+// XML's white space, as element content allows it between children.
+bool _all_space(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+JudgeOnAnotherThread::Block::Block()
+    : words(new std::uint64_t[WORDS_PER_BLOCK + SPARE_WORDS]),
+      capacity(WORDS_PER_BLOCK + SPARE_WORDS),
+      bytes(new char[BYTES_PER_BLOCK]),
+      bytes_capacity(BYTES_PER_BLOCK) {}
+
+void JudgeOnAnotherThread::Block::grow_bytes(std::size_t needed) {
+    const std::size_t capacity = std::max(2 * bytes_capacity, needed);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    std::memcpy(grown.get(), bytes.get(), bytes_used);
+    bytes = std::move(grown);
+    bytes_capacity = capacity;
+}
+
 JudgeOnAnotherThread::JudgeOnAnotherThread(XmlStreamJudge& judge) : judge_(judge) {
-    for (std::size_t i = 0; i < BLOCKS; ++i) {
-        blocks_.push_back(std::make_unique<Block>());
-        blocks_.back()->words.resize(WORDS_PER_BLOCK + SPARE_WORDS);
-        blocks_.back()->bytes.reserve(BYTES_PER_BLOCK + 4096);
-        free_.push_back(blocks_.back().get());
-    }
-    filling_ = free_.front();
-    free_.pop_front();
+    // The other blocks are made when the reading needs them.
+    blocks_.push_back(std::make_unique<Block>());
+    filling_ = blocks_.back().get();
     try {
         worker_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {
@@ -59,8 +77,9 @@ void JudgeOnAnotherThread::start_element(const xmlChar* local_name, const xmlCha
         return;
     }
     const std::size_t count = 5 + 2 * static_cast<std::size_t>(namespace_count) + 5 * static_cast<std::size_t>(attribute_count);
+    if (!had_child_.empty()) had_child_.back() = 1;
+    had_child_.push_back(0);
     std::uint64_t* word = room(count);
-    Block& block = *filling_;
     *word++ = START;
     *word++ = static_cast<std::uint64_t>(namespace_count);
     *word++ = static_cast<std::uint64_t>(attribute_count);
@@ -73,11 +92,10 @@ void JudgeOnAnotherThread::start_element(const xmlChar* local_name, const xmlCha
         *word++ = _word(attribute[0]);
         *word++ = _word(attribute[1]);
         *word++ = _word(attribute[2]);
-        *word++ = block.bytes.size();
+        *word++ = keep(attribute[3], length);
         *word++ = length;
-        block.bytes.append(reinterpret_cast<const char*>(attribute[3]), length);
     }
-    block.used += count;
+    filling_->used += count;
     if (full()) submit();
 }
 
@@ -86,13 +104,12 @@ void JudgeOnAnotherThread::characters(std::string_view text) {
         judge_.characters(text);
         return;
     }
+    if (!had_child_.empty() && had_child_.back() != 0 && _all_space(text)) return;
     std::uint64_t* word = room(3);
-    Block& block = *filling_;
     word[0] = TEXT;
-    word[1] = block.bytes.size();
+    word[1] = keep(text.data(), text.size());
     word[2] = text.size();
-    block.used += 3;
-    block.bytes.append(text);
+    filling_->used += 3;
     if (full()) submit();
 }
 
@@ -101,6 +118,7 @@ void JudgeOnAnotherThread::end_element() {
         judge_.end_element();
         return;
     }
+    if (!had_child_.empty()) had_child_.pop_back();
     *room(1) = END;
     ++filling_->used;
     if (full()) submit();
@@ -146,28 +164,32 @@ void JudgeOnAnotherThread::stop() {
 }
 
 bool JudgeOnAnotherThread::full() const {
-    return filling_->used >= WORDS_PER_BLOCK || filling_->bytes.size() >= BYTES_PER_BLOCK;
+    return filling_->used >= WORDS_PER_BLOCK || filling_->bytes_used >= BYTES_PER_BLOCK;
 }
 
-std::uint64_t* JudgeOnAnotherThread::room(std::size_t count) {
-    Block* block = filling_;
-    if (block->used + count > block->words.size()) {
-        if (block->used > 0) submit();
-        block = filling_;
-        if (count > block->words.size()) block->words.resize(count);
+std::uint64_t* JudgeOnAnotherThread::room_in_next_block(std::size_t count) {
+    if (filling_->used > 0) submit();
+    Block& block = *filling_;
+    if (count > block.capacity) {
+        block.words.reset(new std::uint64_t[count]);
+        block.capacity = count;
     }
-    return block->words.data() + block->used;
+    return block.words.get() + block.used;
 }
 
 void JudgeOnAnotherThread::submit() {
     std::unique_lock lock(mutex_);
     ready_.push_back(filling_);
     changed_.notify_all();
+    if (free_.empty() && blocks_.size() < BLOCKS) {
+        blocks_.push_back(std::make_unique<Block>());
+        free_.push_back(blocks_.back().get());
+    }
     changed_.wait(lock, [this] { return !free_.empty(); });
     filling_ = free_.front();
     free_.pop_front();
     filling_->used = 0;
-    filling_->bytes.clear();
+    filling_->bytes_used = 0;
 }
 
 void JudgeOnAnotherThread::wait_idle() {
@@ -177,9 +199,9 @@ void JudgeOnAnotherThread::wait_idle() {
 }
 
 void JudgeOnAnotherThread::replay(const Block& block) {
-    const std::uint64_t* word = block.words.data();
+    const std::uint64_t* word = block.words.get();
     const std::uint64_t* const end = word + block.used;
-    const char* const bytes = block.bytes.data();
+    const char* const bytes = block.bytes.get();
     while (word != end) {
         switch (*word) {
         case START: {

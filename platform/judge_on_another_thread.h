@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -46,17 +47,38 @@ public:
 private:
     // Events as 64-bit words: a kind, then its numbers and pointers; texts and attribute
     // values in `bytes`, by offset, since the string moves while it grows.
+    // Left uninitialised, so that a small document touches only the memory it uses.
     struct Block {
-        std::vector<std::uint64_t> words;  // sized once; `used` of them hold events
-        std::size_t used = 0;
-        std::string bytes;
+        Block();
+        std::unique_ptr<std::uint64_t[]> words;
+        std::size_t capacity = 0;
+        std::size_t used = 0;  // words holding events
+        std::unique_ptr<char[]> bytes;
+        std::size_t bytes_capacity = 0;
+        std::size_t bytes_used = 0;
+        void grow_bytes(std::size_t needed);
     };
 
     bool threaded() const { return worker_.joinable(); }
     bool full() const;
-    // Room for `count` more words in the reading's block; an element with very many
-    // attributes may need a larger block.
-    std::uint64_t* room(std::size_t count);
+    // Room for `count` more words in the reading's block.
+    std::uint64_t* room(std::size_t count) {
+        Block& block = *filling_;
+        if (block.used + count <= block.capacity) [[likely]] return block.words.get() + block.used;
+        return room_in_next_block(count);
+    }
+    // The same once the reading's block is full; an element with very many attributes may
+    // need a larger block.
+    std::uint64_t* room_in_next_block(std::size_t count);
+    // Copies a text into the reading's block and gives its offset there.
+    std::uint64_t keep(const void* text, std::size_t length) {
+        Block& block = *filling_;
+        if (block.bytes_used + length > block.bytes_capacity) [[unlikely]] block.grow_bytes(block.bytes_used + length);
+        const std::size_t at = block.bytes_used;
+        std::memcpy(block.bytes.get() + at, text, length);
+        block.bytes_used += length;
+        return at;
+    }
     void submit();
     void replay(const Block& block);
     void work();
@@ -79,6 +101,10 @@ private:
     std::atomic<bool> rejected_{false};
     long records_seen_ = 0;  // the thread's count of records handed over before the current event
     std::atomic<long> rejected_after_records_{-1};
+    // Per open element, whether a child element came: white space after one cannot change
+    // the verdict (element content ignores it; any other content is invalid with the
+    // child), so it is not logged.
+    std::vector<char> had_child_;
     // The thread's scratch: libxml2's arrays rebuilt from a block.
     std::vector<const xmlChar*> namespaces_;
     std::vector<const xmlChar*> attributes_;

@@ -384,8 +384,37 @@ CompiledSchema CompiledSchema::compile(const xmlDoc& schema_document) {
     return CompiledSchema(std::move(compiled));
 }
 
+struct CompiledSchema::Deferred {
+    std::function<CompiledSchema()> compile;
+    std::once_flag once;
+    std::shared_ptr<const Compiled> compiled;
+    std::string failure;
+};
+
+CompiledSchema CompiledSchema::compile_on_first_use(std::function<CompiledSchema()> compile) {
+    CompiledSchema schema(nullptr);
+    schema.deferred_ = std::make_shared<Deferred>();
+    schema.deferred_->compile = std::move(compile);
+    return schema;
+}
+
+const CompiledSchema::Compiled& CompiledSchema::compiled_now() const {
+    if (compiled_ != nullptr) return *compiled_;
+    Deferred& deferred = *deferred_;
+    std::call_once(deferred.once, [&deferred] {
+        try {
+            deferred.compiled = deferred.compile().compiled_;
+        } catch (const std::exception& failure) {
+            deferred.failure = failure.what();
+        }
+        deferred.compile = nullptr;
+    });
+    if (deferred.compiled == nullptr) throw std::runtime_error(deferred.failure);
+    return *deferred.compiled;
+}
+
 CompiledSchema::ValidationContext CompiledSchema::new_validation_context() const {
-    return ValidationContext(xmlSchemaNewValidCtxt(compiled_->schema.get()));
+    return ValidationContext(xmlSchemaNewValidCtxt(compiled_now().schema.get()));
 }
 
 

@@ -7,6 +7,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ public:
     // located relative to the document's own location. Throws std::runtime_error
     // carrying libxml2's error text when compilation fails.
     static CompiledSchema compile(const xmlDoc& schema_document);
+    // A schema compiled by `compile` only when a validation context is first asked for (by
+    // any thread): for a set known to compile, whose libxml2 validator most readings never
+    // need. A failure of `compile` (std::runtime_error) comes out of each such request.
+    static CompiledSchema compile_on_first_use(std::function<CompiledSchema()> compile);
 
     struct ValidationContextFree {
         void operator()(xmlSchemaValidCtxt* context) const noexcept { xmlSchemaFreeValidCtxt(context); }
@@ -116,8 +121,11 @@ public:
 
 private:
     struct Compiled;
+    struct Deferred;
     explicit CompiledSchema(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
+    const Compiled& compiled_now() const;
     std::shared_ptr<const Compiled> compiled_;
+    std::shared_ptr<Deferred> deferred_;  // shared by the copies
     bool official_set_ = false;
 };
 

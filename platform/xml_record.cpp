@@ -125,8 +125,7 @@ void XmlRecord::add_attribute(std::string_view local_name, bool has_namespace, s
     ++elements_.back().attribute_count;
 }
 
-void XmlRecord::text(std::string_view text) {
-    if (!text_open_ || open_ == NONE) return;
+void XmlRecord::append_own_text(std::string_view text) {
     Span& own = elements_[open_].text;
     // The own text grows at the end of the strings: nothing else is kept while it is open.
     if (own.size == 0) own.begin = static_cast<std::uint32_t>(chars_.size());

@@ -90,7 +90,9 @@ public:
     void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
     // A run of text or CDATA in the open element; it counts as own text until the element's
     // first child or other markup.
-    void text(std::string_view text);
+    void text(std::string_view text) {
+        if (text_open_ && open_ != NONE) append_own_text(text);
+    }
     // A comment, instruction or entity reference in the open element.
     void markup();
     void close();
@@ -142,6 +144,7 @@ private:
     // The index of a local name in names_; `pointer` (the parser's interned copy, or null)
     // finds a name seen before without comparing it.
     std::uint32_t name_index(std::string_view name, const void* pointer);
+    void append_own_text(std::string_view text);
     std::uint32_t interned_name_index(const char* name);
     // The index here of name number `name` of another record.
     std::uint32_t copied_name_index(const XmlRecord& from, std::uint32_t name);

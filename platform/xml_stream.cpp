@@ -484,6 +484,10 @@ private:
 
     // Hands over the record or container that ended at the previous event and frees it.
     void flush() {
+        if (record_done_ || container_done_) hand_over_done();
+    }
+
+    void hand_over_done() {
         if (record_done_) {
             record_done_ = false;
             for (auto& [entry, element] : queued_) deliver(std::move(entry), element);

@@ -5,6 +5,7 @@
 #include "platform/xml_input.h"
 #include "schema_setup/schema_bundle.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace veltrona::schema_setup {
@@ -19,6 +20,23 @@ std::string joined_messages(const std::vector<platform::XmlError>& errors) {
         text += error.message;
     }
     return text;
+}
+
+// Parses and compiles the schema at `path`; throws SchemaSetupError with the reason.
+platform::CompiledSchema compile_parsed(const std::filesystem::path& path) {
+    auto parsed = platform::parse_xml_file(path);
+    if (!parsed.document) {
+        std::string detail = parsed.errors.empty() ? parsed.failure : joined_messages(parsed.errors);
+        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + detail);
+    }
+    if (platform::has_dtd(parsed.document.get())) {
+        throw SchemaSetupError("Nie wolno ladowac schematu zawierajacego DTD.");
+    }
+    try {
+        return platform::CompiledSchema::compile(*parsed.document);
+    } catch (const std::runtime_error& failure) {
+        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + failure.what());
+    }
 }
 
 }  // namespace
@@ -37,21 +55,22 @@ platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, error)) {
         throw SchemaSetupError("Nie mozna odczytac pliku XSD: " + platform::not_a_regular_file_text(path));
     }
-    auto parsed = platform::parse_xml_file(path);
-    if (!parsed.document) {
-        std::string detail = parsed.errors.empty() ? parsed.failure : joined_messages(parsed.errors);
-        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + detail);
-    }
-    if (platform::has_dtd(parsed.document.get())) {
-        throw SchemaSetupError("Nie wolno ladowac schematu zawierajacego DTD.");
-    }
-    try {
-        platform::CompiledSchema schema = platform::CompiledSchema::compile(*parsed.document);
-        schema.mark_official_set(is_official_schema_set(path));
+    // The official set compiles: it is the set the program was built and tested with. libxml2
+    // compiles it only for a document the program's own validator of that set rejects.
+    if (is_official_schema_set(path)) {
+        platform::CompiledSchema schema = platform::CompiledSchema::compile_on_first_use([path] {
+            try {
+                return compile_parsed(path);
+            } catch (const SchemaSetupError& failure) {
+                throw std::runtime_error(failure.what());
+            }
+        });
+        schema.mark_official_set(true);
         return schema;
-    } catch (const std::runtime_error& failure) {
-        throw SchemaSetupError(std::string(kCompileFailure) + "\n" + failure.what());
     }
+    platform::CompiledSchema schema = compile_parsed(path);
+    schema.mark_official_set(false);
+    return schema;
 }
 
 }  // namespace veltrona::schema_setup

@@ -332,6 +332,7 @@ int cli(const CliOptions& options, std::ostream& standard_out, std::ostream& err
         };
         accounting_options =
             accounting::load_options(path_or_none(options.pd_map), path_or_none(options.rpd_expected), options.tolerance);
+        accounting_options.chart_rows = options.xlsx.has_value();
     } catch (const std::invalid_argument& error) {
         err << "BLAD PARAMETROW KONTROLI: " << terminal_text(error.what()) << "\n";
         return 2;

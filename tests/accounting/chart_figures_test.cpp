@@ -73,5 +73,17 @@ TEST(AccountingAuditChartTable, AnotherAuditReplacesTheTable) {
     EXPECT_EQ(chart_lines(result), (std::vector<std::string>{"500 |  |  | leaf | ,, | - - - - - - - - | 0 0 | - - | - - - | 2"}));
 }
 
+// A run that writes no workbook does not keep the rows.
+TEST(AccountingAuditChartTable, LeftOutWhenNoWorkbookIsWritten) {
+    AccountingOptions options;
+    options.chart_rows = false;
+    model::FileResult result("a.xml");
+    audit_into(result, jpk({account("100"), account("101")}));
+    ASSERT_EQ(result.chart.size(), 2u);
+    audit_into(result, jpk({account("100"), account("101")}), &options);
+    EXPECT_EQ(result.chart.size(), 0u);
+    EXPECT_TRUE(chart_lines(result).empty());
+}
+
 }  // namespace
 }  // namespace veltrona::accounting::testing

@@ -76,11 +76,15 @@ public:
     long reject_at = -1;
 };
 
-// Writes down every event as it came, for comparing what a judge was given.
+// Writes down every event as it came, for comparing what a judge was given; also without
+// the pieces of white space that follow a child element of the open element.
 class EventTranscript final : public XmlStreamJudge {
 public:
     void start_element(const xmlChar* local_name, const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
                        int attribute_count, const xmlChar** attributes) override {
+        if (!had_child.empty()) had_child.back() = true;
+        had_child.push_back(false);
+        std::string text;
         text += "<" + _text(uri) + " " + _text(local_name);
         for (int i = 0; i < namespace_count; ++i) text += " xmlns:" + _text(namespaces[2 * i]) + "=" + _text(namespaces[2 * i + 1]);
         for (int i = 0; i < attribute_count; ++i) {
@@ -89,13 +93,26 @@ public:
                     std::string(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
         }
         text += ">";
+        add(text, true);
     }
-    void characters(std::string_view piece) override { text += "[" + std::string(piece) + "]"; }
-    void end_element() override { text += "</>"; }
+    void characters(std::string_view piece) override {
+        const bool space = piece.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        add("[" + std::string(piece) + "]", !space || had_child.empty() || !had_child.back());
+    }
+    void end_element() override {
+        had_child.pop_back();
+        add("</>", true);
+    }
     bool finish() override { return true; }
     std::string text;
+    std::string without_space_after_children;
+    std::vector<bool> had_child;
 
 private:
+    void add(const std::string& event, bool kept) {
+        text += event;
+        if (kept) without_space_after_children += event;
+    }
     static std::string _text(const xmlChar* value) { return value != nullptr ? reinterpret_cast<const char*>(value) : "-"; }
 };
 
@@ -312,8 +329,9 @@ TEST(JudgeOnAnotherThread, TheOutcomeIsThatOfAJudgeAnsweringAtOnce) {
     EXPECT_EQ(through.text, direct.text);
     EXPECT_EQ(other.elements, accepting.elements);
 
-    // Every event reaches the judge as it was, also elements with as many attributes as the
-    // screen lets through, a few of which fill a block of the log.
+    // Every event reaches the judge as it was, but white space after a child element, which
+    // cannot change the verdict; also elements with as many attributes as the screen lets
+    // through, a few of which fill a block of the log.
     std::string attributes;
     for (int i = 0; i < 1900; ++i) attributes += " q:a" + std::to_string(i) + "=\"" + std::to_string(i) + " &amp;\"";
     std::string many = "<?xml version=\"1.0\"?>\n<tns:JPK xmlns:tns=\"urn:t\" xmlns:q=\"urn:q\">\n";
@@ -326,8 +344,9 @@ TEST(JudgeOnAnotherThread, TheOutcomeIsThatOfAJudgeAnsweringAtOnce) {
         ASSERT_TRUE(stream_xml_file(file, nullptr, readings[0], &events[0]).well_formed);
         JudgeOnAnotherThread events_late(events[1]);
         ASSERT_TRUE(stream_xml_file(file, nullptr, readings[1], &events_late).well_formed);
-        EXPECT_EQ(events[1].text, events[0].text);
-        EXPECT_GT(events[0].text.size(), xml.size() / 2);
+        EXPECT_EQ(events[1].text, events[0].without_space_after_children);
+        EXPECT_LT(events[1].text.size(), events[0].text.size());
+        EXPECT_GT(events[1].text.size(), xml.size() / 2);
     }
 
     // The judge's failure comes back to the reading.

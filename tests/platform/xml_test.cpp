@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace veltrona::platform {
 namespace {
 
@@ -49,6 +54,45 @@ TEST(XmlParsing, ReportsEveryLogEntryWithItsTypeName) {
     auto fine = parse_xml_memory("<a>\n<b>x</b>\n</a>");
     ASSERT_TRUE(fine.document);
     EXPECT_TRUE(fine.errors.empty());
+}
+
+// A schema compiled on first use is compiled once, by whichever reading asks first, and
+// copies share it; a compilation that fails says why to every reading that asks.
+TEST(DeferredSchema, CompilesOnceWhenFirstAskedFor) {
+    const char* xsd = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\"/></xs:schema>";
+    std::atomic<int> compilations = 0;
+    const CompiledSchema deferred = CompiledSchema::compile_on_first_use([&] {
+        ++compilations;
+        XmlParseOutcome parsed = parse_xml_memory(xsd);
+        return CompiledSchema::compile(*parsed.document);
+    });
+    EXPECT_EQ(compilations, 0);
+    CompiledSchema copy = deferred;
+    copy.mark_official_set(true);
+    std::vector<std::thread> readings;
+    std::atomic<int> contexts = 0;
+    for (int i = 0; i < 4; ++i) {
+        readings.emplace_back([&, i] {
+            if ((i % 2 == 0 ? deferred : copy).new_validation_context()) ++contexts;
+        });
+    }
+    for (auto& reading : readings) reading.join();
+    EXPECT_EQ(compilations, 1);
+    EXPECT_EQ(contexts, 4);
+
+    const CompiledSchema failing = CompiledSchema::compile_on_first_use([&]() -> CompiledSchema {
+        ++compilations;
+        throw std::runtime_error("Schemat nie zostal skompilowany.");
+    });
+    for (int i = 0; i < 2; ++i) {
+        try {
+            failing.new_validation_context();
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "Schemat nie zostal skompilowany.");
+        }
+    }
+    EXPECT_EQ(compilations, 2);
 }
 
 }  // namespace
