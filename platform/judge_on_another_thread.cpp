@@ -79,11 +79,6 @@ void JudgeOnAnotherThread::start_element(const xmlChar* local_name, const xmlCha
     const std::size_t count = 5 + 2 * static_cast<std::size_t>(namespace_count) + 5 * static_cast<std::size_t>(attribute_count);
     if (!had_child_.empty()) had_child_.back() = 1;
     had_child_.push_back(0);
-    if (space_at_ != NO_SPACE && space_at_ + 3 == filling_->used) {
-        filling_->bytes_used = filling_->words[space_at_ + 1];
-        filling_->used = space_at_;
-    }
-    space_at_ = NO_SPACE;
     std::uint64_t* word = room(count);
     *word++ = START;
     *word++ = static_cast<std::uint64_t>(namespace_count);
@@ -109,16 +104,13 @@ void JudgeOnAnotherThread::characters(std::string_view text) {
         judge_.characters(text);
         return;
     }
-    const bool space = _all_space(text);
-    if (space && !had_child_.empty() && had_child_.back() != 0) return;
+    if (!had_child_.empty() && had_child_.back() != 0 && _all_space(text)) return;
     std::uint64_t* word = room(3);
     word[0] = TEXT;
     word[1] = keep(text.data(), text.size());
     word[2] = text.size();
-    space_at_ = space ? filling_->used : NO_SPACE;
     filling_->used += 3;
-    // White space stays in the block until the next event, which may take it back.
-    if (!space && full()) submit();
+    if (full()) submit();
 }
 
 void JudgeOnAnotherThread::end_element() {
@@ -127,7 +119,6 @@ void JudgeOnAnotherThread::end_element() {
         return;
     }
     if (!had_child_.empty()) had_child_.pop_back();
-    space_at_ = NO_SPACE;
     *room(1) = END;
     ++filling_->used;
     if (full()) submit();
@@ -135,7 +126,6 @@ void JudgeOnAnotherThread::end_element() {
 
 void JudgeOnAnotherThread::records_handed_over(long count) {
     if (!threaded()) return;
-    space_at_ = NO_SPACE;
     std::uint64_t* word = room(2);
     word[0] = RECORDS;
     word[1] = static_cast<std::uint64_t>(count);
@@ -188,7 +178,6 @@ std::uint64_t* JudgeOnAnotherThread::room_in_next_block(std::size_t count) {
 }
 
 void JudgeOnAnotherThread::submit() {
-    space_at_ = NO_SPACE;
     std::unique_lock lock(mutex_);
     ready_.push_back(filling_);
     changed_.notify_all();

@@ -101,14 +101,10 @@ private:
     std::atomic<bool> rejected_{false};
     long records_seen_ = 0;  // the thread's count of records handed over before the current event
     std::atomic<long> rejected_after_records_{-1};
-    // Per open element, whether a child element came: white space after one or right before
-    // one cannot change the verdict (element content ignores it; any other content is
-    // invalid with the child), so it is not logged.
+    // Per open element, whether a child element came: white space after one cannot change
+    // the verdict (element content ignores it; any other content is invalid with the
+    // child), so it is not logged.
     std::vector<char> had_child_;
-    // Where the last event of the reading's block starts when it is white space alone: a
-    // child element's start right after it takes it back, for the same reason.
-    static constexpr std::size_t NO_SPACE = static_cast<std::size_t>(-1);
-    std::size_t space_at_ = NO_SPACE;
     // The thread's scratch: libxml2's arrays rebuilt from a block.
     std::vector<const xmlChar*> namespaces_;
     std::vector<const xmlChar*> attributes_;

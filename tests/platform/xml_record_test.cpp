@@ -77,15 +77,13 @@ public:
 };
 
 // Writes down every event as it came, for comparing what a judge was given; also without
-// the pieces of white space that follow a child element of the open element or come right
-// before one.
+// the pieces of white space that follow a child element of the open element.
 class EventTranscript final : public XmlStreamJudge {
 public:
     void start_element(const xmlChar* local_name, const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
                        int attribute_count, const xmlChar** attributes) override {
         if (!had_child.empty()) had_child.back() = true;
         had_child.push_back(false);
-        if (last_kept_space) without_space_after_children.resize(before_last_kept);
         std::string text;
         text += "<" + _text(uri) + " " + _text(local_name);
         for (int i = 0; i < namespace_count; ++i) text += " xmlns:" + _text(namespaces[2 * i]) + "=" + _text(namespaces[2 * i + 1]);
@@ -99,11 +97,7 @@ public:
     }
     void characters(std::string_view piece) override {
         const bool space = piece.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        const std::size_t before = without_space_after_children.size();
-        const bool kept = !space || had_child.empty() || !had_child.back();
-        add("[" + std::string(piece) + "]", kept);
-        last_kept_space = kept && space;
-        before_last_kept = before;
+        add("[" + std::string(piece) + "]", !space || had_child.empty() || !had_child.back());
     }
     void end_element() override {
         had_child.pop_back();
@@ -118,10 +112,7 @@ private:
     void add(const std::string& event, bool kept) {
         text += event;
         if (kept) without_space_after_children += event;
-        last_kept_space = false;
     }
-    bool last_kept_space = false;
-    std::size_t before_last_kept = 0;
     static std::string _text(const xmlChar* value) { return value != nullptr ? reinterpret_cast<const char*>(value) : "-"; }
 };
 
@@ -338,8 +329,8 @@ TEST(JudgeOnAnotherThread, TheOutcomeIsThatOfAJudgeAnsweringAtOnce) {
     EXPECT_EQ(through.text, direct.text);
     EXPECT_EQ(other.elements, accepting.elements);
 
-    // Every event reaches the judge as it was, but white space after a child element or right
-    // before one, which cannot change the verdict; also elements with as many attributes as the screen lets
+    // Every event reaches the judge as it was, but white space after a child element, which
+    // cannot change the verdict; also elements with as many attributes as the screen lets
     // through, a few of which fill a block of the log.
     std::string attributes;
     for (int i = 0; i < 1900; ++i) attributes += " q:a" + std::to_string(i) + "=\"" + std::to_string(i) + " &amp;\"";
