@@ -54,15 +54,23 @@ int CompiledValidator::namespace_index(std::string_view uri, const void* key) {
     if (key == nullptr) {
         return namespace_index(uri);
     }
-    for (std::size_t i = 0; i < namespace_keys_.size(); ++i) {
+    if (key == last_namespace_key_.key) {
+        return last_namespace_key_.index;
+    }
+    int found = -1;
+    for (std::size_t i = 0; i < namespace_keys_.size() && found < 0; ++i) {
         if (namespace_keys_[i] == key) {
-            return static_cast<int>(i);
+            found = static_cast<int>(i);
         }
     }
-    const int found = namespace_index(uri);
-    if (found >= 0) {
+    if (found < 0) {
+        found = namespace_index(uri);
+        if (found < 0) {
+            return found;
+        }
         namespace_keys_[static_cast<std::size_t>(found)] = key;
     }
+    last_namespace_key_ = {key, found};
     return found;
 }
 
@@ -108,6 +116,7 @@ void CompiledValidator::forget_keys() {
         known_name_count_ = 0;
     }
     std::fill(namespace_keys_.begin(), namespace_keys_.end(), nullptr);
+    last_namespace_key_ = {};
 }
 
 // xsi:type names, as a QName of the namespaces in scope, the declared type or a named type derived
@@ -229,8 +238,8 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         }
     } else {
         Frame& parent = frames_.back();
-        const auto& parent_type = tables_.types[parent.type];
-        if (parent_type.text_only) {
+        // The open element's text is gathered when its type is text only: no child then.
+        if (text_use_ == TextUse::gathered) {
             return reject();
         }
         const auto& state = tables_.states[parent.state];

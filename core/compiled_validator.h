@@ -97,6 +97,10 @@ private:
     std::vector<KnownName> known_names_;
     std::size_t known_name_count_ = 0;
     std::vector<const void*> namespace_keys_;
+    struct {
+        const void* key = nullptr;
+        int index = 0;
+    } last_namespace_key_;  // the namespace key met last, checked first
     TextUse text_use_ = TextUse::ignored;
     mutable int last_namespace_ = 0;  // where the next namespace is looked up first
     bool rejected_ = false;
