@@ -340,7 +340,9 @@ CollapseScan _collapse_scan(std::string_view value) {
             const std::uint64_t all_spaces = _zero_bytes(word ^ (kEach * ' '));
             const std::uint64_t spaces = all_spaces & present;
             unusual |= (_zero_bytes(word & (kEach * 0xE0)) & present) | (spaces & ((all_spaces << 8) | space_before));
-            continuations += std::popcount(_zero_bytes((word & (kEach * 0xC0)) ^ kHighBits) & present);
+            // One in each continuation byte, summed by the multiplication into the top byte.
+            const std::uint64_t ones = (_zero_bytes((word & (kEach * 0xC0)) ^ kHighBits) & present) >> 7;
+            continuations += static_cast<std::int64_t>((ones * kEach) >> 56);
             space_before = spaces >> 56;
         });
         return {unusual == 0, static_cast<std::int64_t>(value.size()) - continuations};

@@ -232,6 +232,14 @@ long characters_between(const char* from, const char* to) {
 }
 
 int highest_bit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
+
+// The bits set, without std::popcount: on the baseline x86-64 that is a library call.
+long bit_count(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<long>((bits * 0x0101010101010101ULL) >> 56);
+}
 std::uint64_t bits_below(int bit) { return (std::uint64_t{1} << bit) - 1; }
 
 }  // namespace
@@ -259,18 +267,18 @@ void XmlScreen::scan_bytes(std::string_view bytes) {
     auto take_block = [&](const char* at, const ByteMasks& masks) {
         if (masks.tags != 0) {
             const std::uint64_t equals_before = masks.equals & bits_below(std::countr_zero(masks.tags));
-            if (equals_ + std::popcount(equals_before) > MAX_EQUALS_BETWEEN_TAGS) return false;
+            if (equals_ + bit_count(equals_before) > MAX_EQUALS_BETWEEN_TAGS) return false;
             const int last = highest_bit(masks.tags);
-            equals_ = std::popcount(masks.equals >> last);
+            equals_ = bit_count(masks.equals >> last);
             const std::uint64_t lines_before = masks.lines & bits_below(last);
             tag = at + last;
-            tag_line = lines + std::popcount(lines_before);
+            tag_line = lines + bit_count(lines_before);
             newline_before_tag = lines_before != 0 ? at + highest_bit(lines_before) : last_newline;
-        } else if ((equals_ += std::popcount(masks.equals)) > MAX_EQUALS_BETWEEN_TAGS) {
+        } else if ((equals_ += bit_count(masks.equals)) > MAX_EQUALS_BETWEEN_TAGS) {
             return false;
         }
         if (masks.lines != 0) {
-            lines += std::popcount(masks.lines);
+            lines += bit_count(masks.lines);
             last_newline = at + highest_bit(masks.lines);
         }
         return true;
