@@ -290,20 +290,31 @@ std::uint64_t _zero_bytes(std::uint64_t word) {
     return ~(((word & low) + low) | word | low);
 }
 
-// The text in words, in order, to take(word, present): `present` marks the bytes of the word
-// not taken before. The last word of a text of eight bytes or more ends where the text ends,
-// so its first bytes, unmarked, are the ones just before; a shorter text is one word
-// filled with zero bytes, unmarked.
+// The text in words of eight bytes, in order, to take(word, present): `present` marks the
+// bytes not taken before, and the byte before a marked one, but for a word's first byte, is
+// the text's byte before it. A text shorter than eight bytes is read by overlapping loads,
+// the bytes read twice unmarked.
 template <typename Take>
 void _each_word(std::string_view text, Take take) {
     const char* const data = text.data();
     const std::size_t size = text.size();
+    const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(data[at])}; };
     std::uint64_t word = 0;
-    if (size < 8) {
-        for (std::size_t i = 0; i < size; ++i) {
-            word |= std::uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
+    if (size < 4) {
+        if (size > 0) {
+            word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
         }
         take(word, kHighBits & ((std::uint64_t{1} << (8 * size)) - 1));
+        return;
+    }
+    if (size < 8) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + size - 4, 4);
+        word = low | std::uint64_t{high} << 32;
+        // The high half repeats the bytes before 4; the first new one is at 12 - size.
+        take(word, (kHighBits & 0xFFFFFFFFULL) | (size > 4 ? kHighBits << (8 * (12 - size)) : 0));
         return;
     }
     std::size_t at = 0;

@@ -278,18 +278,10 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
     text_use_ = tables_.types[type].text_only ? TextUse::gathered : TextUse::blank_only;
 }
 
-void CompiledValidator::characters(std::string_view text) {
-    switch (text_use_) {
-    case TextUse::gathered:
-        text_.append(text);
-        return;
-    case TextUse::blank_only:
-        if (!compiled_schema::blank(text)) {
-            reject();
-        }
-        return;
-    case TextUse::ignored:
-        return;
+// Between child elements only white space may stand.
+void CompiledValidator::check_blank(std::string_view text) {
+    if (!compiled_schema::blank(text)) {
+        reject();
     }
 }
 

@@ -41,7 +41,14 @@ public:
     void start_element(std::string_view namespace_uri, std::string_view local_name,
                        std::span<const NamespaceDeclaration> declarations,
                        std::span<const Attribute> attributes, NameKeys keys = {});
-    void characters(std::string_view text);
+    void characters(std::string_view text) {
+        // Inline: most pieces are a short value to keep or the white space between elements.
+        if (text_use_ == TextUse::gathered) {
+            text_.append(text);
+        } else if (text_use_ == TextUse::blank_only) {
+            check_blank(text);
+        }
+    }
     void end_element();
 
     // True when the document was valid; the validator is then ready for the next document.
@@ -72,6 +79,7 @@ private:
     static constexpr std::uint16_t kNoSymbol = 0xFFFF;
     static constexpr std::size_t kKnownNameSlots = 512;
 
+    void check_blank(std::string_view text);
     void reject() {
         rejected_ = true;
         text_use_ = TextUse::ignored;
