@@ -208,6 +208,42 @@ bool CompiledValidator::attributes_valid(const compiled_schema::Type& type, std:
     return true;
 }
 
+// The element a start names, or -1: the root, a child in a namespace ending in '*', or a name
+// without keys. The common case, a child named by keys, is start_element's own.
+int CompiledValidator::element_named(std::string_view namespace_uri, std::string_view local_name, NameKeys keys,
+                                     int ns) {
+    const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
+    if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
+        return -1;
+    }
+    int element = -1;
+    if (frames_.empty()) {
+        const std::uint16_t symbol =
+            keys.local_name != nullptr ? symbol_of(ns, local_name, keys.local_name) : symbol_of(ns, local_name);
+        for (const auto root : tables_.roots) {
+            if (tables_.elements[root].symbol == symbol) {
+                element = root;
+            }
+        }
+        return element;
+    }
+    if (text_use_ == TextUse::gathered) {
+        return -1;
+    }
+    Frame& parent = frames_.back();
+    const auto& state = tables_.states[parent.state];
+    for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
+        const auto& name = tables_.symbols[transition.symbol];
+        if (starred ? name.local == local_name &&
+                          matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
+                    : has_name(transition.symbol, ns, local_name)) {
+            parent.state = transition.next_state;
+            return transition.element;
+        }
+    }
+    return -1;
+}
+
 void CompiledValidator::start_element(std::string_view namespace_uri, std::string_view local_name,
                                       std::span<const NamespaceDeclaration> declarations,
                                       std::span<const Attribute> attributes, NameKeys keys) {
@@ -222,42 +258,26 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
     }
     const int ns = namespace_index(namespace_uri, keys.namespace_uri);
-    const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
-    if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
-        return reject();
-    }
-    // The names an element may have here are the few transitions of its parent's state.
     int element = -1;
-    if (frames_.empty()) {
-        const std::uint16_t symbol =
-            keys.local_name != nullptr ? symbol_of(ns, local_name, keys.local_name) : symbol_of(ns, local_name);
-        for (const auto root : tables_.roots) {
-            if (tables_.elements[root].symbol == symbol) {
-                element = root;
-            }
-        }
-    } else {
-        Frame& parent = frames_.back();
-        // The open element's text is gathered when its type is text only: no child then.
+    if (ns >= 0 && !frames_.empty() && keys.local_name != nullptr) {
+        // A child named by keys: its symbol is known at once and the transitions of the
+        // parent's state compare numbers. The open element's text is gathered when its type
+        // is text only: no child then.
         if (text_use_ == TextUse::gathered) {
             return reject();
         }
+        const std::uint16_t symbol = symbol_of(ns, local_name, keys.local_name);
+        Frame& parent = frames_.back();
         const auto& state = tables_.states[parent.state];
-        const auto transitions = tables_.transitions.subspan(state.first_transition, state.transition_count);
-        // With keys, the name's symbol is known at once and the transitions compare numbers.
-        const std::uint16_t symbol =
-            !starred && keys.local_name != nullptr ? symbol_of(ns, local_name, keys.local_name) : kNoSymbol;
-        for (const auto& transition : transitions) {
-            const auto& name = tables_.symbols[transition.symbol];
-            if (starred                     ? name.local == local_name &&
-                                                  matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
-                : keys.local_name != nullptr ? transition.symbol == symbol
-                                             : has_name(transition.symbol, ns, local_name)) {
+        for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
+            if (transition.symbol == symbol) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;
             }
         }
+    } else {
+        element = element_named(namespace_uri, local_name, keys, ns);
     }
     if (element < 0) {
         return reject();
@@ -273,9 +293,9 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
     if ((!attributes.empty() || judged_type.attribute_count > 0) && !attributes_valid(judged_type, attributes)) {
         return reject();
     }
-    frames_.push_back(Frame{type, tables_.types[type].start_state, static_cast<std::uint16_t>(element), bindings_before});
+    frames_.push_back(Frame{type, judged_type.start_state, static_cast<std::uint16_t>(element), bindings_before});
     text_.clear();
-    text_use_ = tables_.types[type].text_only ? TextUse::gathered : TextUse::blank_only;
+    text_use_ = judged_type.text_only ? TextUse::gathered : TextUse::blank_only;
 }
 
 // Between child elements only white space may stand.
@@ -310,14 +330,16 @@ void CompiledValidator::end_element() {
         return reject();
     }
     const Frame frame = frames_.back();
-    const auto& type = tables_.types[frame.type];
-    const bool valid = type.text_only ? text_valid(tables_.elements[frame.element], type)
-                                      : tables_.states[frame.state].accepting;
+    const bool valid = text_use_ == TextUse::gathered
+                           ? text_valid(tables_.elements[frame.element], tables_.types[frame.type])
+                           : tables_.states[frame.state].accepting;
     if (!valid) {
         return reject();
     }
     frames_.pop_back();
-    bindings_.resize(frame.bindings_before);
+    if (bindings_.size() != frame.bindings_before) {
+        bindings_.resize(frame.bindings_before);
+    }
     text_.clear();
     root_done_ = frames_.empty();
     // An element with children has element-only content.

@@ -90,6 +90,7 @@ private:
     std::uint16_t symbol_of(int namespace_index, std::string_view local_name) const;
     std::uint16_t symbol_of(int namespace_index, std::string_view local_name, const void* key);
     void forget_keys();
+    int element_named(std::string_view namespace_uri, std::string_view local_name, NameKeys keys, int ns);
     bool apply_xsi_type(std::string_view qname, std::uint16_t& type) const;
     bool attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes);
     bool text_valid(const compiled_schema::Element& element, const compiled_schema::Type& type);
