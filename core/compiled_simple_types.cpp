@@ -3,7 +3,9 @@
 #include <libxml/xmlunicode.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace veltrona::core::compiled_schema {
 namespace {
@@ -39,9 +41,11 @@ char32_t _next_code_point(std::string_view text, std::size_t& at) {
 bool _matches(const PatternAutomaton& pattern, std::string_view text) {
     std::uint8_t state = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t code = _next_code_point(text, at);
-        int atom = static_cast<int>(code);
-        if (code >= 128) {
+        int atom = static_cast<unsigned char>(text[at]);
+        if (atom < 128) {
+            ++at;
+        } else {
+            const char32_t code = _next_code_point(text, at);
             atom = xmlUCSIsCatNd(static_cast<int>(code)) ? kAtomUnicodeDigit : kAtomOther;
         }
         state = pattern.next[state * kAtomCount + atom];
@@ -275,31 +279,104 @@ bool _date_time_valid(std::string_view v) {
     return at == v.size();
 }
 
-}  // namespace
+// Eight bytes at a time, in the order of the text (little-endian words; other machines take
+// the byte-by-byte loops). Each test gives 0x80 in the bytes it holds for, 0 in the others.
+constexpr bool kWords = std::endian::native == std::endian::little;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kEach = 0x0101010101010101ULL;
 
-std::string_view normalized(Whitespace rule, std::string_view value, std::string& scratch) {
-    if (rule == Whitespace::preserve) {
-        return value;
-    }
-    if (rule == Whitespace::replace) {
-        if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; })) {
-            return value;
+std::uint64_t _zero_bytes(std::uint64_t word) {
+    constexpr std::uint64_t low = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & low) + low) | word | low);
+}
+
+// The text in words of eight bytes, in order, to take(word, present): `present` marks the
+// bytes not taken before, and the byte before a marked one, but for a word's first byte, is
+// the text's byte before it. A text shorter than eight bytes is read by overlapping loads,
+// the bytes read twice unmarked.
+template <typename Take>
+void _each_word(std::string_view text, Take take) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(data[at])}; };
+    std::uint64_t word = 0;
+    if (size < 4) {
+        if (size > 0) {
+            word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
         }
-        scratch.assign(value);
-        std::replace_if(scratch.begin(), scratch.end(), _is_xml_space, ' ');
-        return scratch;
+        take(word, kHighBits & ((std::uint64_t{1} << (8 * size)) - 1));
+        return;
     }
+    if (size < 8) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + size - 4, 4);
+        word = low | std::uint64_t{high} << 32;
+        // The high half repeats the bytes before 4; the first new one is at 12 - size.
+        take(word, (kHighBits & 0xFFFFFFFFULL) | (size > 4 ? kHighBits << (8 * (12 - size)) : 0));
+        return;
+    }
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::memcpy(&word, data + at, 8);
+        take(word, kHighBits);
+    }
+    if (at < size) {
+        std::memcpy(&word, data + size - 8, 8);
+        take(word, kHighBits << (8 * (at + 8 - size)));
+    }
+}
+
+struct CollapseScan {
+    bool collapsed;          // collapsing leaves the text as it is
+    std::int64_t characters; // of the text, when collapsed
+};
+
+// Whether collapsing leaves `value` as it is (no white space at either end, none but single
+// spaces within), and its length in characters. A byte below 0x20 sends the value to the
+// exact rule, which keeps control characters other than tab and line ends.
+CollapseScan _collapse_scan(std::string_view value) {
+    if (value.empty()) {
+        return {true, 0};
+    }
+    if (_is_xml_space(value.front()) || _is_xml_space(value.back())) {
+        return {false, 0};
+    }
+    if constexpr (kWords) {
+        std::uint64_t unusual = 0;
+        std::int64_t continuations = 0;
+        std::uint64_t space_before = 0;  // 0x80 when the word before ended in a space
+        _each_word(value, [&](std::uint64_t word, std::uint64_t present) {
+            const std::uint64_t all_spaces = _zero_bytes(word ^ (kEach * ' '));
+            const std::uint64_t spaces = all_spaces & present;
+            unusual |= (_zero_bytes(word & (kEach * 0xE0)) & present) | (spaces & ((all_spaces << 8) | space_before));
+            // One in each continuation byte, summed by the multiplication into the top byte.
+            const std::uint64_t ones = (_zero_bytes((word & (kEach * 0xC0)) ^ kHighBits) & present) >> 7;
+            continuations += static_cast<std::int64_t>((ones * kEach) >> 56);
+            space_before = spaces >> 56;
+        });
+        return {unusual == 0, static_cast<std::int64_t>(value.size()) - continuations};
+    } else {
+        bool other = false;
+        for (std::size_t i = 0; i + 1 < value.size(); ++i) {
+            const char c = value[i];
+            other |= (c == '\t') | (c == '\n') | (c == '\r') | ((c == ' ') & (value[i + 1] == ' '));
+        }
+        return {!other, other ? 0 : _characters(value)};
+    }
+}
+
+bool _already_collapsed(std::string_view value) { return _collapse_scan(value).collapsed; }
+
+std::string_view _collapsed(std::string_view value, std::string& scratch) {
     while (!value.empty() && _is_xml_space(value.front())) {
         value.remove_prefix(1);
     }
     while (!value.empty() && _is_xml_space(value.back())) {
         value.remove_suffix(1);
     }
-    bool plain = true;
-    for (std::size_t i = 0; i < value.size() && plain; ++i) {
-        plain = value[i] == ' ' ? (i + 1 < value.size() && !_is_xml_space(value[i + 1])) : !_is_xml_space(value[i]);
-    }
-    if (plain) {
+    if (_already_collapsed(value)) {
         return value;
     }
     scratch.clear();
@@ -318,6 +395,58 @@ std::string_view normalized(Whitespace rule, std::string_view value, std::string
     return scratch;
 }
 
+// A string value after its white-space rule, `length` its characters when a length facet
+// needs them.
+bool _string_valid(const Tables& tables, const SimpleType& type, std::string_view v, std::int64_t length) {
+    if ((type.min_length && length < *type.min_length) || (type.max_length && length > *type.max_length)) {
+        return false;
+    }
+    if (type.enumeration_count > 0 && !_in_enumeration(tables, type, v)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < type.pattern_count; ++i) {
+        if (!_matches(tables.patterns[type.first_pattern + i], v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool blank(std::string_view text) {
+    if constexpr (kWords) {
+        std::uint64_t other = 0;
+        _each_word(text, [&](std::uint64_t word, std::uint64_t present) {
+            const std::uint64_t white = _zero_bytes(word ^ (kEach * ' ')) | _zero_bytes(word ^ (kEach * '\n')) |
+                                        _zero_bytes(word ^ (kEach * '\t')) | _zero_bytes(word ^ (kEach * '\r'));
+            other |= present & ~white;
+        });
+        return other == 0;
+    } else {
+        return std::all_of(text.begin(), text.end(), _is_xml_space);
+    }
+}
+
+std::string_view normalized(Whitespace rule, std::string_view value, std::string& scratch) {
+    if (rule == Whitespace::preserve) {
+        return value;
+    }
+    if (rule == Whitespace::replace) {
+        bool other = false;
+        for (const char c : value) {
+            other |= (c == '\t') | (c == '\n') | (c == '\r');
+        }
+        if (!other) {
+            return value;
+        }
+        scratch.assign(value);
+        std::replace_if(scratch.begin(), scratch.end(), _is_xml_space, ' ');
+        return scratch;
+    }
+    return _already_collapsed(value) ? value : _collapsed(value, scratch);
+}
+
 bool value_valid(const Tables& tables, std::uint16_t index, std::string_view value, std::string& scratch) {
     const SimpleType& type = tables.simple_types[index];
     if (type.primitive == Primitive::union_of) {
@@ -331,6 +460,14 @@ bool value_valid(const Tables& tables, std::uint16_t index, std::string_view val
     if (type.primitive == Primitive::date_time) {
         return type.pattern_count == 0 && _date_time_valid(value);
     }
+    if (type.primitive == Primitive::string && type.whitespace == Whitespace::collapse) {
+        const CollapseScan scan = _collapse_scan(value);
+        if (scan.collapsed) {
+            return _string_valid(tables, type, value, scan.characters);
+        }
+        const std::string_view v = _collapsed(value, scratch);
+        return _string_valid(tables, type, v, _characters(v));
+    }
     const std::string_view v = normalized(type.whitespace, value, scratch);
     switch (type.primitive) {
     case Primitive::decimal:
@@ -342,19 +479,7 @@ bool value_valid(const Tables& tables, std::uint16_t index, std::string_view val
     default:
         break;
     }
-    const std::int64_t length = (type.min_length || type.max_length) ? _characters(v) : 0;
-    if ((type.min_length && length < *type.min_length) || (type.max_length && length > *type.max_length)) {
-        return false;
-    }
-    if (type.enumeration_count > 0 && !_in_enumeration(tables, type, v)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < type.pattern_count; ++i) {
-        if (!_matches(tables.patterns[type.first_pattern + i], v)) {
-            return false;
-        }
-    }
-    return true;
+    return _string_valid(tables, type, v, (type.min_length || type.max_length) ? _characters(v) : 0);
 }
 
 }  // namespace veltrona::core::compiled_schema

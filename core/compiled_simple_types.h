@@ -13,6 +13,9 @@ namespace veltrona::core::compiled_schema {
 // `scratch` is working memory kept between calls so that checks do not allocate.
 bool value_valid(const Tables& tables, std::uint16_t index, std::string_view value, std::string& scratch);
 
+// Whether `text` is white space only (or empty).
+bool blank(std::string_view text);
+
 // `value` after the white-space rule (scratch holds the result when it differs from `value`).
 std::string_view normalized(Whitespace rule, std::string_view value, std::string& scratch);
 

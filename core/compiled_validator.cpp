@@ -10,8 +10,10 @@ namespace {
 constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
-bool _all_space(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+// Where a name's key starts its search among the known names.
+std::size_t _first_slot(const void* key, std::size_t slots) {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) % slots;
 }
 
 // libxml2 matches a child element against the names its parent's content model expects by a
@@ -29,7 +31,7 @@ bool matches_starred_namespace(std::string_view given, std::string_view expected
 }  // namespace
 
 CompiledValidator::CompiledValidator(const compiled_schema::Tables& tables)
-    : tables_(tables), symbol_keys_(tables.symbols.size()), namespace_keys_(tables.namespaces.size()) {
+    : tables_(tables), known_names_(kKnownNameSlots), namespace_keys_(tables.namespaces.size()) {
     frames_.reserve(16);
     text_.reserve(1024);
     scratch_.reserve(1024);
@@ -52,15 +54,23 @@ int CompiledValidator::namespace_index(std::string_view uri, const void* key) {
     if (key == nullptr) {
         return namespace_index(uri);
     }
-    for (std::size_t i = 0; i < namespace_keys_.size(); ++i) {
+    if (key == last_namespace_key_.key) {
+        return last_namespace_key_.index;
+    }
+    int found = -1;
+    for (std::size_t i = 0; i < namespace_keys_.size() && found < 0; ++i) {
         if (namespace_keys_[i] == key) {
-            return static_cast<int>(i);
+            found = static_cast<int>(i);
         }
     }
-    const int found = namespace_index(uri);
-    if (found >= 0) {
+    if (found < 0) {
+        found = namespace_index(uri);
+        if (found < 0) {
+            return found;
+        }
         namespace_keys_[static_cast<std::size_t>(found)] = key;
     }
+    last_namespace_key_ = {key, found};
     return found;
 }
 
@@ -69,29 +79,44 @@ bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std:
     return name.namespace_index == namespace_index && name.local == local_name;
 }
 
-bool CompiledValidator::has_name(std::uint16_t symbol, int namespace_index, std::string_view local_name,
-                                 const void* key) {
-    if (key == nullptr) {
-        return has_name(symbol, namespace_index, local_name);
+std::uint16_t CompiledValidator::symbol_of(int namespace_index, std::string_view local_name) const {
+    for (const auto& name : tables_.symbols) {
+        if (name.namespace_index == namespace_index && name.local == local_name) {
+            return name.symbol;
+        }
     }
-    if (tables_.symbols[symbol].namespace_index != namespace_index) {
-        return false;
+    return kNoSymbol;
+}
+
+// The table stays at most half full, so that a search ends soon at an empty slot; names beyond
+// that (a valid document has no more names than the schema) are looked up as text each time.
+std::uint16_t CompiledValidator::symbol_of(int namespace_index, std::string_view local_name, const void* key) {
+    const std::size_t first = _first_slot(key, kKnownNameSlots);
+    for (std::size_t probe = 0; probe < kKnownNameSlots; ++probe) {
+        KnownName& known = known_names_[(first + probe) % kKnownNameSlots];
+        if (known.local_key == key && known.namespace_index == namespace_index) {
+            return known.symbol;
+        }
+        if (known.local_key == nullptr) {
+            const std::uint16_t symbol = symbol_of(namespace_index, local_name);
+            if (known_name_count_ < kKnownNameSlots / 2) {
+                known = KnownName{key, namespace_index, symbol};
+                ++known_name_count_;
+            }
+            return symbol;
+        }
     }
-    const void*& known = symbol_keys_[symbol];
-    if (known != nullptr) {
-        return known == key;
-    }
-    if (tables_.symbols[symbol].local != local_name) {
-        return false;
-    }
-    known = key;
-    return true;
+    return symbol_of(namespace_index, local_name);
 }
 
 // Keys hold for one document only: the next one may be parsed with another dictionary.
 void CompiledValidator::forget_keys() {
-    std::fill(symbol_keys_.begin(), symbol_keys_.end(), nullptr);
+    if (known_name_count_ > 0) {
+        std::fill(known_names_.begin(), known_names_.end(), KnownName{});
+        known_name_count_ = 0;
+    }
     std::fill(namespace_keys_.begin(), namespace_keys_.end(), nullptr);
+    last_namespace_key_ = {};
 }
 
 // xsi:type names, as a QName of the namespaces in scope, the declared type or a named type derived
@@ -140,6 +165,9 @@ bool CompiledValidator::apply_xsi_type(std::string_view qname, std::uint16_t& ty
 
 bool CompiledValidator::attributes_valid(const compiled_schema::Type& type, std::span<const Attribute> attributes) {
     const auto declared = tables_.attributes.subspan(type.first_attribute, type.attribute_count);
+    if (attributes.empty()) {
+        return std::none_of(declared.begin(), declared.end(), [](const compiled_schema::Attribute& a) { return a.required; });
+    }
     seen_attributes_.assign(declared.size(), false);
     for (const Attribute& attribute : attributes) {
         if (attribute.namespace_uri == kXsiNamespace) {
@@ -180,6 +208,42 @@ bool CompiledValidator::attributes_valid(const compiled_schema::Type& type, std:
     return true;
 }
 
+// The element a start names, or -1: the root, a child in a namespace ending in '*', or a name
+// without keys. The common case, a child named by keys, is start_element's own.
+int CompiledValidator::element_named(std::string_view namespace_uri, std::string_view local_name, NameKeys keys,
+                                     int ns) {
+    const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
+    if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
+        return -1;
+    }
+    int element = -1;
+    if (frames_.empty()) {
+        const std::uint16_t symbol =
+            keys.local_name != nullptr ? symbol_of(ns, local_name, keys.local_name) : symbol_of(ns, local_name);
+        for (const auto root : tables_.roots) {
+            if (tables_.elements[root].symbol == symbol) {
+                element = root;
+            }
+        }
+        return element;
+    }
+    if (text_use_ == TextUse::gathered) {
+        return -1;
+    }
+    Frame& parent = frames_.back();
+    const auto& state = tables_.states[parent.state];
+    for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
+        const auto& name = tables_.symbols[transition.symbol];
+        if (starred ? name.local == local_name &&
+                          matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
+                    : has_name(transition.symbol, ns, local_name)) {
+            parent.state = transition.next_state;
+            return transition.element;
+        }
+    }
+    return -1;
+}
+
 void CompiledValidator::start_element(std::string_view namespace_uri, std::string_view local_name,
                                       std::span<const NamespaceDeclaration> declarations,
                                       std::span<const Attribute> attributes, NameKeys keys) {
@@ -194,35 +258,26 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
         bindings_.emplace_back(std::string(declaration.prefix), std::string(declaration.uri));
     }
     const int ns = namespace_index(namespace_uri, keys.namespace_uri);
-    const bool starred = ns < 0 && namespace_uri.find('*') != std::string_view::npos;
-    if ((ns < 0 && (!starred || frames_.empty())) || root_done_) {
-        return reject();
-    }
-    // The names an element may have here are the few transitions of its parent's state.
     int element = -1;
-    if (frames_.empty()) {
-        for (const auto root : tables_.roots) {
-            if (has_name(tables_.elements[root].symbol, ns, local_name, keys.local_name)) {
-                element = root;
-            }
-        }
-    } else {
-        Frame& parent = frames_.back();
-        const auto& parent_type = tables_.types[parent.type];
-        if (parent_type.text_only) {
+    if (ns >= 0 && !frames_.empty() && keys.local_name != nullptr) {
+        // A child named by keys: its symbol is known at once and the transitions of the
+        // parent's state compare numbers. The open element's text is gathered when its type
+        // is text only: no child then.
+        if (text_use_ == TextUse::gathered) {
             return reject();
         }
+        const std::uint16_t symbol = symbol_of(ns, local_name, keys.local_name);
+        Frame& parent = frames_.back();
         const auto& state = tables_.states[parent.state];
         for (const auto& transition : tables_.transitions.subspan(state.first_transition, state.transition_count)) {
-            const auto& name = tables_.symbols[transition.symbol];
-            if (starred ? name.local == local_name &&
-                              matches_starred_namespace(namespace_uri, tables_.namespaces[name.namespace_index])
-                        : has_name(transition.symbol, ns, local_name, keys.local_name)) {
+            if (transition.symbol == symbol) {
                 element = transition.element;
                 parent.state = transition.next_state;
                 break;
             }
         }
+    } else {
+        element = element_named(namespace_uri, local_name, keys, ns);
     }
     if (element < 0) {
         return reject();
@@ -234,20 +289,18 @@ void CompiledValidator::start_element(std::string_view namespace_uri, std::strin
             return reject();
         }
     }
-    if (!attributes_valid(tables_.types[type], attributes)) {
+    const auto& judged_type = tables_.types[type];
+    if ((!attributes.empty() || judged_type.attribute_count > 0) && !attributes_valid(judged_type, attributes)) {
         return reject();
     }
-    frames_.push_back(Frame{type, tables_.types[type].start_state, static_cast<std::uint16_t>(element), bindings_before});
+    frames_.push_back(Frame{type, judged_type.start_state, static_cast<std::uint16_t>(element), bindings_before});
     text_.clear();
+    text_use_ = judged_type.text_only ? TextUse::gathered : TextUse::blank_only;
 }
 
-void CompiledValidator::characters(std::string_view text) {
-    if (rejected_ || frames_.empty()) {
-        return;
-    }
-    if (tables_.types[frames_.back().type].text_only) {
-        text_.append(text);
-    } else if (!_all_space(text)) {
+// Between child elements only white space may stand.
+void CompiledValidator::check_blank(std::string_view text) {
+    if (!compiled_schema::blank(text)) {
         reject();
     }
 }
@@ -277,16 +330,20 @@ void CompiledValidator::end_element() {
         return reject();
     }
     const Frame frame = frames_.back();
-    const auto& type = tables_.types[frame.type];
-    const bool valid = type.text_only ? text_valid(tables_.elements[frame.element], type)
-                                      : tables_.states[frame.state].accepting;
+    const bool valid = text_use_ == TextUse::gathered
+                           ? text_valid(tables_.elements[frame.element], tables_.types[frame.type])
+                           : tables_.states[frame.state].accepting;
     if (!valid) {
         return reject();
     }
     frames_.pop_back();
-    bindings_.resize(frame.bindings_before);
+    if (bindings_.size() != frame.bindings_before) {
+        bindings_.resize(frame.bindings_before);
+    }
     text_.clear();
     root_done_ = frames_.empty();
+    // An element with children has element-only content.
+    text_use_ = root_done_ ? TextUse::ignored : TextUse::blank_only;
 }
 
 bool CompiledValidator::finish() {
@@ -296,6 +353,7 @@ bool CompiledValidator::finish() {
     text_.clear();
     rejected_ = false;
     root_done_ = false;
+    text_use_ = TextUse::ignored;
     return valid;
 }
 

@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace veltrona::platform {
 namespace {
@@ -156,6 +162,13 @@ bool XmlScreen::decide(bool at_end) {
     return true;
 }
 
+void XmlScreen::refuse_many_attributes() {
+    refuse(XML_ERR_USER_STOP,
+           "Znacznik rozpoczety w tym miejscu ma ponad " + std::to_string(MAX_EQUALS_BETWEEN_TAGS) +
+               " atrybutow (znakow '=' przed nastepnym '<')" + kStopped,
+           tag_line_, tag_column_);
+}
+
 void XmlScreen::count(unsigned code, bool starts_character) {
     if (code == '\n') {
         ++line_;
@@ -168,51 +181,129 @@ void XmlScreen::count(unsigned code, bool starts_character) {
         tag_line_ = line_;
         tag_column_ = column_;
     } else if (code == '=' && ++equals_ > MAX_EQUALS_BETWEEN_TAGS) {
-        refuse(XML_ERR_USER_STOP,
-               "Znacznik rozpoczety w tym miejscu ma ponad " + std::to_string(MAX_EQUALS_BETWEEN_TAGS) +
-                   " atrybutow (znakow '=' przed nastepnym '<')" + kStopped,
-               tag_line_, tag_column_);
+        refuse_many_attributes();
     }
 }
 
-// The same count over bytes, without a call per byte: only '<', '=' and line ends matter,
-// and the column (characters since the line's start) is counted only up to each '<'.
-void XmlScreen::scan_bytes(std::string_view bytes) {
-    const char* counted = bytes.data();
-    const char* const end = bytes.data() + bytes.size();
-    // Columns count characters: every byte that does not continue a UTF-8 sequence. A
-    // local count in a plain loop lets the compiler take many bytes at a time.
-    auto count_columns_to = [&](const char* to) {
-        long characters = 0;
-        for (const char* byte = counted; byte < to; ++byte) {
-            characters += (static_cast<unsigned char>(*byte) & 0xC0) != 0x80;
-        }
-        column_ += characters;
-        counted = to;
-    };
-    // The bytes that matter to the screen; all others are skipped by one table look-up.
-    static constexpr auto MATTERS = [] {
-        std::array<bool, 256> table{};
-        table[static_cast<unsigned char>('<')] = table[static_cast<unsigned char>('=')] =
-            table[static_cast<unsigned char>('\n')] = true;
-        return table;
-    }();
-    for (const char* at = bytes.data(); at < end; ++at) {
-        const char c = *at;
-        if (!MATTERS[static_cast<unsigned char>(c)]) continue;
-        if (c == '\n') {
-            ++line_;
-            column_ = 0;
-            counted = at + 1;
-        } else if (c == '<') {
-            count_columns_to(at + 1);
-            count('<', false);
-        } else {
-            count('=', false);
-            if (reading_ == Reading::refused) return;
-        }
+namespace {
+
+// Which of 64 bytes are '<', '=' and line ends, one bit per byte (bit i for bytes[i]).
+struct ByteMasks {
+    std::uint64_t tags = 0, equals = 0, lines = 0;
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+ByteMasks masks_of(const char* bytes) {
+    ByteMasks masks;
+    const __m128i tag = _mm_set1_epi8('<'), equal = _mm_set1_epi8('='), line = _mm_set1_epi8('\n');
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const auto bits = [&](__m128i of) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, of))))
+                   << (16 * part);
+        };
+        masks.tags |= bits(tag);
+        masks.equals |= bits(equal);
+        masks.lines |= bits(line);
     }
-    count_columns_to(end);
+    return masks;
+}
+#else
+ByteMasks masks_of(const char* bytes) {
+    ByteMasks masks;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        masks.tags |= bytes[i] == '<' ? bit : 0;
+        masks.equals |= bytes[i] == '=' ? bit : 0;
+        masks.lines |= bytes[i] == '\n' ? bit : 0;
+    }
+    return masks;
+}
+#endif
+
+// Characters in [from, to): every byte that does not continue a UTF-8 sequence. A plain
+// loop over a local count lets the compiler take many bytes at a time.
+long characters_between(const char* from, const char* to) {
+    long characters = 0;
+    for (const char* byte = from; byte < to; ++byte) {
+        characters += (static_cast<unsigned char>(*byte) & 0xC0) != 0x80;
+    }
+    return characters;
+}
+
+int highest_bit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
+
+// The bits set, without std::popcount: on the baseline x86-64 that is a library call.
+long bit_count(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<long>((bits * 0x0101010101010101ULL) >> 56);
+}
+std::uint64_t bits_below(int bit) { return (std::uint64_t{1} << bit) - 1; }
+
+}  // namespace
+
+// The same count as count() byte by byte, 64 bytes at a time: only '<', '=' and line ends
+// matter. Between two '<' of one block there are fewer '=' than the limit, so a block can
+// only overflow the count with the '=' before its first '<'. Where a '<' stands (its line and
+// column) is worked out only for the last one of the piece, or when a refusal names it.
+void XmlScreen::scan_bytes(std::string_view bytes) {
+    static_assert(MAX_EQUALS_BETWEEN_TAGS >= 64);
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    long lines = line_;                  // the line at the current block's start
+    const char* last_newline = nullptr;  // the piece's last '\n' so far
+    const char* tag = nullptr;           // the piece's last '<' so far
+    long tag_line = 0;
+    const char* newline_before_tag = nullptr;
+    // Moves the last '<' of the piece into tag_line_ and tag_column_.
+    auto settle_tag = [&] {
+        if (tag == nullptr) return;
+        tag_line_ = tag_line;
+        tag_column_ = newline_before_tag != nullptr ? characters_between(newline_before_tag + 1, tag + 1)
+                                                    : column_ + characters_between(begin, tag + 1);
+    };
+    auto take_block = [&](const char* at, const ByteMasks& masks) {
+        if (masks.tags != 0) {
+            const std::uint64_t equals_before = masks.equals & bits_below(std::countr_zero(masks.tags));
+            if (equals_ + bit_count(equals_before) > MAX_EQUALS_BETWEEN_TAGS) return false;
+            const int last = highest_bit(masks.tags);
+            equals_ = bit_count(masks.equals >> last);
+            const std::uint64_t lines_before = masks.lines & bits_below(last);
+            tag = at + last;
+            tag_line = lines + bit_count(lines_before);
+            newline_before_tag = lines_before != 0 ? at + highest_bit(lines_before) : last_newline;
+        } else if ((equals_ += bit_count(masks.equals)) > MAX_EQUALS_BETWEEN_TAGS) {
+            return false;
+        }
+        if (masks.lines != 0) {
+            lines += bit_count(masks.lines);
+            last_newline = at + highest_bit(masks.lines);
+        }
+        return true;
+    };
+    const char* at = begin;
+    bool within_limit = true;
+    for (; within_limit && end - at >= 64; at += 64) within_limit = take_block(at, masks_of(at));
+    if (within_limit && at < end) {
+        std::array<char, 64> rest{};
+        std::copy(at, end, rest.begin());
+        within_limit = take_block(at, masks_of(rest.data()));
+    }
+    settle_tag();
+    if (!within_limit) {
+        refuse_many_attributes();
+        return;
+    }
+    line_ = lines;
+    if (tag != nullptr && (last_newline == nullptr || tag > last_newline)) {
+        column_ = tag_column_ + characters_between(tag + 1, end);
+    } else if (last_newline != nullptr) {
+        column_ = characters_between(last_newline + 1, end);
+    } else {
+        column_ += characters_between(begin, end);
+    }
 }
 
 void XmlScreen::scan(std::string_view bytes) {

@@ -39,6 +39,7 @@ private:
     void scan(std::string_view bytes);
     void scan_bytes(std::string_view bytes);
     void count(unsigned code, bool starts_character);
+    void refuse_many_attributes();
     void refuse(int code, std::string message, long line, long column);
 
     Reading reading_ = Reading::undecided;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,80 @@ TEST(XmlScreen, RefusesWhatItCannotVouchForWhateverThePieces) {
             expect_outcome(c, screen.finish(), " in pieces of " + std::to_string(piece));
         }
     }
+}
+
+// The screen's count taken byte by byte, as a document in UTF-8 is read: the line and column
+// (in characters) of the '<' before the first '=' beyond the limit, or nothing.
+std::optional<std::pair<long, long>> refusal_byte_by_byte(std::string_view document) {
+    long line = 1, column = 0, tag_line = 1, tag_column = 0, equals = 0;
+    for (const char c : document) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            ++line;
+            column = 0;
+            continue;
+        }
+        if ((byte & 0xC0) != 0x80) ++column;
+        if (byte == '<') {
+            equals = 0;
+            tag_line = line;
+            tag_column = column;
+        } else if (byte == '=' && ++equals > MAX_EQUALS_BETWEEN_TAGS) {
+            return std::pair{tag_line, tag_column};
+        }
+    }
+    return std::nullopt;
+}
+
+// Documents of '<', '=', line ends, ASCII and two- and three-byte letters, about half of them
+// with a run of close to the limit of '=' between two '<'.
+std::string generated_document(std::mt19937& random) {
+    const std::vector<std::string> pieces = {"<", "=", "\n", "a", " ", "\xC5\x82", "\xE2\x82\xAC", "==", "<b c=\"d\">"};
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::string document = "<a>";
+    const std::size_t length = below(6000);
+    const bool near_the_limit = below(2) == 0;
+    const std::size_t run_at = below(length + 1);
+    while (document.size() < length) {
+        if (near_the_limit && document.size() >= run_at) {
+            // The run's '=' with other bytes between them, but no '<'.
+            const std::size_t equals = MAX_EQUALS_BETWEEN_TAGS - 3 + below(7);
+            for (std::size_t i = 0; i < equals; ++i) {
+                document += '=';
+                if (below(8) == 0) document += pieces[2 + below(5)];
+            }
+            document += pieces[below(pieces.size())];
+            continue;
+        }
+        document += pieces[below(pieces.size())];
+    }
+    return document;
+}
+
+TEST(XmlScreen, RefusesAtTheSameTagAsAByteByByteCount) {
+    std::mt19937 random(20270105);
+    int refused = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const std::string document = generated_document(random);
+        const auto expected = refusal_byte_by_byte(document);
+        refused += expected.has_value();
+        // Whole, in pieces of one size, and in pieces of random sizes (0).
+        for (const std::size_t piece : {document.size() + 1, 1 + static_cast<std::size_t>(n % 130), std::size_t{0}}) {
+            XmlScreen screen;
+            for (std::size_t at = 0, size = 0; at < document.size(); at += size) {
+                size = piece != 0 ? piece : std::uniform_int_distribution<std::size_t>(1, 300)(random);
+                screen.feed(std::string_view(document).substr(at, size));
+            }
+            const auto refusal = screen.finish();
+            ASSERT_EQ(refusal.has_value(), expected.has_value()) << "document " << n << ", pieces " << piece;
+            if (!expected) continue;
+            EXPECT_TRUE(refusal->message.starts_with("Znacznik rozpoczety w tym miejscu")) << refusal->message;
+            ASSERT_EQ(std::pair(refusal->line, refusal->column), *expected) << "document " << n << ", pieces " << piece;
+        }
+    }
+    // Both outcomes are well represented.
+    EXPECT_GT(refused, 600);
+    EXPECT_LT(refused, 2400);
 }
 
 TEST(XmlScreen, ARefusedDocumentNeverReachesTheParser) {
