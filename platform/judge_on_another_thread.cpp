@@ -25,6 +25,12 @@ static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t));
 
 // XML's white space, as element content allows it between children.
 bool _all_space(std::string_view text) {
+    // Most such runs are a line end and the indentation of the next line.
+    static constexpr std::string_view SPACES = "                                                                ";
+    if (text.size() > 1 && text.size() <= SPACES.size() + 1 && text[0] == '\n' &&
+        std::memcmp(text.data() + 1, SPACES.data(), text.size() - 1) == 0) {
+        return true;
+    }
     for (const char c : text) {
         if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return false;
     }
