@@ -1,7 +1,6 @@
 #include "core/compiled_validation_run.h"
 
 #include "core/compiled_stream_judge.h"
-#include "platform/judge_on_another_thread.h"
 
 #include <libxml/parser.h>
 
@@ -13,31 +12,23 @@
 namespace veltrona::core {
 namespace {
 
-// The judge on a thread of its own, as the program's reading runs it.
 struct _Run {
     CompiledStreamJudge judge;
-    platform::JudgeOnAnotherThread beside{judge};
     bool malformed = false;  // or not for this validator to judge
-};
-
-// The judge's thread may look at the parser's names until it stops.
-struct _StopJudge {
-    platform::JudgeOnAnotherThread& judge;
-    ~_StopJudge() { judge.stop(); }
 };
 
 void _start(void* user, const xmlChar* local_name, const xmlChar*, const xmlChar* uri, int namespace_count,
             const xmlChar** namespaces, int attribute_count, int, const xmlChar** attributes) {
-    static_cast<_Run*>(user)->beside.start_element(local_name, uri, namespace_count, namespaces, attribute_count,
-                                                   attributes);
+    static_cast<_Run*>(user)->judge.start_element(local_name, uri, namespace_count, namespaces, attribute_count,
+                                                  attributes);
 }
 
 void _end(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
-    static_cast<_Run*>(user)->beside.end_element();
+    static_cast<_Run*>(user)->judge.end_element();
 }
 
 void _characters(void* user, const xmlChar* text, int length) {
-    static_cast<_Run*>(user)->beside.characters(
+    static_cast<_Run*>(user)->judge.characters(
         std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
 }
 
@@ -78,12 +69,11 @@ bool _accepts(Feed&& feed) {
     if (!context) {
         return false;
     }
-    const _StopJudge stop{run.beside};
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_BIG_LINES);
     if (!feed(context.get()) || run.malformed || !context->wellFormed || !context->nsWellFormed) {
         return false;
     }
-    return run.beside.finish();
+    return run.judge.finish();
 }
 
 }  // namespace

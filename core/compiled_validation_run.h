@@ -1,6 +1,5 @@
 #pragma once
-// Drives core/compiled_validator from libxml2's SAX2 parse (no schema, no tree), on a thread
-// beside the parser as the program's reading runs it (platform/judge_on_another_thread): the fast
+// Drives core/compiled_validator from libxml2's SAX2 parse (no schema, no tree): the fast
 // verdict on a document. False for a document that is not well-formed as well as for an
 // invalid one; either way libxml2's own validation tells why.
 

@@ -7,7 +7,6 @@
 #include "pipeline/streamed_checks.h"
 #include "platform/errors.h"
 #include "platform/input_file.h"
-#include "platform/judge_on_another_thread.h"
 #include "platform/records_on_another_thread.h"
 #include "platform/resolved_path.h"
 #include "platform/sha256.h"
@@ -20,7 +19,6 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -167,13 +165,8 @@ model::FileResult checked_file(platform::InputFile& file, const std::optional<st
             return platform::stream_xml_file(file, with, checks_beside, judge);
         };
         if (compiled) {
-            // The judge too runs beside the parser, on its own thread.
             core::CompiledStreamJudge judge;
-            std::optional<platform::JudgeOnAnotherThread> judge_beside;
-            if (std::thread::hardware_concurrency() >= 2) judge_beside.emplace(judge);
-            platform::XmlStreamJudge* used = &judge;
-            if (judge_beside) used = &*judge_beside;
-            reading.outcome = timed_stage("compiled", [&] { return stream(nullptr, used); });
+            reading.outcome = timed_stage("compiled", [&] { return stream(nullptr, &judge); });
             accepted = reading.outcome.schema_outcome == 0;
             if (!accepted) reading.checks = make_checks();
         }

@@ -40,13 +40,12 @@ RecordsOnAnotherThread::~RecordsOnAnotherThread() {
 void RecordsOnAnotherThread::root(XmlElement root) {
     drain();
     handler_.root(root);
-    if (!unwanted_after_ && !handler_.wants_validation()) unwanted_after_ = handled_;
     validation_wanted_.store(handler_.wants_validation(), std::memory_order_release);
 }
 
 void RecordsOnAnotherThread::record(XmlElement record) {
     if (!worker_.joinable()) {
-        handle(record);
+        handler_.record(record);
         return;
     }
     if (filling_ == nullptr && (filling_ = take_free_batch()) == nullptr) {
@@ -77,17 +76,6 @@ void RecordsOnAnotherThread::record(XmlElement record) {
     batch.records.push_back(batch.tree.size());
     batch.tree.append_copy(under, record);
     if (batch.tree.size() >= ELEMENTS_PER_BATCH) submit();
-}
-
-void RecordsOnAnotherThread::handle(XmlElement record) {
-    handler_.record(record);
-    ++handled_;
-    if (!unwanted_after_ && !handler_.wants_validation()) unwanted_after_ = handled_;
-}
-
-std::optional<long> RecordsOnAnotherThread::records_when_validation_unwanted() {
-    drain();
-    return unwanted_after_.value_or(handled_);
 }
 
 void RecordsOnAnotherThread::schema_error(XmlError entry, const xmlNode* element) {
@@ -149,7 +137,7 @@ void RecordsOnAnotherThread::drain() {
     // records are handled here, the thread being idle.
     if (filling_ != nullptr && failure_ == nullptr) {
         try {
-            for (const std::uint32_t record : filling_->records) handle(filling_->tree.element(record));
+            for (const std::uint32_t record : filling_->records) handler_.record(filling_->tree.element(record));
         } catch (...) {
             std::lock_guard lock(mutex_);
             failure_ = std::current_exception();
@@ -175,7 +163,7 @@ void RecordsOnAnotherThread::work() {
         lock.unlock();
         if (failure_ == nullptr) {
             try {
-                for (const std::uint32_t record : batch->records) handle(batch->tree.element(record));
+                for (const std::uint32_t record : batch->records) handler_.record(batch->tree.element(record));
                 validation_wanted_.store(handler_.wants_validation(), std::memory_order_release);
             } catch (...) {
                 std::lock_guard failed(mutex_);

@@ -20,7 +20,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,7 +42,6 @@ public:
         return !worker_.joinable() ? handler_.wants_validation() : validation_wanted_.load(std::memory_order_acquire);
     }
     bool wants_validation_settled() override;
-    std::optional<long> records_when_validation_unwanted() override;
     void end() override;
     XmlRecord* next_tree(XmlRecord& current) override;
 
@@ -60,8 +58,6 @@ private:
     // The next batch to fill, emptied; waits for one to be free.
     Batch* take_free_batch();
     void work();
-    // Hands one record to the handler, noting when the handler first ended the validation.
-    void handle(XmlElement record);
 
     XmlRecordHandler& handler_;
     std::vector<std::unique_ptr<Batch>> batches_;
@@ -74,10 +70,6 @@ private:
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::atomic<bool> validation_wanted_{true};
-    // Records handled, and their count when the handler first did not want the validation;
-    // touched by whichever thread handles records, one at a time.
-    long handled_ = 0;
-    std::optional<long> unwanted_after_;
     bool failure_reported_ = false;
     std::thread worker_;
 };

@@ -108,12 +108,6 @@ long _index_among_siblings(const xmlNode* element) {
 class Streamer {
 public:
     Streamer(xmlParserCtxt* context, XmlRecordHandler& handler) : context_(context), handler_(handler) {}
-    // The judge may still look at the parser's names: it stops before the parser goes.
-    ~Streamer() {
-        if (judge_ != nullptr) judge_->stop();
-    }
-    Streamer(const Streamer&) = delete;
-    Streamer& operator=(const Streamer&) = delete;
 
     XmlStreamOutcome& outcome() { return outcome_; }
 
@@ -280,11 +274,7 @@ public:
             end_validation();
         }
         if (judge_ended_) return true;
-        if (judge_ == nullptr) return false;
-        if (judge_rejected_ || judge_unsure_ || outcome_.has_dtd || !well_formed) {
-            judge_->stop();
-            return false;
-        }
+        if (judge_ == nullptr || judge_rejected_ || judge_unsure_ || outcome_.has_dtd || !well_formed) return false;
         return judge_->finish();
     }
 
@@ -323,10 +313,11 @@ public:
     void after_event() {
         if (halted_) return;
         if (judge_ != nullptr && judge_->rejected()) {
-            if (rejection_stands()) {
-                judge_rejected_ = true;
-            } else {
+            // A handler answering late may have ended the validation before this event.
+            if (records_given_ > 0 && !handler_.wants_validation_settled()) {
                 end_validation();
+            } else {
+                judge_rejected_ = true;
             }
         }
         if (outcome_.has_dtd || judge_rejected_) {
@@ -376,31 +367,11 @@ public:
 private:
     bool validating() const { return validator_ != nullptr || judge_ != nullptr; }
 
-    // A judge answering late may have rejected the document before the handler ended the
-    // validation: then the rejection holds, as it would have at once.
     void end_validation() {
         validator_ = nullptr;
-        if (judge_ != nullptr) {
-            judge_->settle();
-            if (judge_->rejected() && rejection_stands()) {
-                judge_rejected_ = true;
-            } else {
-                judge_ended_ = true;
-            }
-            judge_->stop();
-        }
+        if (judge_ != nullptr) judge_ended_ = true;
         judge_ = nullptr;
         pending_text_.clear();
-    }
-
-    // Whether the judge's rejection came while the handler still wanted the validation. A
-    // handler answering late may have ended it before the rejecting event; a judge answering
-    // late rejects at an event before the present one.
-    bool rejection_stands() {
-        if (records_given_ == 0 || handler_.wants_validation_settled()) return true;
-        const long told = judge_->records_before_rejection();
-        const long before_rejection = told < 0 ? records_given_ : told;
-        return before_rejection < handler_.records_when_validation_unwanted().value_or(records_given_);
     }
 
     void pass_text() {
@@ -498,7 +469,6 @@ private:
             record_index_ = XmlRecord::NONE;
             handler_.record(tree_->element(index));
             ++records_given_;
-            if (judge_ != nullptr) judge_->records_handed_over(records_given_);
             if (XmlRecord* next = handler_.next_tree(*tree_)) {
                 records_taken_ = true;
                 if (next != tree_) continue_in(*next);

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +41,6 @@ public:
     // The same answer as it stands once every record given so far was handled; asked when
     // a judge rejects the document and at the end, after at least one record.
     virtual bool wants_validation_settled() { return wants_validation(); }
-    // Once wants_validation_settled() said false: how many records were handled when the
-    // answer first was false. A handler that answers late must know; none means the records
-    // given so far.
-    virtual std::optional<long> records_when_validation_unwanted() { return std::nullopt; }
     // After the whole document was read, when it is well-formed and has no DTD.
     virtual void end() = 0;
     // Asked after each record: a handler that keeps the compact tree its records are built
@@ -70,20 +65,9 @@ public:
     virtual void end_element() = 0;
     // After the last event of a well-formed document: true when it is valid.
     virtual bool finish() = 0;
-    // True once the document can no longer be valid: the reading then stops, since the
-    // document goes to another validator for its messages anyway.
+    // True once the document can no longer be valid: the reading then stops at once, since
+    // the document goes to another validator for its messages anyway.
     virtual bool rejected() const { return false; }
-
-    // For a judge that answers late (platform/judge_on_another_thread). The reading tells it
-    // how many records it handed over so far, before the events that follow.
-    virtual void records_handed_over(long /*count*/) {}
-    // Once rejected: the count told before the rejecting event; -1 for a judge that answers
-    // at once (the records handed over so far).
-    virtual long records_before_rejection() const { return -1; }
-    // Returns once every event given was judged: rejected() is then final for them.
-    virtual void settle() {}
-    // The reading ends: nothing given may be looked at after this returns.
-    virtual void stop() {}
 };
 
 struct XmlStreamOutcome {
@@ -102,8 +86,7 @@ struct XmlStreamOutcome {
 // With `judge` instead of a schema, the judge validates: schema_outcome is 0 when it accepted
 // the document (or the handler ended the validation), 1 otherwise (also for a document that
 // is not well-formed, has a DTD or an entity reference), and the handler gets no schema entries;
-// a reading the judge rejected stops there (a little later for a judge that answers late), so
-// the handler saw only the records before. The outcome is the one of a judge answering at once.
+// a reading the judge rejected stops there, so the handler saw only the records before.
 XmlStreamOutcome stream_xml_file(const std::filesystem::path& path, const CompiledSchema* schema,
                                  XmlRecordHandler& handler, XmlStreamJudge* judge = nullptr);
 // The same over a file already open, read from its first byte to the size it had when opened.

@@ -163,21 +163,14 @@ TEST(CompiledReading, IsTakenOnlyForTheOfficialSet) {
 // it for the messages: the first reading stops at the rejection. The example's first account
 // gets an amount with a decimal comma, and a long comment before the root's end makes the
 // file many blocks long.
-// The judge answers from a thread of its own, a few thousand elements behind the parser:
-// after an early rejection the reading goes on only that far, not to the end of the file.
-TEST(CompiledReading, RejectionEndsTheCompiledReadingSoonAfter) {
+TEST(CompiledReading, RejectionEndsTheCompiledReadingAtOnce) {
     testing::TempFolder folder;
     const fs::path path = folder.path() / "early_error.xml";
     std::string text = testing::read_text(testing::source_path("examples/przyklad_poprawny.xml"));
     text = testing::replace_once(text, "<tns:S_4>50000.00</tns:S_4>", "<tns:S_4>50000,00</tns:S_4>");
-    // Many more journal entries, valid to the schema, after the invalid amount.
-    const std::size_t entry_begin = text.find("  <tns:Dziennik>");
-    const std::size_t entry_end = text.find("</tns:Dziennik>", entry_begin) + std::string("</tns:Dziennik>\n").size();
-    ASSERT_NE(entry_begin, std::string::npos);
-    const std::string entry = text.substr(entry_begin, entry_end - entry_begin);
-    std::string entries;
-    while (entries.size() < (8u << 20)) entries += entry;
-    text.insert(entry_end, entries);
+    const std::size_t root_end = text.rfind("</tns:JPK>");
+    ASSERT_NE(root_end, std::string::npos);
+    text.insert(root_end, "<!--" + std::string(1 << 20, 'x') + "-->\n");
     testing::write_text(path, text);
 
     // Each reading reports its own growing position from zero, so one not beyond the last

@@ -1,4 +1,3 @@
-#include "platform/judge_on_another_thread.h"
 #include "platform/records_on_another_thread.h"
 #include "platform/xml.h"
 #include "platform/xml_record.h"
@@ -7,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,59 +72,6 @@ public:
     bool rejected() const override { return elements == reject_at; }
     long elements = 0;
     long reject_at = -1;
-};
-
-// Writes down every event as it came, for comparing what a judge was given; also without
-// the pieces of white space that follow a child element of the open element.
-class EventTranscript final : public XmlStreamJudge {
-public:
-    void start_element(const xmlChar* local_name, const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
-                       int attribute_count, const xmlChar** attributes) override {
-        if (!had_child.empty()) had_child.back() = true;
-        had_child.push_back(false);
-        std::string text;
-        text += "<" + _text(uri) + " " + _text(local_name);
-        for (int i = 0; i < namespace_count; ++i) text += " xmlns:" + _text(namespaces[2 * i]) + "=" + _text(namespaces[2 * i + 1]);
-        for (int i = 0; i < attribute_count; ++i) {
-            const xmlChar** a = attributes + 5 * i;
-            text += " " + _text(a[1]) + ":" + _text(a[0]) + "{" + _text(a[2]) + "}=" +
-                    std::string(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
-        }
-        text += ">";
-        add(text, true);
-    }
-    void characters(std::string_view piece) override {
-        const bool space = piece.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        add("[" + std::string(piece) + "]", !space || had_child.empty() || !had_child.back());
-    }
-    void end_element() override {
-        had_child.pop_back();
-        add("</>", true);
-    }
-    bool finish() override { return true; }
-    std::string text;
-    std::string without_space_after_children;
-    std::vector<bool> had_child;
-
-private:
-    void add(const std::string& event, bool kept) {
-        text += event;
-        if (kept) without_space_after_children += event;
-    }
-    static std::string _text(const xmlChar* value) { return value != nullptr ? reinterpret_cast<const char*>(value) : "-"; }
-};
-
-// Fails at its element number `fail_at`.
-class FailingJudge final : public XmlStreamJudge {
-public:
-    void start_element(const xmlChar*, const xmlChar*, int, const xmlChar**, int, const xmlChar**) override {
-        if (++elements == fail_at) throw std::runtime_error("the judge failed");
-    }
-    void characters(std::string_view) override {}
-    void end_element() override {}
-    bool finish() override { return true; }
-    long elements = 0;
-    long fail_at = -1;
 };
 
 // Texts split by comments, instructions and sections, attributes with references,
@@ -263,98 +208,6 @@ TEST(RecordsOnAnotherThread, GivesTheHandlerWhatTheReadingGivesIt) {
     beside.record(record.element(1));
     beside.record(record.element(1));
     EXPECT_THROW(beside.end(), std::runtime_error);
-}
-
-// A judge on a thread of its own answers late, yet the reading's outcome is the one of a
-// judge answering at once, also when the handler answers late too and when it ends the
-// validation right before, at or right after the rejecting event. Only the reading goes on a
-// little further after a rejection.
-TEST(JudgeOnAnotherThread, TheOutcomeIsThatOfAJudgeAnsweringAtOnce) {
-    testing::TempFolder folder;
-    const auto path = folder.write("a.xml", document(3000));
-    struct Run {
-        int schema_outcome = -1;
-        long records = 0;
-        std::string text;
-    };
-    const auto run = [&](long stop_validation_at, bool handler_beside, bool judge_beside) {
-        Transcripts handler;
-        handler.stop_validation_at = stop_validation_at;
-        AcceptingJudge rejecting;
-        rejecting.reject_at = 2000;
-        Run result;
-        {
-            std::optional<RecordsOnAnotherThread> records_beside;
-            std::optional<JudgeOnAnotherThread> late;
-            XmlRecordHandler* reading_handler = &handler;
-            XmlStreamJudge* judge = &rejecting;
-            if (handler_beside) reading_handler = &records_beside.emplace(handler);
-            if (judge_beside) judge = &late.emplace(rejecting);
-            result.schema_outcome = stream_xml_file(path, nullptr, *reading_handler, judge).schema_outcome;
-        }
-        result.records = handler.records;
-        result.text = handler.text;
-        return result;
-    };
-
-    const Run rejected = run(-1, false, false);
-    ASSERT_EQ(rejected.schema_outcome, 1);
-    const long at_rejection = rejected.records;
-    ASSERT_GT(at_rejection, 100);
-    for (long stop : {100L, at_rejection - 1, at_rejection, at_rejection + 1, at_rejection + 200, -1L}) {
-        const Run direct = run(stop, false, false);
-        EXPECT_EQ(direct.schema_outcome, stop < 0 || stop > at_rejection ? 1 : 0) << stop;
-        for (const auto [handler_beside, judge_beside] : {std::pair{true, false}, {false, true}, {true, true}}) {
-            const Run other = run(stop, handler_beside, judge_beside);
-            EXPECT_EQ(other.schema_outcome, direct.schema_outcome) << stop << handler_beside << judge_beside;
-            if (judge_beside) {
-                EXPECT_GE(other.records, direct.records);
-                // Both end with the handler's end, the late one after more records.
-                const std::string before_end = direct.text.substr(0, direct.text.rfind("end\n"));
-                EXPECT_EQ(other.text.substr(0, before_end.size()), before_end);
-            } else {
-                EXPECT_EQ(other.text, direct.text);
-            }
-        }
-    }
-
-    // Accepting through the thread: the same records and verdict.
-    Transcripts direct;
-    AcceptingJudge accepting;
-    ASSERT_EQ(stream_xml_file(path, nullptr, direct, &accepting).schema_outcome, 0);
-    Transcripts through;
-    AcceptingJudge other;
-    JudgeOnAnotherThread late(other);
-    EXPECT_EQ(stream_xml_file(path, nullptr, through, &late).schema_outcome, 0);
-    EXPECT_EQ(through.text, direct.text);
-    EXPECT_EQ(other.elements, accepting.elements);
-
-    // Every event reaches the judge as it was, but white space after a child element, which
-    // cannot change the verdict; also elements with as many attributes as the screen lets
-    // through, a few of which fill a block of the log.
-    std::string attributes;
-    for (int i = 0; i < 1900; ++i) attributes += " q:a" + std::to_string(i) + "=\"" + std::to_string(i) + " &amp;\"";
-    std::string many = "<?xml version=\"1.0\"?>\n<tns:JPK xmlns:tns=\"urn:t\" xmlns:q=\"urn:q\">\n";
-    for (int i = 0; i < 30; ++i) many += "<tns:Dziennik" + attributes + "><tns:D_1>" + std::to_string(i) + "</tns:D_1></tns:Dziennik>\n";
-    many += "</tns:JPK>\n";
-    for (const std::string& xml : {document(3000), many}) {
-        const auto file = folder.write("events.xml", xml);
-        Transcripts readings[2];
-        EventTranscript events[2];
-        ASSERT_TRUE(stream_xml_file(file, nullptr, readings[0], &events[0]).well_formed);
-        JudgeOnAnotherThread events_late(events[1]);
-        ASSERT_TRUE(stream_xml_file(file, nullptr, readings[1], &events_late).well_formed);
-        EXPECT_EQ(events[1].text, events[0].without_space_after_children);
-        EXPECT_LT(events[1].text.size(), events[0].text.size());
-        EXPECT_GT(events[1].text.size(), xml.size() / 2);
-    }
-
-    // The judge's failure comes back to the reading.
-    Transcripts handler;
-    FailingJudge failing;
-    failing.fail_at = 500;
-    JudgeOnAnotherThread failing_late(failing);
-    EXPECT_THROW(stream_xml_file(path, nullptr, handler, &failing_late), std::runtime_error);
 }
 
 }  // namespace
