@@ -47,8 +47,14 @@ void CompiledStreamJudge::start_element(const xmlChar* local_name, const xmlChar
             std::string_view(decoded_).substr(begin, decoded_ends_[k] - begin);
         begin = decoded_ends_[k];
     }
-    // libxml2 interns the names it hands over in its dictionary.
-    validator_.start_element(_view(uri), _view(local_name), declarations_, attributes_, {uri, local_name});
+    // libxml2 interns the names it hands over in its dictionary: a namespace, long and the same
+    // for most elements, is measured once for a run of elements in it.
+    if (depth_++ == 0) last_uri_ = nullptr;
+    if (uri != last_uri_) {
+        last_uri_ = uri;
+        last_uri_view_ = _view(uri);
+    }
+    validator_.start_element(last_uri_view_, _view(local_name), declarations_, attributes_, {uri, local_name});
 }
 
 }  // namespace veltrona::core

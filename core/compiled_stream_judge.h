@@ -16,7 +16,10 @@ public:
     void start_element(const xmlChar* local_name, const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
                        int attribute_count, const xmlChar** attributes) override;
     void characters(std::string_view text) override { validator_.characters(text); }
-    void end_element() override { validator_.end_element(); }
+    void end_element() override {
+        --depth_;
+        validator_.end_element();
+    }
     bool finish() override { return validator_.finish(); }
     bool rejected() const override { return validator_.rejected(); }
 
@@ -27,6 +30,11 @@ private:
     std::string decoded_;  // attribute values with "&#38;" turned back into "&"
     std::vector<std::size_t> decoded_ends_;
     std::vector<int> decoded_slots_;
+    // The namespace of the element before, by libxml2's interned address, which names one
+    // text only within one document.
+    const xmlChar* last_uri_ = nullptr;
+    std::string_view last_uri_view_;
+    int depth_ = 0;
 };
 
 }  // namespace veltrona::core
