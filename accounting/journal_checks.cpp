@@ -55,7 +55,7 @@ std::optional<EntryTotals> _entry_totals(model::Element entry, const StringSet& 
     EntryTotals totals;
     for (model::Element posting = entry.first_child(); posting; posting = posting.next_sibling()) {
         if (model::localname(posting) != "KontoZapis") continue;
-        if (!off_balance_accounts.empty() && off_balance_accounts.contains(model::child_text(posting, "Z_3"))) {
+        if (!off_balance_accounts.empty() && off_balance_accounts.contains(model::child_view(posting, "Z_3"))) {
             totals.off_balance = true;
         }
         auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
@@ -68,13 +68,16 @@ std::optional<EntryTotals> _entry_totals(model::Element entry, const StringSet& 
 
 void _check_journal_entry(model::Element entry, const AuditPeriod& period, const AccountingOptions& options,
                           const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
-                          model::FileResult& result, EntryCounts& counts) {
+                          std::string& pair, model::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
-    std::string number = model::child_text(entry, "D_1");
-    std::string journal = model::child_text(entry, "D_2");
+    const std::string_view number = model::child_view(entry, "D_1");
+    const std::string_view journal = model::child_view(entry, "D_2");
     if (!number.empty()) {
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
-        auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
+        pair.assign(journal);
+        pair += '\0';
+        pair += number;
+        auto [first_line, inserted] = first_seen.try_emplace(pair, line);
         if (!inserted) {
             result.add(model::finding::POWTORZONY_D1,
                        "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
@@ -83,7 +86,7 @@ void _check_journal_entry(model::Element entry, const AuditPeriod& period, const
         }
     }
 
-    const std::optional<Date> booked = parse_date(model::child_text(entry, "D_8"));
+    const std::optional<Date> booked = parse_date(model::child_view(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
         result.add(model::finding::ZAPIS_POZA_OKRESEM,
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
@@ -101,7 +104,7 @@ void _check_journal_entry(model::Element entry, const AuditPeriod& period, const
     ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
     result.add(model::finding::DEKRET_NIEBILANSOWANY,
-               "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" + totals->debit.to_string() +
+               "Dziennik D_1=" + platform::quoted(number) + " (" + std::string(journal) + "): suma Wn=" + totals->debit.to_string() +
                    ", Ma=" + totals->credit.to_string() + ", roznica " + (totals->debit - totals->credit).to_string() +
                    ".",
                {.line = line});
@@ -197,7 +200,7 @@ JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const Aud
     : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
 void JournalEntryChecks::check(model::Element entry, model::FileResult& result, EntryCounts& counts) {
-    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result, counts);
+    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, pair_, result, counts);
 }
 
 void finish_journal_checks(const JournalInput& input, model::FileResult& result) {

@@ -13,6 +13,7 @@
 #include "model/element.h"
 
 #include <cstdint>
+#include <string>
 
 namespace veltrona::accounting {
 
@@ -45,6 +46,7 @@ private:
     StringSet off_balance_accounts_;
     // (D_2, D_1) -> line of the first entry with that pair.
     platform::CompactStringMap<std::optional<long>> first_seen_;
+    std::string pair_;  // the key of the current entry, its memory reused
 };
 
 // The steps after the journal: control map, expected RPD values, tax summary, grupy_pd.

@@ -25,7 +25,7 @@ void _register_account(model::Element element, std::string code, AccountRegister
 }
 
 void _note_posting(model::Element posting, Ledger& ledger) {
-    const std::string code = model::child_text(posting, "Z_3");
+    const std::string_view code = model::child_view(posting, "Z_3");
     if (code.empty()) return;
     auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
     CodePostings& postings = ledger.postings.value(ledger.postings.insert(code).first);
@@ -94,7 +94,7 @@ std::optional<long> line_of(model::Element element) {
 std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
-        const std::string text = model::child_text(element, field);
+        const std::string_view text = model::child_view(element, field);
         return text.empty() ? Amount(platform::Decimal()) : number(text);
     };
     return {read(debit_field), read(credit_field)};

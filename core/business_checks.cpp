@@ -32,8 +32,10 @@ class FirstSeen {
 public:
     using Entry = std::pair<const std::string, long>;
 
-    void note(std::string text, long line) {
-        auto [it, inserted] = lines_.try_emplace(std::move(text), line);
+    void note(std::string_view text, long line) {
+        // Most texts were seen before: looked up without a copy.
+        if (lines_.find(text) != lines_.end()) return;
+        auto [it, inserted] = lines_.try_emplace(std::string(text), line);
         // Elements of an unordered_map keep their address, so the order can point at them.
         if (inserted) order_.push_back(&*it);
     }
@@ -43,7 +45,11 @@ public:
     const std::vector<const Entry*>& in_order() const { return order_; }
 
 private:
-    std::unordered_map<std::string, long> lines_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, long, Hash, std::equal_to<>> lines_;
     std::vector<const Entry*> order_;
 };
 
@@ -106,7 +112,7 @@ bool _is_no_reference(std::string_view code) {
 }
 
 // Adds a readable amount to `sum`, and to `off_balance_sum` when given; counts an unreadable one.
-void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
+void _add_amount(std::string_view text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
     if (std::optional<Decimal> amount = decimal_value(text)) {
         sum += *amount;
         if (off_balance_sum != nullptr) *off_balance_sum += *amount;
@@ -117,15 +123,15 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
 
 void _visit_journal_entry(model::Element entry, Walk& walk) {
     ++walk.journal_entries;
-    std::string contractor = model::child_text(entry, "D_3");
-    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), entry.line());
+    const std::string_view contractor = model::child_view(entry, "D_3");
+    if (!_is_no_reference(contractor)) walk.contractor_references.note(contractor, entry.line());
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
-    _add_amount(model::child_text(entry, "D_11"), walk.journal_sum, walk);
+    _add_amount(model::child_view(entry, "D_11"), walk.journal_sum, walk);
 }
 
 void _visit_posting(model::Element posting, Walk& walk) {
     ++walk.postings;
-    const std::string account = model::child_text(posting, "Z_3");
+    const std::string_view account = model::child_view(posting, "Z_3");
     const std::uint32_t code = walk.accounts.insert(account).first;
     AccountFacts& facts = walk.accounts.value(code);
     const bool off_balance = facts.off_balance;
@@ -135,10 +141,10 @@ void _visit_posting(model::Element posting, Walk& walk) {
         walk.references_in_order.push_back(code);
     }
     // A posting carries a debit or a credit amount; the empty side is skipped.
-    if (std::string debit = model::child_text(posting, "Z_4"); !debit.empty()) {
+    if (const std::string_view debit = model::child_view(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
     }
-    if (std::string credit = model::child_text(posting, "Z_7"); !credit.empty()) {
+    if (const std::string_view credit = model::child_view(posting, "Z_7"); !credit.empty()) {
         _add_amount(credit, walk.credit_sum, walk, off_balance ? &walk.off_balance_credit : nullptr);
     }
 }

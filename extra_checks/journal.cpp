@@ -78,8 +78,8 @@ void JournalChecks::check(model::Element entry, model::FileResult& result) {
         }
     }
 
-    const std::string number = text_of(fields[0]);
-    const std::string journal = text_of(fields[1]);
+    const std::string_view number = model::trimmed_view(fields[0]);
+    const std::string_view journal = model::trimmed_view(fields[1]);
     check_number(number, journal, line, result);
     numbering_.note(journal, number, line);
     const std::string docid = platform::quoted(number);
@@ -93,7 +93,7 @@ void JournalChecks::check(model::Element entry, model::FileResult& result) {
 
 // A missing number, or a number that an earlier entry of another journal bore first.
 // A repeat within the same journal is not judged here.
-void JournalChecks::check_number(const std::string& number, const std::string& journal, long line,
+void JournalChecks::check_number(std::string_view number, std::string_view journal, long line,
                                  model::FileResult& result) {
     if (number.empty()) {
         result.add(model::finding::BRAK_D1, "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.",
@@ -111,10 +111,12 @@ void JournalChecks::check_number(const std::string& number, const std::string& j
                at_line(line));
 }
 
-std::uint32_t JournalChecks::journal_id(const std::string& journal) {
-    const auto [it, inserted] = journal_ids_.try_emplace(journal, static_cast<std::uint32_t>(journal_names_.size()));
-    if (inserted) journal_names_.push_back(journal);
-    return it->second;
+std::uint32_t JournalChecks::journal_id(std::string_view journal) {
+    // Neighbouring entries mostly share their journal.
+    if (last_journal_ < journal_names_.size() && journal_names_[last_journal_] == journal) return last_journal_;
+    const auto [it, inserted] = journal_ids_.try_emplace(std::string(journal), static_cast<std::uint32_t>(journal_names_.size()));
+    if (inserted) journal_names_.emplace_back(journal);
+    return last_journal_ = it->second;
 }
 
 // The postings of the current entry: identifiers (Z_1) missing or repeated within the
@@ -126,11 +128,11 @@ void JournalChecks::check_postings(const std::string& docid, model::FileResult& 
         const long line = posting.line();
         const auto [id_element, account_element, debit_element, credit_element] =
             first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
-        const std::string id = text_of(id_element);
+        const std::string_view id = model::trimmed_view(id_element);
         if (id.empty()) {
             result.add(model::finding::BRAK_Z1, "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.",
                        at_line(line));
-        } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line); !inserted) {
+        } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(std::string(id), line); !inserted) {
             result.add(model::finding::POWTORZONY_Z1_W_DZIENNIKU,
                        "Dziennik D_1=" + docid + ": powtorzony Z_1=" + platform::quoted(id) +
                            " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(first->second) + ".",
@@ -143,7 +145,7 @@ void JournalChecks::check_postings(const std::string& docid, model::FileResult& 
                            ") zawiera jednoczesnie Z_4 (Wn) i Z_7 (Ma). Sprawdz dopuszczalnosc.",
                        at_line(line));
         }
-        if (text_of(debit_element).empty() && text_of(credit_element).empty()) {
+        if (model::trimmed_view(debit_element).empty() && model::trimmed_view(credit_element).empty()) {
             result.add(model::finding::BRAK_KWOTY_ZAPISU,
                        "Zapis Z_1=" + platform::quoted(id) + ": brak kwoty Wn (Z_4) i Ma (Z_7).", at_line(line));
         }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,9 +39,9 @@ private:
         std::uint32_t journal = 0;
         long line = 0;
     };
-    std::uint32_t journal_id(const std::string& journal);
+    std::uint32_t journal_id(std::string_view journal);
 
-    void check_number(const std::string& number, const std::string& journal, long line, model::FileResult& result);
+    void check_number(std::string_view number, std::string_view journal, long line, model::FileResult& result);
     void check_postings(const std::string& docid, model::FileResult& result);
 
     std::optional<Date> creation_date_;
@@ -50,6 +51,7 @@ private:
     platform::CompactStringMap<FirstBearer> first_bearer_;
     std::vector<std::string> journal_names_;
     std::unordered_map<std::string, std::uint32_t> journal_ids_;
+    std::uint32_t last_journal_ = 0;  // the journal looked up last
     NumberingGaps numbering_;
     // Working sets of the current entry, kept to reuse their memory.
     std::vector<model::Element> entry_postings_;
