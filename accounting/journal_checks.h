@@ -13,6 +13,7 @@
 #include "model/element.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace veltrona::accounting {
@@ -38,7 +39,9 @@ public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
     // With the off-balance accounts of the whole document known beforehand.
     JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
-    void check(model::Element entry, model::FileResult& result, EntryCounts& counts);
+    // `postings`: the fields of the entry's direct KontoZapis children, in order.
+    void check(model::Element entry, std::span<const PostingFields> postings, model::FileResult& result,
+               EntryCounts& counts);
 
 private:
     AuditPeriod period_;

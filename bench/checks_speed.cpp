@@ -6,7 +6,7 @@
 // The file is read once into compact records (batches of about 8,192 elements, as the
 // reading hands them to the checks' thread); each round then gives the root, every record
 // and the end to a fresh StreamedChecks and prints the CPU time of the thread, with the
-// number of findings as a sanity figure.
+// number of findings as a sanity figure; then the least and the median time.
 #include "model/result.h"
 #include "pipeline/streamed_checks.h"
 #include "platform/xml_record.h"
@@ -14,6 +14,7 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %zu records\n", argv[1], recorded.records().size());
+    std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
         const double start = thread_seconds();
         veltrona::pipeline::StreamedChecks checks(true, nullptr);
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
         checks.finish_into(outcome, result);
         const double took = thread_seconds() - start;
         std::printf("  checks %7.3f s CPU  (%zu findings)\n", took, result.issues_total());
+        times.push_back(took);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        std::printf("  least %.3f s, median %.3f s\n", times.front(), times[times.size() / 2]);
     }
     return 0;
 }

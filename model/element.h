@@ -61,11 +61,11 @@ using Element = platform::XmlElement;
 
 inline std::string_view localname(Element element) { return element.name(); }
 inline std::string_view namespace_uri(Element element) { return element.namespace_uri(); }
-inline bool name_is(Element element, std::string_view name) { return element && element.name() == name; }
+inline bool name_is(Element element, std::string_view name) { return element && element.has_name(name); }
 // Inline, so that a name given as a literal is compared without a call.
 inline Element child_element(Element parent, std::string_view name) {
     for (Element child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.name() == name) return child;
+        if (child.has_name(name)) return child;
     }
     return nullptr;
 }
