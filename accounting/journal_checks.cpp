@@ -52,7 +52,8 @@ StringSet _off_balance_accounts(const AccountRegister& accounts) {
 }
 
 // The sums of an entry's direct KontoZapis children; no value when an amount cannot be read.
-std::optional<EntryTotals> _entry_totals(std::span<const PostingFields> postings, const StringSet& off_balance_accounts) {
+std::optional<EntryTotals> _entry_totals(std::span<const PostingFields> postings,
+                                         const StringSet& off_balance_accounts) {
     EntryTotals totals;
     for (const PostingFields& posting : postings) {
         if (!off_balance_accounts.empty() && off_balance_accounts.contains(posting.code)) totals.off_balance = true;
@@ -63,9 +64,10 @@ std::optional<EntryTotals> _entry_totals(std::span<const PostingFields> postings
     return totals;
 }
 
-void _check_journal_entry(model::Element entry, std::span<const PostingFields> postings, const AuditPeriod& period, const AccountingOptions& options,
-                          const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
-                          std::string& pair, model::FileResult& result, EntryCounts& counts) {
+void _check_journal_entry(model::Element entry, std::span<const PostingFields> postings, const AuditPeriod& period,
+                          const AccountingOptions& options, const StringSet& off_balance_accounts,
+                          platform::CompactStringMap<std::optional<long>>& first_seen, std::string& pair,
+                          model::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
     const std::string_view number = model::child_view(entry, "D_1");
     const std::string_view journal = model::child_view(entry, "D_2");
@@ -101,7 +103,8 @@ void _check_journal_entry(model::Element entry, std::span<const PostingFields> p
     ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
     result.add(model::finding::DEKRET_NIEBILANSOWANY,
-               "Dziennik D_1=" + platform::quoted(number) + " (" + std::string(journal) + "): suma Wn=" + totals->debit.to_string() +
+               "Dziennik D_1=" + platform::quoted(number) + " (" + std::string(journal) +
+                   "): suma Wn=" + totals->debit.to_string() +
                    ", Ma=" + totals->credit.to_string() + ", roznica " + (totals->debit - totals->credit).to_string() +
                    ".",
                {.line = line});

@@ -57,8 +57,9 @@ private:
 
     // The first record is read in the reading's own tree: copied under copies of its parents.
     static std::uint32_t copy_with_parents(XmlElement record, XmlRecord& tree) {
-        XmlElement under = tree.append_copy(nullptr, record.parent().is_top() ? record.parent() : record.parent().parent(), true);
-        if (!record.parent().is_top()) under = tree.append_copy(under, record.parent(), true);
+        const XmlElement parent = record.parent();
+        XmlElement under = tree.append_copy(nullptr, parent.is_top() ? parent : parent.parent(), true);
+        if (!parent.is_top()) under = tree.append_copy(under, parent, true);
         return tree.append_copy(under, record).index();
     }
 

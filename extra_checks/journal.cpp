@@ -114,7 +114,8 @@ void JournalChecks::check_number(std::string_view number, std::string_view journ
 std::uint32_t JournalChecks::journal_id(std::string_view journal) {
     // Neighbouring entries mostly share their journal.
     if (last_journal_ < journal_names_.size() && journal_names_[last_journal_] == journal) return last_journal_;
-    const auto [it, inserted] = journal_ids_.try_emplace(std::string(journal), static_cast<std::uint32_t>(journal_names_.size()));
+    const auto next = static_cast<std::uint32_t>(journal_names_.size());
+    const auto [it, inserted] = journal_ids_.try_emplace(std::string(journal), next);
     if (inserted) journal_names_.emplace_back(journal);
     return last_journal_ = it->second;
 }

@@ -57,8 +57,8 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
 
     // The start of every message, made only when one is written.
     const auto subject = [&] {
-        return "Dziennik D_1=" + platform::quoted(text_of(number_element)) + ": numer KSeF D_12=" + platform::quoted(text) +
-               " ";
+        return "Dziennik D_1=" + platform::quoted(text_of(number_element)) +
+               ": numer KSeF D_12=" + platform::quoted(text) + " ";
     };
     auto warn = [&](const model::FindingKind& kind, const std::string& message) {
         model::IssueDetails details = at_element(ksef_element);
