@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace veltrona::accounting {
 namespace {
@@ -35,6 +36,10 @@ struct AccountingAudit::State {
     model::FileResult entry_findings;            // the journal entries' findings
     EntryCounts entry_counts;                   // ... and how many were checked or skipped
     std::exception_ptr entry_failure;           // what stopped the journal step, if anything
+    // The direct postings of the last journal entry, read once for its check and for the
+    // ledger, and how many of them the walk has reached.
+    std::vector<PostingFields> entry_postings;
+    std::size_t postings_reached = 0;
 };
 
 AccountingAudit::AccountingAudit(model::FileResult& result, const AccountingOptions* options,
@@ -48,9 +53,17 @@ AccountingAudit::AccountingAudit(model::FileResult& result, const AccountingOpti
 AccountingAudit::~AccountingAudit() = default;
 
 void AccountingAudit::walk(model::Element top) {
+    State& state = *state_;
+    state.entry_postings.clear();
+    state.postings_reached = 0;
     model::for_each_element(top, [&](model::Element element) {
-        switch (note_ledger_element(element, state_->ledger)) {
+        const PostingFields* read = nullptr;
+        if (state.postings_reached < state.entry_postings.size() &&
+            state.entry_postings[state.postings_reached].posting == element)
+            read = &state.entry_postings[state.postings_reached++];
+        switch (note_ledger_element(element, state.ledger, read)) {
         case LedgerElement::journal_entry:
+            read_entry_postings(element);
             journal_entry(element);
             break;
         case LedgerElement::new_account: {
@@ -70,6 +83,15 @@ const AccountRegister& AccountingAudit::registered_accounts() const {
     return state_->ledger.accounts;
 }
 
+void AccountingAudit::read_entry_postings(model::Element entry) {
+    State& state = *state_;
+    state.entry_postings.clear();
+    state.postings_reached = 0;
+    for (model::Element child = entry.first_child(); child; child = child.next_sibling()) {
+        if (child.has_name("KontoZapis")) state.entry_postings.push_back(read_posting(child));
+    }
+}
+
 void AccountingAudit::journal_entry(model::Element entry) {
     State& state = *state_;
     if (state.entry_failure) return;
@@ -81,7 +103,7 @@ void AccountingAudit::journal_entry(model::Element entry) {
         } else if (!state.entries) {
             state.entries.emplace(state.ledger.accounts, read_period(header_), state.options);
         }
-        state.entries->check(entry, state.entry_findings, state.entry_counts);
+        state.entries->check(entry, state.entry_postings, state.entry_findings, state.entry_counts);
     } catch (const std::exception&) {
         state.entry_failure = std::current_exception();
     }

@@ -46,6 +46,8 @@ public:
 
 private:
     struct State;
+    // The fields of the entry's direct postings, for its check and then for the ledger.
+    void read_entry_postings(model::Element entry);
     void journal_entry(model::Element entry);
 
     model::FileResult& result_;

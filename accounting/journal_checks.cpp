@@ -5,6 +5,7 @@
 #include "model/tax_marks.h"
 #include "platform/text.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,30 +52,31 @@ StringSet _off_balance_accounts(const AccountRegister& accounts) {
 }
 
 // The sums of an entry's direct KontoZapis children; no value when an amount cannot be read.
-std::optional<EntryTotals> _entry_totals(model::Element entry, const StringSet& off_balance_accounts) {
+std::optional<EntryTotals> _entry_totals(std::span<const PostingFields> postings,
+                                         const StringSet& off_balance_accounts) {
     EntryTotals totals;
-    for (model::Element posting = entry.first_child(); posting; posting = posting.next_sibling()) {
-        if (model::localname(posting) != "KontoZapis") continue;
-        if (!off_balance_accounts.empty() && off_balance_accounts.contains(model::child_text(posting, "Z_3"))) {
-            totals.off_balance = true;
-        }
-        auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
-        if (!debit || !credit) return std::nullopt;
-        totals.debit += *debit;
-        totals.credit += *credit;
+    for (const PostingFields& posting : postings) {
+        if (!off_balance_accounts.empty() && off_balance_accounts.contains(posting.code)) totals.off_balance = true;
+        if (!posting.debit || !posting.credit) return std::nullopt;
+        totals.debit += *posting.debit;
+        totals.credit += *posting.credit;
     }
     return totals;
 }
 
-void _check_journal_entry(model::Element entry, const AuditPeriod& period, const AccountingOptions& options,
-                          const StringSet& off_balance_accounts, platform::CompactStringMap<std::optional<long>>& first_seen,
+void _check_journal_entry(model::Element entry, std::span<const PostingFields> postings, const AuditPeriod& period,
+                          const AccountingOptions& options, const StringSet& off_balance_accounts,
+                          platform::CompactStringMap<std::optional<long>>& first_seen, std::string& pair,
                           model::FileResult& result, EntryCounts& counts) {
     const std::optional<long> line = line_of(entry);
-    std::string number = model::child_text(entry, "D_1");
-    std::string journal = model::child_text(entry, "D_2");
+    const std::string_view number = model::child_view(entry, "D_1");
+    const std::string_view journal = model::child_view(entry, "D_2");
     if (!number.empty()) {
         // XML text never holds a NUL, so the two joined by one tell every pair apart.
-        auto [first_line, inserted] = first_seen.try_emplace(journal + '\0' + number, line);
+        pair.assign(journal);
+        pair += '\0';
+        pair += number;
+        auto [first_line, inserted] = first_seen.try_emplace(pair, line);
         if (!inserted) {
             result.add(model::finding::POWTORZONY_D1,
                        "Powtorzony D_1=" + platform::quoted(number) + " w dzienniku " + platform::quoted(journal) +
@@ -83,7 +85,7 @@ void _check_journal_entry(model::Element entry, const AuditPeriod& period, const
         }
     }
 
-    const std::optional<Date> booked = parse_date(model::child_text(entry, "D_8"));
+    const std::optional<Date> booked = parse_date(model::child_view(entry, "D_8"));
     if (booked && period.start && period.end && (*booked < *period.start || *booked > *period.end)) {
         result.add(model::finding::ZAPIS_POZA_OKRESEM,
                    "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booked->to_string() +
@@ -91,8 +93,8 @@ void _check_journal_entry(model::Element entry, const AuditPeriod& period, const
                    {.line = line});
     }
 
-    if (model::child_element(entry, "KontoZapis") == nullptr) return;  // reported by the supplementary checks
-    const std::optional<EntryTotals> totals = _entry_totals(entry, off_balance_accounts);
+    if (postings.empty()) return;  // reported by the supplementary checks
+    const std::optional<EntryTotals> totals = _entry_totals(postings, off_balance_accounts);
     if (!totals) return;  // an unreadable amount: reported by the business checks
     if (totals->off_balance) {
         ++counts.pomiete_dekrety_pozabilansowe;
@@ -101,7 +103,8 @@ void _check_journal_entry(model::Element entry, const AuditPeriod& period, const
     ++counts.sprawdzone_dekrety;
     if (!differs(totals->debit, totals->credit, options.tolerance)) return;
     result.add(model::finding::DEKRET_NIEBILANSOWANY,
-               "Dziennik D_1=" + platform::quoted(number) + " (" + journal + "): suma Wn=" + totals->debit.to_string() +
+               "Dziennik D_1=" + platform::quoted(number) + " (" + std::string(journal) +
+                   "): suma Wn=" + totals->debit.to_string() +
                    ", Ma=" + totals->credit.to_string() + ", roznica " + (totals->debit - totals->credit).to_string() +
                    ".",
                {.line = line});
@@ -196,8 +199,9 @@ JournalEntryChecks::JournalEntryChecks(StringSet off_balance_accounts, const Aud
                                        const AccountingOptions& options)
     : period_(period), options_(options), off_balance_accounts_(std::move(off_balance_accounts)) {}
 
-void JournalEntryChecks::check(model::Element entry, model::FileResult& result, EntryCounts& counts) {
-    _check_journal_entry(entry, period_, options_, off_balance_accounts_, first_seen_, result, counts);
+void JournalEntryChecks::check(model::Element entry, std::span<const PostingFields> postings, model::FileResult& result,
+                               EntryCounts& counts) {
+    _check_journal_entry(entry, postings, period_, options_, off_balance_accounts_, first_seen_, pair_, result, counts);
 }
 
 void finish_journal_checks(const JournalInput& input, model::FileResult& result) {

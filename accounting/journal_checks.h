@@ -13,6 +13,8 @@
 #include "model/element.h"
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace veltrona::accounting {
 
@@ -37,7 +39,9 @@ public:
     JournalEntryChecks(const AccountRegister& accounts, const AuditPeriod& period, const AccountingOptions& options);
     // With the off-balance accounts of the whole document known beforehand.
     JournalEntryChecks(StringSet off_balance_accounts, const AuditPeriod& period, const AccountingOptions& options);
-    void check(model::Element entry, model::FileResult& result, EntryCounts& counts);
+    // `postings`: the fields of the entry's direct KontoZapis children, in order.
+    void check(model::Element entry, std::span<const PostingFields> postings, model::FileResult& result,
+               EntryCounts& counts);
 
 private:
     AuditPeriod period_;
@@ -45,6 +49,7 @@ private:
     StringSet off_balance_accounts_;
     // (D_2, D_1) -> line of the first entry with that pair.
     platform::CompactStringMap<std::optional<long>> first_seen_;
+    std::string pair_;  // the key of the current entry, its memory reused
 };
 
 // The steps after the journal: control map, expected RPD values, tax summary, grupy_pd.

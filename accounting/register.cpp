@@ -24,11 +24,11 @@ void _register_account(model::Element element, std::string code, AccountRegister
     accounts.add(std::move(record), values);
 }
 
-void _note_posting(model::Element posting, Ledger& ledger) {
-    const std::string code = model::child_text(posting, "Z_3");
-    if (code.empty()) return;
-    auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
-    CodePostings& postings = ledger.postings.value(ledger.postings.insert(code).first);
+void _note_posting(const PostingFields& fields, Ledger& ledger) {
+    if (fields.code.empty()) return;
+    const Amount& debit = fields.debit;
+    const Amount& credit = fields.credit;
+    CodePostings& postings = ledger.postings.value(ledger.postings.insert(fields.code).first);
     if (!debit || !credit) {
         postings.unreadable = true;
         return;
@@ -94,16 +94,25 @@ std::optional<long> line_of(model::Element element) {
 std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field) {
     auto read = [element](std::string_view field) -> Amount {
-        const std::string text = model::child_text(element, field);
+        const std::string_view text = model::child_view(element, field);
         return text.empty() ? Amount(platform::Decimal()) : number(text);
     };
     return {read(debit_field), read(credit_field)};
 }
 
-LedgerElement note_ledger_element(model::Element element, Ledger& ledger) {
+PostingFields read_posting(model::Element posting) {
+    auto [debit, credit] = debit_credit(posting, "Z_4", "Z_7");
+    return {posting, model::child_view(posting, "Z_3"), std::move(debit), std::move(credit)};
+}
+
+LedgerElement note_ledger_element(model::Element element, Ledger& ledger, const PostingFields* read) {
     const std::string_view name = model::localname(element);
     if (name == "KontoZapis") {
-        _note_posting(element, ledger);
+        if (read != nullptr) {
+            _note_posting(*read, ledger);
+        } else {
+            _note_posting(read_posting(element), ledger);
+        }
     } else if (name == "Dziennik") {
         return LedgerElement::journal_entry;
     } else if (model::is_chart_account_name(name)) {

@@ -113,11 +113,22 @@ std::optional<long> line_of(model::Element element);
 std::pair<Amount, Amount> debit_credit(model::Element element, std::string_view debit_field,
                                         std::string_view credit_field);
 
+// A posting's fields as the audit reads them: Z_3 trimmed (a view into the posting's
+// record) and the amounts of Z_4 and Z_7 as debit_credit gives them.
+struct PostingFields {
+    model::Element posting;
+    std::string_view code;
+    Amount debit;
+    Amount credit;
+};
+PostingFields read_posting(model::Element posting);
+
 // The gathering one element at a time, in document order: an account
-// record is registered at once, a posting added to its account's totals. A journal entry
-// is not kept; the caller is told and checks it itself.
+// record is registered at once, a posting added to its account's totals (`read`: its
+// fields when the caller read them already). A journal entry is not kept; the caller is
+// told and checks it itself.
 enum class LedgerElement { other, journal_entry, new_account };
-LedgerElement note_ledger_element(model::Element element, Ledger& ledger);
+LedgerElement note_ledger_element(model::Element element, Ledger& ledger, const PostingFields* read = nullptr);
 
 // The codes of the off-balance accounts of a whole document, gathered in a reading ahead
 // of the audit: as the register decides, the first record of a code counts.

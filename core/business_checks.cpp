@@ -27,24 +27,18 @@ constexpr std::size_t MAX_MISSING_ACCOUNT_FINDINGS = 40;
 constexpr std::size_t MAX_DUPLICATE_EXAMPLES = 8;
 constexpr std::size_t MAX_CONTRACTOR_CODE_LENGTH = 256;
 
-// Distinct texts in order of first appearance, each with the line of its first element.
+// Distinct texts in order of first appearance (their numbers), each with the line of its
+// first element.
 class FirstSeen {
 public:
-    using Entry = std::pair<const std::string, long>;
-
-    void note(std::string text, long line) {
-        auto [it, inserted] = lines_.try_emplace(std::move(text), line);
-        // Elements of an unordered_map keep their address, so the order can point at them.
-        if (inserted) order_.push_back(&*it);
-    }
-    bool contains(const std::string& text) const { return lines_.contains(text); }
-    std::size_t size() const { return order_.size(); }
-    bool empty() const { return order_.empty(); }
-    const std::vector<const Entry*>& in_order() const { return order_; }
+    void note(std::string_view text, long line) { lines_.insert(text, line); }
+    bool contains(std::string_view text) const { return lines_.find(text).has_value(); }
+    std::size_t size() const { return lines_.size(); }
+    std::string_view text(std::uint32_t number) const { return lines_.key(number); }
+    long line(std::uint32_t number) const { return lines_.value(number); }
 
 private:
-    std::unordered_map<std::string, long> lines_;
-    std::vector<const Entry*> order_;
+    platform::CompactStringMap<long> lines_;
 };
 
 // What the walk knows of one account code, from the postings and the chart.
@@ -106,7 +100,7 @@ bool _is_no_reference(std::string_view code) {
 }
 
 // Adds a readable amount to `sum`, and to `off_balance_sum` when given; counts an unreadable one.
-void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
+void _add_amount(std::string_view text, Decimal& sum, Walk& walk, Decimal* off_balance_sum = nullptr) {
     if (std::optional<Decimal> amount = decimal_value(text)) {
         sum += *amount;
         if (off_balance_sum != nullptr) *off_balance_sum += *amount;
@@ -117,15 +111,15 @@ void _add_amount(const std::string& text, Decimal& sum, Walk& walk, Decimal* off
 
 void _visit_journal_entry(model::Element entry, Walk& walk) {
     ++walk.journal_entries;
-    std::string contractor = model::child_text(entry, "D_3");
-    if (!_is_no_reference(contractor)) walk.contractor_references.note(std::move(contractor), entry.line());
+    const std::string_view contractor = model::child_view(entry, "D_3");
+    if (!_is_no_reference(contractor)) walk.contractor_references.note(contractor, entry.line());
     // A missing or empty D_11 is unreadable too: every journal entry has an amount.
-    _add_amount(model::child_text(entry, "D_11"), walk.journal_sum, walk);
+    _add_amount(model::child_view(entry, "D_11"), walk.journal_sum, walk);
 }
 
 void _visit_posting(model::Element posting, Walk& walk) {
     ++walk.postings;
-    const std::string account = model::child_text(posting, "Z_3");
+    const std::string_view account = model::child_view(posting, "Z_3");
     const std::uint32_t code = walk.accounts.insert(account).first;
     AccountFacts& facts = walk.accounts.value(code);
     const bool off_balance = facts.off_balance;
@@ -135,10 +129,10 @@ void _visit_posting(model::Element posting, Walk& walk) {
         walk.references_in_order.push_back(code);
     }
     // A posting carries a debit or a credit amount; the empty side is skipped.
-    if (std::string debit = model::child_text(posting, "Z_4"); !debit.empty()) {
+    if (const std::string_view debit = model::child_view(posting, "Z_4"); !debit.empty()) {
         _add_amount(debit, walk.debit_sum, walk, off_balance ? &walk.off_balance_debit : nullptr);
     }
-    if (std::string credit = model::child_text(posting, "Z_7"); !credit.empty()) {
+    if (const std::string_view credit = model::child_view(posting, "Z_7"); !credit.empty()) {
         _add_amount(credit, walk.credit_sum, walk, off_balance ? &walk.off_balance_credit : nullptr);
     }
 }
@@ -159,7 +153,7 @@ void _visit_contractor(model::Element contractor, Walk& walk, model::FileResult&
                        " nie jest poprawnym 10-cyfrowym NIP z prawidlowa suma kontrolna.",
                    _at_line(line));
     }
-    if (valid_code) walk.contractor_codes.note(std::move(code), line);
+    if (valid_code) walk.contractor_codes.note(code, line);
 }
 
 void _visit_chart_record(model::Element record, Walk& walk) {
@@ -249,19 +243,22 @@ void _check_account_references(const Walk& walk, model::FileResult& result) {
 }
 
 void _check_contractor_references(const Walk& walk, model::FileResult& result) {
-    for (const FirstSeen::Entry* reference : walk.contractor_references.in_order()) {
-        if (walk.contractor_codes.contains(reference->first)) continue;
+    const FirstSeen& references = walk.contractor_references;
+    const FirstSeen& codes = walk.contractor_codes;
+    for (std::uint32_t reference = 0; reference < references.size(); ++reference) {
+        if (codes.contains(references.text(reference))) continue;
         result.add(model::finding::BRAK_KONTRAHENTA,
-                   "Kod D_3=" + platform::quoted(reference->first) + " nie wystepuje w polach T_1 sekcji Kontrahent.",
-                   _at_line(reference->second));
+                   "Kod D_3=" + platform::quoted(references.text(reference)) +
+                       " nie wystepuje w polach T_1 sekcji Kontrahent.",
+                   _at_line(references.line(reference)));
     }
-    for (const FirstSeen::Entry* contractor : walk.contractor_codes.in_order()) {
-        if (walk.contractor_references.contains(contractor->first)) continue;
+    for (std::uint32_t code = 0; code < codes.size(); ++code) {
+        if (references.contains(codes.text(code))) continue;
         result.add(model::finding::KONTRAHENT_BEZ_POWIAZANIA,
-                   "T_1=" + platform::quoted(contractor->first) +
+                   "T_1=" + platform::quoted(codes.text(code)) +
                        " nie wystepuje w zadnym D_3 dziennika; zweryfikuj, czy identyfikator kontrahenta jest "
                        "prawidlowy.",
-                   _at_line(contractor->second));
+                   _at_line(codes.line(code)));
     }
 }
 

@@ -23,9 +23,8 @@ template <std::size_t N>
 std::array<model::Element, N> first_children(model::Element parent, const std::array<std::string_view, N>& names) {
     std::array<model::Element, N> found{};
     for (model::Element child = parent.first_child(); child; child = child.next_sibling()) {
-        const std::string_view name = model::localname(child);
         for (std::size_t i = 0; i < N; ++i) {
-            if (found[i] == nullptr && name == names[i]) found[i] = child;
+            if (found[i] == nullptr && child.has_name(names[i])) found[i] = child;
         }
     }
     return found;

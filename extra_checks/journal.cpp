@@ -21,7 +21,7 @@ struct DateField {
 
 // Reads D_6, D_7 and D_8; each non-empty one that is not a strict date is an error.
 // Then dates after the booking date D_8, and a booking date after the file's creation.
-void _check_dates(const std::array<model::Element, 3>& elements, const std::string& docid, long line,
+void _check_dates(const std::array<model::Element, 3>& elements, std::string_view number, long line,
                   const std::optional<Date>& creation_date, model::FileResult& result) {
     std::array<DateField, 3> fields{DateField{"D_6", text_of(elements[0]), std::nullopt},
                                     DateField{"D_7", text_of(elements[1]), std::nullopt},
@@ -34,7 +34,7 @@ void _check_dates(const std::array<model::Element, 3>& elements, const std::stri
         details.field_path = std::string("Dziennik → ") + field.key;
         details.field_value = field.raw;
         result.add(model::finding::NIEPOPRAWNA_DATA_DZIENNIKA,
-                   "Dziennik D_1=" + docid + ": " + field.key + "=" + platform::quoted(field.raw) +
+                   "Dziennik D_1=" + platform::quoted(number) + ": " + field.key + "=" + platform::quoted(field.raw) +
                        " nie jest poprawna data RRRR-MM-DD.",
                    std::move(details));
     }
@@ -44,14 +44,14 @@ void _check_dates(const std::array<model::Element, 3>& elements, const std::stri
     for (const DateField* field : {&fields[0], &fields[1]}) {
         if (!field->date || *field->date <= *booking) continue;
         result.add(model::finding::NIETYPOWA_KOLEJNOSC_DAT,
-                   "Dziennik D_1=" + docid + ": " + field->key + "=" + field->date->to_string() +
+                   "Dziennik D_1=" + platform::quoted(number) + ": " + field->key + "=" + field->date->to_string() +
                        " jest pozniejsza niz D_8=" + booking->to_string() +
                        ". Moze to wynikac ze sposobu dokumentowania operacji; wymaga wyjasnienia.",
                    at_line(line));
     }
     if (creation_date && *booking > *creation_date) {
         result.add(model::finding::ZAPIS_PO_WYTWORZENIU_JPK,
-                   "Dziennik D_1=" + docid + ": D_8=" + booking->to_string() +
+                   "Dziennik D_1=" + platform::quoted(number) + ": D_8=" + booking->to_string() +
                        " jest pozniejsza niz DataWytworzeniaJPK (" + creation_date->to_string() + ").",
                    at_line(line));
     }
@@ -78,22 +78,22 @@ void JournalChecks::check(model::Element entry, model::FileResult& result) {
         }
     }
 
-    const std::string number = text_of(fields[0]);
-    const std::string journal = text_of(fields[1]);
+    const std::string_view number = model::trimmed_view(fields[0]);
+    const std::string_view journal = model::trimmed_view(fields[1]);
     check_number(number, journal, line, result);
     numbering_.note(journal, number, line);
-    const std::string docid = platform::quoted(number);
-    _check_dates({fields[2], fields[3], fields[4]}, docid, line, creation_date_, result);
-    check_postings(docid, result);
+    // The quoted number goes into messages only, made when one is written.
+    _check_dates({fields[2], fields[3], fields[4]}, number, line, creation_date_, result);
+    check_postings(number, result);
     if (entry_postings_.empty()) {
-        result.add(model::finding::PUSTY_DZIENNIK, "Dziennik D_1=" + docid + " nie zawiera ani jednego KontoZapis.",
-                   at_line(line));
+        result.add(model::finding::PUSTY_DZIENNIK,
+                   "Dziennik D_1=" + platform::quoted(number) + " nie zawiera ani jednego KontoZapis.", at_line(line));
     }
 }
 
 // A missing number, or a number that an earlier entry of another journal bore first.
 // A repeat within the same journal is not judged here.
-void JournalChecks::check_number(const std::string& number, const std::string& journal, long line,
+void JournalChecks::check_number(std::string_view number, std::string_view journal, long line,
                                  model::FileResult& result) {
     if (number.empty()) {
         result.add(model::finding::BRAK_D1, "Dziennik nr " + std::to_string(entries_) + ": brak numeru zapisu D_1.",
@@ -111,29 +111,34 @@ void JournalChecks::check_number(const std::string& number, const std::string& j
                at_line(line));
 }
 
-std::uint32_t JournalChecks::journal_id(const std::string& journal) {
-    const auto [it, inserted] = journal_ids_.try_emplace(journal, static_cast<std::uint32_t>(journal_names_.size()));
-    if (inserted) journal_names_.push_back(journal);
-    return it->second;
+std::uint32_t JournalChecks::journal_id(std::string_view journal) {
+    // Neighbouring entries mostly share their journal.
+    if (last_journal_ < journal_names_.size() && journal_names_[last_journal_] == journal) return last_journal_;
+    const auto next = static_cast<std::uint32_t>(journal_names_.size());
+    const auto [it, inserted] = journal_ids_.try_emplace(std::string(journal), next);
+    if (inserted) journal_names_.emplace_back(journal);
+    return last_journal_ = it->second;
 }
 
 // The postings of the current entry: identifiers (Z_1) missing or repeated within the
 // entry, and amounts given on both sides or on neither.
-void JournalChecks::check_postings(const std::string& docid, model::FileResult& result) {
+void JournalChecks::check_postings(std::string_view number, model::FileResult& result) {
+    posting_ids_.clear();
     posting_line_by_id_.clear();
     for (model::Element posting : entry_postings_) {
         ++postings_;
         const long line = posting.line();
         const auto [id_element, account_element, debit_element, credit_element] =
             first_children<4>(posting, {"Z_1", "Z_3", "Z_4", "Z_7"});
-        const std::string id = text_of(id_element);
+        const std::string_view id = model::trimmed_view(id_element);
         if (id.empty()) {
-            result.add(model::finding::BRAK_Z1, "Dziennik D_1=" + docid + ": KontoZapis nie ma identyfikatora Z_1.",
+            result.add(model::finding::BRAK_Z1,
+                       "Dziennik D_1=" + platform::quoted(number) + ": KontoZapis nie ma identyfikatora Z_1.",
                        at_line(line));
-        } else if (const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line); !inserted) {
+        } else if (const std::optional<long> first = note_posting_id(id, line)) {
             result.add(model::finding::POWTORZONY_Z1_W_DZIENNIKU,
-                       "Dziennik D_1=" + docid + ": powtorzony Z_1=" + platform::quoted(id) +
-                           " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(first->second) + ".",
+                       "Dziennik D_1=" + platform::quoted(number) + ": powtorzony Z_1=" + platform::quoted(id) +
+                           " w tym samym dzienniku. Poprzednio w wierszu " + std::to_string(*first) + ".",
                        at_line(line));
         }
         if (debit_element != nullptr && credit_element != nullptr) {
@@ -143,11 +148,25 @@ void JournalChecks::check_postings(const std::string& docid, model::FileResult& 
                            ") zawiera jednoczesnie Z_4 (Wn) i Z_7 (Ma). Sprawdz dopuszczalnosc.",
                        at_line(line));
         }
-        if (text_of(debit_element).empty() && text_of(credit_element).empty()) {
+        if (model::trimmed_view(debit_element).empty() && model::trimmed_view(credit_element).empty()) {
             result.add(model::finding::BRAK_KWOTY_ZAPISU,
                        "Zapis Z_1=" + platform::quoted(id) + ": brak kwoty Wn (Z_4) i Ma (Z_7).", at_line(line));
         }
     }
+}
+
+std::optional<long> JournalChecks::note_posting_id(std::string_view id, long line) {
+    constexpr std::size_t FEW_POSTINGS = 16;
+    if (posting_ids_.size() < FEW_POSTINGS) {
+        for (const auto& [seen, first_line] : posting_ids_) {
+            if (seen == id) return first_line;
+        }
+        posting_ids_.emplace_back(id, line);
+        return std::nullopt;
+    }
+    if (posting_line_by_id_.empty()) posting_line_by_id_.insert(posting_ids_.begin(), posting_ids_.end());
+    const auto [first, inserted] = posting_line_by_id_.try_emplace(id, line);
+    return inserted ? std::nullopt : std::optional<long>(first->second);
 }
 
 }  // namespace veltrona::extra_checks::detail

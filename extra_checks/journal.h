@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace veltrona::extra_checks::detail {
@@ -38,10 +40,12 @@ private:
         std::uint32_t journal = 0;
         long line = 0;
     };
-    std::uint32_t journal_id(const std::string& journal);
+    std::uint32_t journal_id(std::string_view journal);
 
-    void check_number(const std::string& number, const std::string& journal, long line, model::FileResult& result);
-    void check_postings(const std::string& docid, model::FileResult& result);
+    void check_number(std::string_view number, std::string_view journal, long line, model::FileResult& result);
+    void check_postings(std::string_view number, model::FileResult& result);
+    // The line of an earlier posting of the current entry with this Z_1, after noting it.
+    std::optional<long> note_posting_id(std::string_view id, long line);
 
     std::optional<Date> creation_date_;
     std::int64_t entries_ = 0;
@@ -50,10 +54,14 @@ private:
     platform::CompactStringMap<FirstBearer> first_bearer_;
     std::vector<std::string> journal_names_;
     std::unordered_map<std::string, std::uint32_t> journal_ids_;
+    std::uint32_t last_journal_ = 0;  // the journal looked up last
     NumberingGaps numbering_;
     // Working sets of the current entry, kept to reuse their memory.
     std::vector<model::Element> entry_postings_;
-    std::unordered_map<std::string, long> posting_line_by_id_;
+    // Z_1 of the current entry's postings (views into its record) with their lines:
+    // searched in turn while they are few, in the table beside once there are many.
+    std::vector<std::pair<std::string_view, long>> posting_ids_;
+    std::unordered_map<std::string_view, long> posting_line_by_id_;
 };
 
 }  // namespace veltrona::extra_checks::detail

@@ -55,8 +55,11 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
     const std::optional<KsefNumber> number = split_ksef_number(text);
     if (!number) return;
 
-    const std::string subject = "Dziennik D_1=" + platform::quoted(text_of(number_element)) + ": numer KSeF D_12=" +
-                                platform::quoted(text) + " ";
+    // The start of every message, made only when one is written.
+    const auto subject = [&] {
+        return "Dziennik D_1=" + platform::quoted(text_of(number_element)) +
+               ": numer KSeF D_12=" + platform::quoted(text) + " ";
+    };
     auto warn = [&](const model::FindingKind& kind, const std::string& message) {
         model::IssueDetails details = at_element(ksef_element);
         details.field_path = FIELD_PATH;
@@ -66,7 +69,7 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
 
     const std::string expected = expected_ksef_checksum(*number);
     if (number->checksum != expected) {
-        warn(model::finding::KSEF_SUMA_KONTROLNA, subject + "ma sumę kontrolną " + std::string(number->checksum) +
+        warn(model::finding::KSEF_SUMA_KONTROLNA, subject() + "ma sumę kontrolną " + std::string(number->checksum) +
                                                      ", a powinna ona wynosić " + expected +
                                                      " (CRC-8 pierwszych 32 znaków); numer jest przepisany z błędem.");
     }
@@ -75,7 +78,7 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
     const bool nip_shaped = _is_nip_shaped(identifier);
     const bool nip_valid = nip_shaped && valid_nip_(identifier);
     if (nip_shaped && !nip_valid) {
-        warn(model::finding::KSEF_NIEPOPRAWNY_NIP, subject + "zaczyna się od NIP " + identifier +
+        warn(model::finding::KSEF_NIEPOPRAWNY_NIP, subject() + "zaczyna się od NIP " + identifier +
                                                       " z błędną cyfrą kontrolną; KSeF nie mógł nadać takiego numeru.");
     }
 
@@ -83,12 +86,12 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
     const std::optional<Date> date = platform::parse_iso_date(date_text);
     if (!date) {
         warn(model::finding::KSEF_NIEPOPRAWNA_DATA,
-             subject + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
+             subject() + "zawiera datę " + date_text + ", której nie ma w kalendarzu.");
     } else if (*date < KSEF_START) {
         warn(model::finding::KSEF_NIEPOPRAWNA_DATA,
-             subject + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" + KSEF_START.to_string() + ").");
+             subject() + "zawiera datę " + date_text + " sprzed uruchomienia KSeF (" + KSEF_START.to_string() + ").");
     } else if (creation_date_ && *date > *creation_date_) {
-        warn(model::finding::KSEF_NIEPOPRAWNA_DATA, subject + "zawiera datę " + date_text +
+        warn(model::finding::KSEF_NIEPOPRAWNA_DATA, subject() + "zawiera datę " + date_text +
                                                        " późniejszą niż DataWytworzeniaJPK (" +
                                                        creation_date_->to_string() + ").");
     }
@@ -102,7 +105,7 @@ void KsefChecks::check(model::Element entry, model::FileResult& result) const {
     const auto contractor = contractor_nips_.find(contractor_code);
     if (contractor == contractor_nips_.end() || contractor->second == identifier) return;
     warn(model::finding::KSEF_NIP_INNEGO_PODMIOTU,
-         "Informacyjnie: " + subject + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
+         "Informacyjnie: " + subject() + "zaczyna się od NIP " + identifier + ", który nie jest NIP-em podatnika (" +
              subject_nip_ + ") ani kontrahenta D_3=" + platform::quoted(contractor_code) + " (" + contractor->second +
              "). Faktura sprzedaży nosi NIP podatnika, faktura zakupu NIP sprzedawcy; sprawdź, czy numer dotyczy "
              "tego zapisu.");

@@ -1,6 +1,7 @@
 #include "extra_checks/ksef_number.h"
 
 #include <algorithm>
+#include <array>
 
 namespace veltrona::extra_checks {
 namespace {
@@ -13,15 +14,23 @@ bool _is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool _is_identifier_character(char c) { return _is_digit(c) || (c >= 'A' && c <= 'Z'); }
 
+// The CRC-8 step of each byte value, so that a byte costs one look-up instead of eight shifts.
+constexpr std::array<std::uint8_t, 256> CRC8_STEPS = [] {
+    std::array<std::uint8_t, 256> steps{};
+    for (std::size_t value = 0; value < steps.size(); ++value) {
+        auto crc = static_cast<std::uint8_t>(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+        steps[value] = crc;
+    }
+    return steps;
+}();
+
 }  // namespace
 
 std::uint8_t crc8(std::string_view bytes) {
     std::uint8_t crc = 0;
-    for (const char byte : bytes) {
-        crc ^= static_cast<std::uint8_t>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
+    for (const char byte : bytes) crc = CRC8_STEPS[crc ^ static_cast<std::uint8_t>(byte)];
     return crc;
 }
 

@@ -14,13 +14,16 @@ constexpr std::size_t MAX_NUMBER_DIGITS = 18;
 
 }  // namespace
 
-void NumberingGaps::note(const std::string& journal, std::string_view number, long line) {
+void NumberingGaps::note(std::string_view journal, std::string_view number, long line) {
     if (number.size() > MAX_NUMBER_DIGITS || !platform::is_ascii_digits(number)) return;
     std::uint64_t value = 0;
     for (const char digit : number) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
 
-    const auto [position, inserted] = index_by_name_.try_emplace(journal, journals_.size());
-    if (inserted) journals_.push_back({journal, line, {}});
+    auto position = index_by_name_.find(journal);
+    if (position == index_by_name_.end()) {
+        position = index_by_name_.emplace(std::string(journal), journals_.size()).first;
+        journals_.push_back({std::string(journal), line, {}});
+    }
     journals_[position->second].numbers.push_back(value);
 }
 

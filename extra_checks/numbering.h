@@ -4,6 +4,7 @@
 #include "model/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +16,7 @@ class NumberingGaps {
 public:
     // Notes an entry of `journal`; only numbers of 1 to 18 ASCII digits take part,
     // read as integers (so "007" and "7" are the same number).
-    void note(const std::string& journal, std::string_view number, long line);
+    void note(std::string_view journal, std::string_view number, long line);
 
     // One warning per journal whose distinct numbers leave numbers out, in order of the
     // journals' first numeric entries, at the line of that entry.
@@ -28,7 +29,11 @@ private:
         std::vector<std::uint64_t> numbers;
     };
     std::vector<Journal> journals_;
-    std::unordered_map<std::string, std::size_t> index_by_name_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_by_name_;
 };
 
 }  // namespace veltrona::extra_checks::detail

@@ -61,16 +61,9 @@ const xmlNode* next_element(const xmlNode* node, const xmlNode* top) {
     return nullptr;
 }
 
-Element child_element(Element parent, std::string_view name) {
-    for (Element child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.name() == name) return child;
-    }
-    return nullptr;
-}
+std::string child_text(Element parent, std::string_view name) { return std::string(child_view(parent, name)); }
 
-std::string child_text(Element parent, std::string_view name) { return trimmed_text(child_element(parent, name)); }
-
-std::string trimmed_text(Element element) { return std::string(platform::trim(element.own_text())); }
+std::string trimmed_text(Element element) { return std::string(trimmed_view(element)); }
 
 Element next_element(Element element, Element top) {
     if (Element child = element.first_child()) return child;

@@ -2,6 +2,7 @@
 // Element access by local name, whatever the namespace or prefix, over the checks' compact
 // records (platform/xml_record.h) and over libxml2 trees.
 
+#include "platform/text.h"
 #include "platform/xml_record.h"
 
 #include <libxml/tree.h>
@@ -60,11 +61,22 @@ using Element = platform::XmlElement;
 
 inline std::string_view localname(Element element) { return element.name(); }
 inline std::string_view namespace_uri(Element element) { return element.namespace_uri(); }
-inline bool name_is(Element element, std::string_view name) { return element && element.name() == name; }
-Element child_element(Element parent, std::string_view name);
+inline bool name_is(Element element, std::string_view name) { return element && element.has_name(name); }
+// Inline, so that a name given as a literal is compared without a call.
+inline Element child_element(Element parent, std::string_view name) {
+    for (Element child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.has_name(name)) return child;
+    }
+    return nullptr;
+}
 inline std::string own_text(Element element) { return std::string(element.own_text()); }
 std::string child_text(Element parent, std::string_view name);
 std::string trimmed_text(Element element);
+// The same texts as views into the record, valid while it keeps the element.
+inline std::string_view trimmed_view(Element element) { return platform::trim(element.own_text()); }
+inline std::string_view child_view(Element parent, std::string_view name) {
+    return trimmed_view(child_element(parent, name));
+}
 Element next_element(Element element, Element top);
 
 template <class Visit>

@@ -1,8 +1,8 @@
 #pragma once
 // A map from text keys to small values for millions of entries, such as the entry numbers
 // of a journal: the keys lie back to back in blocks, the entries in a deque and the hash
-// table holds 32-bit entry numbers, so an entry costs its key's bytes, its value and a few
-// bytes more, and growing never copies what is already there.
+// table holds 32-bit entry numbers with half of each key's hash, so an entry costs its key's
+// bytes, its value and a few bytes more, and growing never copies what is already there.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,27 +31,28 @@ public:
     // `value` when absent, and whether it was added now.
     std::pair<std::uint32_t, bool> insert(std::string_view key, const Value& value = Value()) {
         if (slots_.empty() || (entries_.size() + 1) * 4 > slots_.size() * 3) grow();
-        const std::size_t hash = std::hash<std::string_view>{}(key);
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const std::uint32_t slot = slots_[at];
-            if (slot == EMPTY) {
-                slots_[at] = static_cast<std::uint32_t>(entries_.size());
+            Slot& slot = slots_[at];
+            if (slot.entry == EMPTY) {
+                slot = {static_cast<std::uint32_t>(entries_.size()), hash};
                 entries_.push_back(Entry{store(key), static_cast<std::uint32_t>(key.size()), value});
-                return {slots_[at], true};
+                return {slot.entry, true};
             }
-            if (key_of(entries_[slot]) == key) return {slot, false};
+            if (slot.hash == hash && key_of(entries_[slot.entry]) == key) return {slot.entry, false};
         }
     }
 
     // The index of `key`, or none when absent.
     std::optional<std::uint32_t> find(std::string_view key) const {
         if (slots_.empty()) return std::nullopt;
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
-            const std::uint32_t slot = slots_[at];
-            if (slot == EMPTY) return std::nullopt;
-            if (key_of(entries_[slot]) == key) return slot;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.entry == EMPTY) return std::nullopt;
+            if (slot.hash == hash && key_of(entries_[slot.entry]) == key) return slot.entry;
         }
     }
 
@@ -65,6 +66,12 @@ private:
     static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
     static constexpr std::size_t BLOCK = 1 << 20;
 
+    // An entry's number with the low half of its key's hash, which places it and tells
+    // most other keys apart without reading the key.
+    struct Slot {
+        std::uint32_t entry = EMPTY;
+        std::uint32_t hash = 0;
+    };
     struct Entry {
         const char* key;
         std::uint32_t key_size;
@@ -91,13 +98,15 @@ private:
         return place;
     }
 
+    // The slots' own hashes place them in the larger table: no key is read again.
     void grow() {
-        std::vector<std::uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, EMPTY);
+        std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2);
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t index = 0; index < entries_.size(); ++index) {
-            std::size_t at = std::hash<std::string_view>{}(key_of(entries_[index])) & mask;
-            while (slots[at] != EMPTY) at = (at + 1) & mask;
-            slots[at] = static_cast<std::uint32_t>(index);
+        for (const Slot& slot : slots_) {
+            if (slot.entry == EMPTY) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots[at].entry != EMPTY) at = (at + 1) & mask;
+            slots[at] = slot;
         }
         slots_ = std::move(slots);
     }
@@ -106,7 +115,7 @@ private:
     char* block_ = nullptr;  // the block keys are added to
     std::size_t used_ = 0;   // bytes used in it
     std::deque<Entry> entries_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace veltrona::platform

@@ -204,6 +204,21 @@ Decimal Decimal::operator-(const Decimal& other) const {
 }
 
 Decimal& Decimal::operator+=(const Decimal& other) {
+    // The usual step of a sum of amounts: the same sign and exponent, and a coefficient
+    // that stays within the precision, which _add would give back unchanged in form.
+    if (digits_.empty() && other.digits_.empty() && negative_ == other.negative_ && exponent_ == other.exponent_ &&
+        exponent_ >= ETINY && exponent_ <= ETOP && small_ < POWERS_OF_TEN[PRECISION] &&
+        other.small_ < POWERS_OF_TEN[PRECISION] && small_ + other.small_ < POWERS_OF_TEN[PRECISION]) {
+        small_ += other.small_;
+        return *this;
+    }
+    // Adding a zero of the same or a coarser scale to a value other than zero, as the
+    // empty side of a posting is: the value stays as it is.
+    if (digits_.empty() && other.digits_.empty() && other.small_ == 0 && !other.negative_ &&
+        other.exponent_ >= exponent_ && small_ != 0 && small_ < POWERS_OF_TEN[PRECISION] && exponent_ >= ETINY &&
+        exponent_ <= ETOP) {
+        return *this;
+    }
     return *this = _add(*this, other, false);
 }
 

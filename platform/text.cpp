@@ -128,6 +128,16 @@ std::string map_case(std::string_view text, void (*append_mapped)(std::string&, 
 }  // namespace
 
 std::string_view trim(std::string_view text) {
+    // Every ASCII byte is a character of its own, whatever precedes it: when both ends are
+    // ASCII after skipping ASCII white space, nothing else can be trimmed.
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    const auto ascii_space = [&](char c) { return ascii(c) && is_white_space(static_cast<unsigned char>(c)); };
+    std::size_t front = 0;
+    std::size_t back = text.size();
+    while (front < back && ascii_space(text[front])) ++front;
+    while (back > front && ascii_space(text[back - 1])) --back;
+    if (front == back) return text.substr(0, 0);
+    if (ascii(text[front]) && ascii(text[back - 1])) return text.substr(front, back - front);
     std::size_t begin = 0;
     std::size_t end = 0;
     bool seen_content = false;

@@ -35,6 +35,8 @@ public:
 
     // Local part of the name; empty for a null handle.
     inline std::string_view name() const;
+    // Whether name() is `name`, compared in place: local names are short.
+    inline bool has_name(std::string_view name) const;
     // Namespace URI; empty without one.
     inline std::string_view namespace_uri() const;
     // The text before the first child element, comment, instruction or entity reference
@@ -171,6 +173,16 @@ private:
 
 std::string_view XmlElement::name() const {
     return record_ != nullptr ? std::string_view(record_->names_[record_->elements_[index_].name]) : std::string_view();
+}
+
+bool XmlElement::has_name(std::string_view name) const {
+    if (record_ == nullptr) return name.empty();
+    const std::string& own = record_->names_[record_->elements_[index_].name];
+    if (own.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (own[i] != name[i]) return false;
+    }
+    return true;
 }
 
 std::string_view XmlElement::namespace_uri() const {

@@ -146,6 +146,24 @@ TEST(ExtraChecksPostings, IdentifiersAndAmountsOfEachPosting) {
     EXPECT_EQ(result.accounting_json()["kontrole_dodatkowe"]["sprawdzone_zapisy_Z1"], 6);
 }
 
+TEST(ExtraChecksPostings, RepeatedIdentifiersAmongManyPostingsNameTheFirstLine) {
+    // Past 16 postings the identifiers seen are looked up in a table: repeats on both sides of that.
+    std::string lines = "<Dziennik><D_1>M</D_1><D_2>A</D_2>\n";  // postings on lines 3 to 22
+    const std::vector<std::string> ids = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                          "11", "12", "13", "14", "15", "16", "3",  "18", "18", " 1 "};
+    for (const std::string& id : ids) {
+        lines += "<KontoZapis><Z_1>" + id + "</Z_1><Z_3>100</Z_3><Z_4>1.00</Z_4></KontoZapis>\n";
+    }
+    const model::FileResult result = check(jpk({lines + "</Dziennik>"}));
+    const std::string repeated = "BŁĄD | ZAPISY | POWTORZONY_Z1_W_DZIENNIKU | Dziennik D_1='M': powtorzony Z_1=";
+    EXPECT_EQ(describe_all(result),
+              (std::vector<std::string>{
+                  repeated + "'3' w tym samym dzienniku. Poprzednio w wierszu 5. | 19",
+                  repeated + "'18' w tym samym dzienniku. Poprzednio w wierszu 20. | 21",
+                  repeated + "'1' w tym samym dzienniku. Poprzednio w wierszu 3. | 22",
+              }));
+}
+
 TEST(ExtraChecksPostings, EntryWithoutDirectPostingsIsEmpty) {
     const model::FileResult result = check(jpk({
         "<Dziennik><D_1>1</D_1><D_2>A</D_2></Dziennik>",

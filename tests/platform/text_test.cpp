@@ -32,6 +32,11 @@ TEST(TextTrim, StripsUnicodeWhiteSpaceAtBothEndsOnly) {
         {"\ufeffx", "\ufeffx"},                           // nor is the byte order mark
         {" \xff ", "\xff"},                               // a stray byte is content
         {" \xe2\x80 ", "\xe2\x80"},                       // a cut U+2028 is not white space
+        {"x", "x"},
+        {" \tx\u00a0 ", "x"},                              // ASCII at one end, other white space at the other
+        {"\u3000 x\n", "x"},
+        {" \xe2\x80x ", "\xe2\x80x"},                     // a cut sequence never takes the ASCII byte after it
+        {"x\xe2\x80\xa8", "x"},                          // U+2028 after ASCII content
     };
     for (const auto& c : cases) {
         EXPECT_EQ(trim(c.text), c.expected) << quoted(c.text);

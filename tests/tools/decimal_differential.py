@@ -274,11 +274,15 @@ def fixed_cases():
 def random_cases(seed, count):
     rng = random.Random(seed)
     cases = []
+    sums_again = []
     while len(cases) < count:
         case = make_case(rng)
         if case is not None:
             cases.append(case)
-    return cases
+            # Every sum again through +=, which takes shortcuts of its own.
+            if case[0].startswith("add "):
+                sums_again.append(("addto " + case[0][len("add "):], case[1]))
+    return cases + sums_again
 
 
 def main():

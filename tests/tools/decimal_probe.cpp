@@ -1,5 +1,6 @@
 // Reads one operation per line from standard input and writes one result line each:
 //   add A B | sub A B   the rounded sum or difference, or OVERFLOW
+//   addto A B           the same sum by A += B, or OVERFLOW
 //   abs A               the rounded absolute value, or OVERFLOW
 //   neg A               the exact negation
 //   cmp A B             -1, 0 or 1
@@ -50,6 +51,11 @@ std::string answer(std::string_view line) {
     try {
         if (operation == "add" && operands.size() == 2) {
             return (operands[0] + operands[1]).to_string();
+        }
+        if (operation == "addto" && operands.size() == 2) {
+            Decimal sum = operands[0];
+            sum += operands[1];
+            return sum.to_string();
         }
         if (operation == "sub" && operands.size() == 2) {
             return (operands[0] - operands[1]).to_string();
