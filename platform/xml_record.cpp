@@ -43,24 +43,23 @@ std::size_t _cache_slot(const void* pointer) {
 
 }  // namespace
 
-std::uint32_t XmlRecord::name_index(std::string_view name, const void* pointer) {
-    NameCacheEntry* cached = nullptr;
-    if (pointer != nullptr) {
-        cached = &name_cache_[_cache_slot(pointer)];
-        if (cached->pointer == pointer) return cached->name;
-    }
+std::uint32_t XmlRecord::name_index(std::string_view name) {
     const auto [found, added] = name_indices_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
-    const std::uint32_t index = found->second;
     if (added) names_.emplace_back(name);
-    if (cached != nullptr) *cached = {pointer, index};
-    return index;
+    return found->second;
+}
+
+std::uint32_t XmlRecord::interned_name_index(const char* name) {
+    NameCacheEntry& cached = name_cache_[_cache_slot(name)];
+    if (cached.pointer != name) cached = {name, name_index(name)};
+    return cached.name;
 }
 
 std::uint32_t XmlRecord::copied_name_index(const XmlRecord& from, std::uint32_t name) {
     // Remembered by the source's number, and checked, since the source may differ from call to call.
     if (name >= name_translation_.size()) name_translation_.resize(name + 1, NONE);
     std::uint32_t& known = name_translation_[name];
-    if (known == NONE || names_[known] != from.names_[name]) known = name_index(from.names_[name], nullptr);
+    if (known == NONE || names_[known] != from.names_[name]) known = name_index(from.names_[name]);
     return known;
 }
 
@@ -85,39 +84,22 @@ std::uint32_t XmlRecord::link(std::uint32_t parent, std::uint32_t name, std::uin
     return index;
 }
 
-std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line,
-                              const void* interned_name, const void* interned_uri) {
-    const std::uint32_t parent = elements_.empty() ? NONE : open_;
-    std::uint32_t uri_index = NONE;
-    if (interned_uri != nullptr && interned_uri == last_namespace_pointer_) {
-        uri_index = last_namespace_;
-    } else {
-        uri_index = namespace_index(uri);
-        last_namespace_pointer_ = uri_index != NONE ? interned_uri : nullptr;
-    }
-    open_ = link(parent, name_index(local_name, interned_name), uri_index, line);
-    text_open_ = true;
-    return open_;
+std::uint32_t XmlRecord::open(std::string_view local_name, std::string_view uri, long line) {
+    return open_element(name_index(local_name), namespace_index(uri), line);
 }
 
 std::uint32_t XmlRecord::open_interned(const char* local_name, const char* uri, long line) {
-    const std::uint32_t parent = elements_.empty() ? NONE : open_;
-    std::uint32_t uri_index = NONE;
-    if (uri != nullptr && uri == last_namespace_pointer_) {
-        uri_index = last_namespace_;
-    } else {
-        uri_index = uri != nullptr ? namespace_index(uri) : NONE;
-        last_namespace_pointer_ = uri_index != NONE ? uri : nullptr;
+    // Its own pair of address and number: namespace_index's last answer also serves copies.
+    if (uri != last_interned_namespace_.pointer) {
+        last_interned_namespace_ = {uri, uri != nullptr ? namespace_index(uri) : NONE};
     }
-    open_ = link(parent, interned_name_index(local_name), uri_index, line);
-    text_open_ = true;
-    return open_;
+    return open_element(interned_name_index(local_name), last_interned_namespace_.name, line);
 }
 
-std::uint32_t XmlRecord::interned_name_index(const char* name) {
-    const NameCacheEntry& cached = name_cache_[_cache_slot(name)];
-    if (cached.pointer == name) return cached.name;
-    return name_index(name, name);
+std::uint32_t XmlRecord::open_element(std::uint32_t name, std::uint32_t namespace_number, long line) {
+    open_ = link(elements_.empty() ? NONE : open_, name, namespace_number, line);
+    text_open_ = true;
+    return open_;
 }
 
 void XmlRecord::add_attribute(std::string_view local_name, bool has_namespace, std::string_view value) {
@@ -237,7 +219,7 @@ XmlElement XmlRecord::append_tree(XmlElement parent, const xmlNode* source, bool
         const std::string_view uri =
             node->ns != nullptr && node->ns->href != nullptr ? reinterpret_cast<const char*>(node->ns->href) : "";
         const std::uint32_t copied =
-            link(elements_.empty() ? NONE : open_, name_index(reinterpret_cast<const char*>(node->name), nullptr),
+            link(elements_.empty() ? NONE : open_, name_index(reinterpret_cast<const char*>(node->name)),
                  namespace_index(uri), node_line(node));
         if (copied_top == NONE) copied_top = copied;
         for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {

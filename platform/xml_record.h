@@ -81,12 +81,10 @@ public:
 
     // Building from parse events, in document order: an element opens as the last child of
     // the open one (the top when none is open).
-    // `interned_name` and `interned_uri` are the parser's own copies when it keeps one copy
-    // per text for as long as this record lives (libxml2's dictionary), or null.
-    std::uint32_t open(std::string_view local_name, std::string_view uri, long line,
-                       const void* interned_name = nullptr, const void* interned_uri = nullptr);
-    // The same with only the parser's interned copies (the namespace null for none): their
-    // lengths are measured only for a name or namespace not met before.
+    std::uint32_t open(std::string_view local_name, std::string_view uri, long line);
+    // The same from the parser's own copies, which it keeps once per text for as long as this
+    // record lives (libxml2's dictionary; the namespace null for none): a name or namespace
+    // met before is found by its address, without measuring or comparing it.
     std::uint32_t open_interned(const char* local_name, const char* uri, long line);
     // An attribute of the element just opened.
     void add_attribute(std::string_view local_name, bool has_namespace, std::string_view value);
@@ -143,11 +141,11 @@ private:
     Span keep(std::string_view text);
     std::string_view view(Span span) const { return {chars_.data() + span.begin, span.size}; }
     std::uint32_t namespace_index(std::string_view uri);
-    // The index of a local name in names_; `pointer` (the parser's interned copy, or null)
-    // finds a name seen before without comparing it.
-    std::uint32_t name_index(std::string_view name, const void* pointer);
-    void append_own_text(std::string_view text);
+    // The index of a local name in names_; by the parser's interned copy through a cache.
+    std::uint32_t name_index(std::string_view name);
     std::uint32_t interned_name_index(const char* name);
+    std::uint32_t open_element(std::uint32_t name, std::uint32_t namespace_number, long line);
+    void append_own_text(std::string_view text);
     // The index here of name number `name` of another record.
     std::uint32_t copied_name_index(const XmlRecord& from, std::uint32_t name);
     std::uint32_t link(std::uint32_t parent, std::uint32_t name, std::uint32_t namespace_index, long line);
@@ -161,7 +159,7 @@ private:
     std::vector<Attribute> attributes_;
     std::vector<std::string> namespaces_;  // the few URIs of a document, each once
     std::uint32_t last_namespace_ = NONE;
-    const void* last_namespace_pointer_ = nullptr;  // the interned copy of namespaces_[last_namespace_]
+    NameCacheEntry last_interned_namespace_{nullptr, NONE};  // the parser's copy of one namespace, its number
     std::vector<std::string> names_;       // the few dozen local names of a document, each once
     std::unordered_map<std::string, std::uint32_t> name_indices_;
     std::array<NameCacheEntry, 256> name_cache_{};

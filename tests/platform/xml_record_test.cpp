@@ -153,6 +153,31 @@ TEST(XmlRecord, CopiesAndDroppedElementsLeaveTheRestAsItWas) {
                                       "  b {} line 2 text [jeden]\n  d {urn:x} line 4 text []\n");
 }
 
+// Elements opened from the parser's interned copies keep their namespaces when copies into
+// the same record come between them, as when a batch starts with its root and container.
+TEST(XmlRecord, InternedNamespacesStayTheirsAcrossCopies) {
+    static const char main_namespace[] = "urn:t";
+    static const char types_namespace[] = "urn:e";
+    XmlRecord source;
+    source.open("Naglowek", "urn:t", 1);
+    source.close();
+    XmlRecord record;
+    record.open_interned("JPK", main_namespace, 1);
+    record.open_interned("Podmiot1", types_namespace, 2);
+    record.close();
+    record.append_copy(record.top(), source.top(), true);
+    record.open_interned("NIP", types_namespace, 3);
+    record.close();
+    record.open_interned("Dziennik", nullptr, 4);
+    record.close();
+    record.close();
+    std::vector<std::string> namespaces;
+    for (XmlElement element = record.top().first_child(); element; element = element.next_sibling()) {
+        namespaces.push_back(std::string(element.name()) + " {" + std::string(element.namespace_uri()) + "}");
+    }
+    EXPECT_EQ(namespaces, (std::vector<std::string>{"Podmiot1 {urn:e}", "Naglowek {urn:t}", "NIP {urn:e}", "Dziennik {}"}));
+}
+
 // Through the thread, the handler sees what it sees without one, in batches that span
 // thousands of elements; its failure and its late answer come back to the reading.
 TEST(RecordsOnAnotherThread, GivesTheHandlerWhatTheReadingGivesIt) {
