@@ -128,8 +128,11 @@ void AccountingAudit::finish(model::Element root) {
     check_accounts(ledger, hierarchy, period.full_fiscal_year, state.options.tolerance, result_);
     check_parents(ledger, hierarchy, state.options.tolerance, result_);
     result_.balances = balance_overview(ledger.accounts, result_);
-    result_.chart = model::ChartTable();
-    if (state.options.chart_rows) fill_chart_table(ledger, hierarchy, result_.chart);
+    if (state.options.chart_rows) {
+        fill_chart_table(ledger, hierarchy, result_.chart);
+    } else {
+        result_.chart = model::ChartTable();
+    }
 
     for (auto issues = state.entry_findings.iter_all_issues(); auto issue = issues.next();) {
         result_.add(std::move(*issue));

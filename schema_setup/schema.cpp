@@ -5,7 +5,6 @@
 #include "platform/xml_input.h"
 #include "schema_setup/schema_bundle.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace veltrona::schema_setup {
@@ -58,13 +57,8 @@ platform::CompiledSchema compile_schema(const std::filesystem::path& path) {
     // The official set compiles: it is the set the program was built and tested with. libxml2
     // compiles it only for a document the program's own validator of that set rejects.
     if (is_official_schema_set(path)) {
-        platform::CompiledSchema schema = platform::CompiledSchema::compile_on_first_use([path] {
-            try {
-                return compile_parsed(path);
-            } catch (const SchemaSetupError& failure) {
-                throw std::runtime_error(failure.what());
-            }
-        });
+        platform::CompiledSchema schema =
+            platform::CompiledSchema::compile_on_first_use([path] { return compile_parsed(path); });
         schema.mark_official_set(true);
         return schema;
     }
